@@ -1,0 +1,198 @@
+#include "document/config_text.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "document/config_tree.h"
+#include "document/editor_error.h"
+#include "document/gbk_text.h"
+
+namespace gw {
+
+bool LineBreakNormaliser::Feed(std::string_view piece) {
+    if (ended_) return false;
+    for (std::size_t i = 0; i < piece.size(); ++i) {
+        const char b = piece[i];
+        if (afterLead_) {
+            afterLead_ = false;
+            if (b == '\0') return !(ended_ = true);
+            out_ += b;
+            continue;
+        }
+        if (afterCr_) {
+            afterCr_ = false;
+            out_ += "\r\n";
+            if (b == '\n') continue;
+        }
+        if (b == '\r') {
+            afterCr_ = true;
+        } else if (b == '\n') {
+            out_ += "\r\n";
+        } else if (b == '\0') {
+            return !(ended_ = true);
+        } else {
+            out_ += b;
+            afterLead_ = gbk::IsLeadByte(static_cast<unsigned char>(b));
+        }
+    }
+    return true;
+}
+
+void LineBreakNormaliser::Finish() {
+    if (afterCr_ && !ended_) out_ += "\r\n";
+    afterCr_ = false;
+}
+
+std::string NormaliseLineBreaks(std::string_view raw) {
+    std::string out;
+    out.reserve(raw.size() + raw.size() / 16);
+    LineBreakNormaliser normaliser(out);
+    normaliser.Feed(raw);
+    normaliser.Finish();
+    return out;
+}
+
+namespace {
+
+[[noreturn]] void ThrowOpenError(const std::string& path, int errorNumber) {
+    throw EditorError("Cannot open file \"" + path + "\". " + SystemErrorText(errorNumber));
+}
+
+struct FdCloser {
+    int fd;
+    ~FdCloser() {
+        if (fd >= 0) ::close(fd);
+    }
+};
+
+}  // namespace
+
+std::string LoadTextFile(const std::string& path) {
+    // Non-blocking, so that a FIFO cannot hang the window; the type is tested on the opened
+    // file itself, so nothing can swap the file between the test and the read.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) ThrowOpenError(path, errno);
+    FdCloser closer{fd};
+    struct stat info {};
+    if (::fstat(fd, &info) != 0) ThrowOpenError(path, errno);
+    if (S_ISDIR(info.st_mode)) ThrowOpenError(path, EISDIR);
+    if (!S_ISREG(info.st_mode)) ThrowOpenError(path, ENODEV);
+
+    std::string text;
+    text.reserve(static_cast<std::size_t>(info.st_size) + 64);
+    LineBreakNormaliser normaliser(text);
+    std::string buffer(std::size_t{1} << 20, '\0');
+    for (;;) {
+        const ssize_t got = ::read(fd, buffer.data(), buffer.size());
+        if (got < 0) {
+            if (errno == EINTR) continue;
+            ThrowOpenError(path, errno);
+        }
+        if (got == 0) break;
+        const bool more = normaliser.Feed(std::string_view(buffer.data(), got));
+        if (text.size() > kPreviewCapacity) throw EditorError("Text exceeds memo capacity");
+        if (!more) break;
+    }
+    normaliser.Finish();
+    if (text.size() > kPreviewCapacity) throw EditorError("Text exceeds memo capacity");
+    return text;
+}
+
+std::vector<std::string_view> SplitPreviewLines(std::string_view text) {
+    std::vector<std::string_view> lines;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        const std::size_t end = text.find("\r\n", start);
+        if (end == std::string_view::npos) {
+            lines.push_back(text.substr(start));
+            break;
+        }
+        lines.push_back(text.substr(start, end - start));
+        start = end + 2;
+    }
+    return lines;
+}
+
+std::vector<std::string_view> ReadConfigLines(std::string_view text) {
+    std::vector<std::string_view> lines = SplitPreviewLines(text);
+    for (std::string_view& line : lines)
+        if (line.size() > kMaxLineBytes) line = line.substr(0, kMaxLineBytes);
+    return lines;
+}
+
+namespace {
+
+// First 15 characters ";" and 14 signs, last 15 characters 15 signs. The markers are ASCII, so
+// the head can be tested by bytes; the tail needs GBK character boundaries.
+bool IsHeadingLine(std::string_view line, char sign) {
+    if (line.size() < 15 || line[0] != ';') return false;
+    for (std::size_t i = 1; i < 15; ++i)
+        if (line[i] != sign) return false;
+    return gbk::EndsWithRun(line, sign, 15);
+}
+
+}  // namespace
+
+void ParseConfigText(const std::vector<std::string_view>& lines, ConfigTree& tree,
+                     std::string_view banner) {
+    tree.PrependChild(nullptr, banner);
+    Node* lastGroup = nullptr;
+    Node* lastSubgroup = nullptr;
+    Node* lastEntry = nullptr;
+    for (std::string_view line : lines) {
+        if (line == banner) continue;
+        if (IsHeadingLine(line, '=')) {
+            lastGroup = tree.AppendChild(nullptr, line);
+        } else if (IsHeadingLine(line, '-')) {
+            lastSubgroup = tree.AppendChild(lastGroup, line);
+        } else if (!line.empty() && line[0] == '[') {
+            lastEntry = tree.AppendChild(lastSubgroup, line);
+        } else if (!line.empty() && line[0] == ';') {
+            tree.AppendChild(lastSubgroup, line);
+        } else {
+            tree.AppendChild(lastEntry, line);
+        }
+    }
+}
+
+std::vector<std::string_view> FlattenTree(const ConfigTree& tree) {
+    std::vector<std::string_view> lines;
+    const int count = tree.NodeCount();
+    lines.reserve(count);
+    for (int i = 0; i < count; ++i) lines.push_back(tree.NodeAt(i)->Text());
+    return lines;
+}
+
+std::string JoinPreviewLines(const std::vector<std::string_view>& lines) {
+    std::size_t size = 0;
+    for (std::string_view line : lines) size += line.size() + 2;
+    std::string text;
+    text.reserve(size);
+    for (std::string_view line : lines) {
+        text += line;
+        text += "\r\n";
+    }
+    return text;
+}
+
+std::string PreviewTextOf(const ConfigTree& tree) { return JoinPreviewLines(FlattenTree(tree)); }
+
+bool ReplacePreviewLine(std::string& text, std::size_t i, std::string_view newLine) {
+    std::size_t start = 0;
+    for (std::size_t line = 0; line < i; ++line) {
+        const std::size_t end = text.find("\r\n", start);
+        if (end == std::string::npos) return false;
+        start = end + 2;
+    }
+    if (start >= text.size()) return false;  // the piece behind the last break is no line
+    std::size_t end = text.find("\r\n", start);
+    if (end == std::string::npos) end = text.size();
+    text.replace(start, end - start, newLine);
+    return true;
+}
+
+}  // namespace gw

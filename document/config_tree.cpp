@@ -1,0 +1,253 @@
+#include "document/config_tree.h"
+
+#include <cassert>
+#include <utility>
+
+namespace gw {
+
+ConfigTree::ConfigTree() { root_.subtreeSize_ = 1; }
+
+ConfigTree::~ConfigTree() = default;
+
+Node* ConfigTree::Insert(Node* parent, int row, std::string_view text) {
+    ForgetMemo();
+    Node* owner = Resolve(parent);
+    if (observer_) observer_->BeforeInsert(parent, row);
+    auto node = std::make_unique<Node>();
+    node->text_.assign(text);
+    node->parent_ = owner;
+    Node* raw = node.get();
+    owner->children_.insert(owner->children_.begin() + row, std::move(node));
+    Renumber(owner, row);
+    AddToSubtreeSizes(owner, 1);
+    if (observer_) observer_->AfterInsert(raw);
+    return raw;
+}
+
+Node* ConfigTree::AppendChild(Node* parent, std::string_view text) {
+    return Insert(parent, ChildCount(parent), text);
+}
+
+Node* ConfigTree::AppendSibling(Node* anchor, std::string_view text) {
+    return AppendChild(anchor ? NodeParent(anchor) : nullptr, text);
+}
+
+Node* ConfigTree::PrependChild(Node* parent, std::string_view text) {
+    return Insert(parent, 0, text);
+}
+
+void ConfigTree::Renumber(Node* parent, int from) {
+    auto& kids = parent->children_;
+    for (int i = from; i < static_cast<int>(kids.size()); ++i) kids[i]->indexInParent_ = i;
+}
+
+void ConfigTree::AddToSubtreeSizes(Node* from, int delta) {
+    for (Node* n = from; n; n = n->parent_) n->subtreeSize_ += delta;
+}
+
+void ConfigTree::Detach(Node* parent, int row, std::unique_ptr<Node>& out) {
+    auto& kids = parent->children_;
+    out = std::move(kids[row]);
+    kids.erase(kids.begin() + row);
+    Renumber(parent, row);
+    AddToSubtreeSizes(parent, -out->subtreeSize_);
+    out->parent_ = nullptr;
+}
+
+void ConfigTree::RemoveNode(Node* node) {
+    if (!node) return;
+    ForgetMemo();
+    Node* parent = NodeParent(node);
+    const int row = node->indexInParent_;
+    if (observer_) observer_->BeforeRemove(parent, row, row);
+    std::unique_ptr<Node> gone;
+    Detach(node->parent_, row, gone);
+    if (observer_) observer_->AfterRemove(parent);
+}
+
+void ConfigTree::RemoveChildren(Node* node) {
+    if (!node) return;
+    ForgetMemo();
+    const int count = ChildCount(node);
+    if (count > 0) {
+        if (observer_) observer_->BeforeRemove(node, 0, count - 1);
+        std::vector<std::unique_ptr<Node>> gone;
+        gone.swap(node->children_);
+        AddToSubtreeSizes(node, -(node->subtreeSize_ - 1));
+        if (observer_) observer_->AfterRemove(node);
+    }
+    if (node->expanded_) {
+        node->expanded_ = false;
+        if (observer_) observer_->ExpansionChanged(node);
+    }
+}
+
+void ConfigTree::Collapse(Node* node) {
+    node->expanded_ = false;
+    for (auto& child : node->children_) Collapse(child.get());
+}
+
+void ConfigTree::MoveUnder(Node* node, Node* target) {
+    if (!node) return;
+    if (target && IsDescendant(target, node)) return;
+    if (target == node) {
+        if (Node* parent = NodeParent(node); parent && !parent->expanded_) {
+            parent->expanded_ = true;
+            if (observer_) observer_->ExpansionChanged(parent);
+        }
+        return;
+    }
+    ForgetMemo();
+    Node* oldParent = node->parent_;
+    if (observer_) observer_->BeforeMove(node, target);
+    std::unique_ptr<Node> moving;
+    Detach(oldParent, node->indexInParent_, moving);
+    Node* owner = Resolve(target);
+    moving->parent_ = owner;
+    moving->indexInParent_ = static_cast<int>(owner->children_.size());
+    AddToSubtreeSizes(owner, moving->subtreeSize_);
+    owner->children_.push_back(std::move(moving));
+    // The moved subtree is shown collapsed; a parent left without children shows as a leaf.
+    Collapse(node);
+    if (oldParent != &root_ && oldParent->children_.empty()) oldParent->expanded_ = false;
+    if (target) target->expanded_ = true;
+    if (observer_) {
+        observer_->AfterMove(node);
+        observer_->ExpansionChanged(node);
+        if (oldParent != &root_) observer_->ExpansionChanged(oldParent);
+        if (target) observer_->ExpansionChanged(target);
+    }
+}
+
+void ConfigTree::SetNodeText(Node* node, std::string_view text) {
+    if (!node) return;
+    node->text_.assign(text);
+    if (observer_) observer_->TextChanged(node);
+}
+
+void ConfigTree::ClearTree() {
+    ForgetMemo();
+    if (observer_) observer_->BeforeClear();
+    std::vector<std::unique_ptr<Node>> gone;
+    gone.swap(root_.children_);
+    root_.subtreeSize_ = 1;
+    gone.clear();
+    if (observer_) observer_->AfterClear();
+}
+
+void ConfigTree::ExpandSubtree(Node* node) {
+    if (!node) return;
+    // Iterative: a deep chain of nodes must not exhaust the stack.
+    std::vector<Node*> pending{node};
+    while (!pending.empty()) {
+        Node* n = pending.back();
+        pending.pop_back();
+        n->expanded_ = true;
+        for (auto& child : n->children_) pending.push_back(child.get());
+    }
+    if (observer_) observer_->ExpansionChanged(node);
+}
+
+void ConfigTree::SetExpanded(Node* node, bool expanded) {
+    if (node) node->expanded_ = expanded;
+}
+
+int ConfigTree::NodeLevel(const Node* node) const {
+    int level = 0;
+    for (const Node* n = node->parent_; n && n != &root_; n = n->parent_) ++level;
+    return level;
+}
+
+Node* ConfigTree::NodeParent(const Node* node) const {
+    return node->parent_ == &root_ ? nullptr : node->parent_;
+}
+
+int ConfigTree::SiblingIndex(const Node* node) const { return node->indexInParent_; }
+
+int ConfigTree::ChildCount(const Node* node) const {
+    return static_cast<int>(Resolve(node)->children_.size());
+}
+
+Node* ConfigTree::ChildAt(const Node* node, int i) const {
+    return Resolve(node)->children_[i].get();
+}
+
+Node* ConfigTree::FirstChild(const Node* node) const {
+    const auto& kids = Resolve(node)->children_;
+    return kids.empty() ? nullptr : kids.front().get();
+}
+
+int ConfigTree::NodeCount() const { return root_.subtreeSize_ - 1; }
+
+bool ConfigTree::IsDescendant(const Node* node, const Node* ancestor) const {
+    for (const Node* n = node->parent_; n && n != &root_; n = n->parent_)
+        if (n == ancestor) return true;
+    return false;
+}
+
+int ConfigTree::AbsoluteIndex(const Node* node) const {
+    if (node == memoNode_) return memoIndex_;
+    // Everything before a node in pre-order is its ancestors and the subtrees of the earlier
+    // siblings of it and of each ancestor.
+    int index = -1;
+    for (const Node* n = node; n != &root_; n = n->parent_) {
+        ++index;
+        const auto& siblings = n->parent_->children_;
+        for (int i = 0; i < n->indexInParent_; ++i) index += siblings[i]->subtreeSize_;
+    }
+    return index;
+}
+
+Node* ConfigTree::Successor(Node* node) const {
+    if (!node->children_.empty()) return node->children_.front().get();
+    for (Node* n = node; n != &root_; n = n->parent_) {
+        const auto& siblings = n->parent_->children_;
+        if (n->indexInParent_ + 1 < static_cast<int>(siblings.size()))
+            return siblings[n->indexInParent_ + 1].get();
+    }
+    return nullptr;
+}
+
+Node* ConfigTree::Predecessor(Node* node) const {
+    if (node->indexInParent_ == 0) return node->parent_ == &root_ ? nullptr : node->parent_;
+    Node* n = node->parent_->children_[node->indexInParent_ - 1].get();
+    while (!n->children_.empty()) n = n->children_.back().get();
+    return n;
+}
+
+Node* ConfigTree::Descend(int index) const {
+    // Skips whole subtrees by their sizes instead of stepping node by node.
+    const Node* n = &root_;
+    for (;;) {
+        Node* next = nullptr;
+        for (const auto& child : n->children_) {
+            if (index < child->subtreeSize_) {
+                next = child.get();
+                break;
+            }
+            index -= child->subtreeSize_;
+        }
+        if (!next || index == 0) return next;
+        --index;
+        n = next;
+    }
+}
+
+Node* ConfigTree::NodeAt(int i) const {
+    if (i < 0 || i >= NodeCount()) return nullptr;
+    Node* found = nullptr;
+    if (memoNode_ && i == memoIndex_) {
+        found = memoNode_;
+    } else if (memoNode_ && i == memoIndex_ + 1) {
+        found = Successor(memoNode_);
+    } else if (memoNode_ && i == memoIndex_ - 1) {
+        found = Predecessor(memoNode_);
+    } else {
+        found = Descend(i);
+    }
+    memoNode_ = found;
+    memoIndex_ = i;
+    return found;
+}
+
+}  // namespace gw

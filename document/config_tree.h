@@ -1,0 +1,111 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace gw {
+
+class ConfigTree;
+
+// One line of the configuration file. Nodes are owned by their parent (roots by the tree) and
+// are only changed through ConfigTree, which keeps the derived bookkeeping in step.
+class Node {
+public:
+    const std::string& Text() const { return text_; }
+    bool Expanded() const { return expanded_; }
+
+private:
+    friend class ConfigTree;
+
+    std::string text_;
+    std::vector<std::unique_ptr<Node>> children_;
+    Node* parent_ = nullptr;  // the tree's hidden root for a root node
+    int indexInParent_ = 0;   // kept exact so that sibling lookups take one step
+    int subtreeSize_ = 1;     // this node and all its descendants
+    bool expanded_ = false;
+};
+
+// Told about every change of a ConfigTree, so that a view can mirror the tree without copying
+// it. Structural changes come in pairs around the change itself; a null parent means the root
+// level. Rows are sibling indexes.
+class TreeObserver {
+public:
+    virtual ~TreeObserver() = default;
+    virtual void BeforeInsert(Node* parent, int row) = 0;
+    virtual void AfterInsert(Node* node) = 0;
+    // Children first..last of parent are about to leave, with their subtrees.
+    virtual void BeforeRemove(Node* parent, int first, int last) = 0;
+    virtual void AfterRemove(Node* parent) = 0;
+    // node is about to become the last child of newParent (null: the last root).
+    virtual void BeforeMove(Node* node, Node* newParent) = 0;
+    virtual void AfterMove(Node* node) = 0;
+    virtual void BeforeClear() = 0;
+    virtual void AfterClear() = 0;
+    virtual void TextChanged(Node* node) = 0;
+    // The Expanded flag of node, or of nodes in its subtree, may have changed.
+    virtual void ExpansionChanged(Node* node) = 0;
+};
+
+// The configuration document: an ordered tree of byte-string lines. Walking it in pre-order
+// gives the lines of the file in order. An absent (null) node argument means the root level.
+class ConfigTree {
+public:
+    ConfigTree();
+    ~ConfigTree();
+    ConfigTree(const ConfigTree&) = delete;
+    ConfigTree& operator=(const ConfigTree&) = delete;
+
+    Node* AppendChild(Node* parent, std::string_view text);
+    Node* AppendSibling(Node* anchor, std::string_view text);
+    Node* PrependChild(Node* parent, std::string_view text);
+    void RemoveNode(Node* node);
+    void RemoveChildren(Node* node);
+    void MoveUnder(Node* node, Node* target);
+    void SetNodeText(Node* node, std::string_view text);
+    void ClearTree();
+    void ExpandSubtree(Node* node);
+    // The view's own expanding and collapsing writes the flag back through this.
+    void SetExpanded(Node* node, bool expanded);
+
+    int NodeLevel(const Node* node) const;
+    Node* NodeParent(const Node* node) const;
+    int SiblingIndex(const Node* node) const;
+    int AbsoluteIndex(const Node* node) const;
+    int ChildCount(const Node* node) const;
+    Node* ChildAt(const Node* node, int i) const;
+    Node* FirstChild(const Node* node) const;
+    int NodeCount() const;
+    Node* NodeAt(int i) const;
+
+    // The root level, for views and walks.
+    int RootCount() const { return ChildCount(nullptr); }
+    Node* RootAt(int i) const { return ChildAt(nullptr, i); }
+    // True when node lies inside ancestor's subtree (ancestor itself excluded).
+    bool IsDescendant(const Node* node, const Node* ancestor) const;
+
+    // At most one observer: the view that mirrors this tree. Null detaches it.
+    void SetObserver(TreeObserver* observer) { observer_ = observer; }
+
+private:
+    Node* Resolve(Node* node) { return node ? node : &root_; }
+    const Node* Resolve(const Node* node) const { return node ? node : &root_; }
+    Node* Insert(Node* parent, int row, std::string_view text);
+    void Detach(Node* parent, int row, std::unique_ptr<Node>& out);
+    void Renumber(Node* parent, int from);
+    void AddToSubtreeSizes(Node* from, int delta);
+    static void Collapse(Node* node);
+    void ForgetMemo() const { memoNode_ = nullptr; }
+    Node* Successor(Node* node) const;
+    Node* Predecessor(Node* node) const;
+    Node* Descend(int index) const;
+
+    Node root_;  // hidden: its children are the roots
+    TreeObserver* observer_ = nullptr;
+    // The last answer of NodeAt: sequential lookups (flattening) take one step each.
+    mutable Node* memoNode_ = nullptr;
+    mutable int memoIndex_ = 0;
+};
+
+}  // namespace gw

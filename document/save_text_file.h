@@ -1,0 +1,33 @@
+#pragma once
+
+#include <sys/types.h>
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace gw {
+
+// The system calls through which saving writes, so that tests can make any of them fail.
+struct FileSystemCalls {
+    std::function<ssize_t(int fd, const void* data, size_t size)> write;
+    std::function<ssize_t(int fd, const void* data, size_t size, off_t offset)> pwrite;
+    std::function<int(int fd)> fsync;
+    std::function<int(int fd)> close;
+    std::function<int(const char* from, const char* to)> rename;
+
+    static const FileSystemCalls& System();
+};
+
+// Writes text to the file at path so that the file holds either all its old bytes or all the
+// new ones, whatever fails. The text goes to a new file in the target's folder, which is
+// flushed to disk and renamed over the target (keeping its mode, owner and group); a symbolic
+// link stays a link and the file it finally points to is replaced. Where a rename would change
+// what the user relies on (more than one hard link, an owner that cannot be kept, a folder
+// that takes no new file) the file is written in place and its old bytes are written back if
+// that fails. Throws EditorError: "Cannot create file ..." when the file cannot be created or
+// is not writable, "Stream write error" when writing or flushing fails.
+void SaveTextFile(const std::string& path, std::string_view text,
+                  const FileSystemCalls& calls = FileSystemCalls::System());
+
+}  // namespace gw

@@ -1,0 +1,236 @@
+#include "document/config_text.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "document/config_tree.h"
+#include "document/default_document.h"
+#include "document/editor_error.h"
+#include "tree_outline.h"
+
+namespace gw {
+namespace {
+
+using test::Outline;
+using Lines = std::vector<std::string>;
+
+const std::string kBanner(kBannerLine);
+
+// Reads a file's bytes the way Open does: normalise, split with the line cut, parse.
+ConfigTree& Read(ConfigTree& tree, std::string_view bytes) {
+    const std::string text = NormaliseLineBreaks(bytes);
+    ParseConfigText(ReadConfigLines(text), tree, kBannerLine);
+    return tree;
+}
+
+Lines OutlineOf(std::string_view bytes) {
+    ConfigTree tree;
+    return Outline(Read(tree, bytes));
+}
+
+struct NormaliseCase {
+    const char* name;
+    std::string raw;
+    std::string normalised;
+};
+
+void PrintTo(const NormaliseCase& c, std::ostream* out) { *out << c.name; }
+
+class Normalising : public ::testing::TestWithParam<NormaliseCase> {};
+
+TEST_P(Normalising, MakesEveryBreakCrLf) {
+    EXPECT_EQ(NormaliseLineBreaks(GetParam().raw), GetParam().normalised);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Bytes, Normalising,
+    ::testing::Values(
+        NormaliseCase{"Mixed", "a\r\nb\rc\nd", "a\r\nb\r\nc\r\nd"},
+        NormaliseCase{"LfCr", "a\n\rb", "a\r\n\r\nb"},
+        NormaliseCase{"TrailingLoneCr", "a\r", "a\r\n"},
+        NormaliseCase{"LeadByteTakesCr", "\x81\r\nx", "\x81\r\r\nx"},
+        NormaliseCase{"LeadByteTakesLf", "\xFE\nx", "\xFE\nx"},
+        NormaliseCase{"LeadByteAtEnd", "a\x81", "a\x81"},
+        NormaliseCase{"TwoByteCharThenBreak", "\xB1\xE0\n", "\xB1\xE0\r\n"},
+        NormaliseCase{"NulCutsTheRest", std::string("ab\0c\r\nd", 7), "ab"},
+        NormaliseCase{"NulAfterLeadByte", std::string("a\x81\0b", 4), "a\x81"},
+        NormaliseCase{"CrBeforeNul", std::string("a\r\0b", 4), "a\r\n"},
+        NormaliseCase{"FfIsNoLeadByte", "\xFF\n\x80\n", "\xFF\r\n\x80\r\n"}),
+    [](const auto& info) { return info.param.name; });
+
+TEST(SplittingPreviewText, CountsLinesAsThePreviewDoes) {
+    using Views = std::vector<std::string_view>;
+    EXPECT_EQ(SplitPreviewLines(""), Views{});
+    EXPECT_EQ(SplitPreviewLines("a\r\nb"), (Views{"a", "b"}));
+    EXPECT_EQ(SplitPreviewLines("a\r\nb\r\n"), (Views{"a", "b"}));
+    EXPECT_EQ(SplitPreviewLines("a\r\n\r\n"), (Views{"a", ""}));
+    EXPECT_EQ(SplitPreviewLines("\r\n"), (Views{""}));
+    const std::string longLine(5000, 'x');
+    EXPECT_EQ(ReadConfigLines(longLine + "\r\ny").front().size(), 4096u);
+    EXPECT_EQ(SplitPreviewLines(longLine).front().size(), 5000u);
+}
+
+TEST(ParsingConfigText, WorkedExampleLineForLine) {
+    const std::string file = kBanner + "\r\n[config]\r\nPickupRadius=12\r\n\r\n"
+                             ";=============== Set Items ===============\r\n"
+                             ";--------------- Aldur's Watchtower ---------------\r\n"
+                             "[{Aldur's Deception}]\r\nCode=\"uul\"\r\n\r\n"
+                             ";a comment\r\n"
+                             ";=============== Elite Unique Items ===============\r\n"
+                             "Log=1\r\n";
+    ConfigTree tree;
+    Read(tree, file);
+    EXPECT_EQ(Outline(tree), (Lines{kBanner,
+                                    "[config]",
+                                    "  PickupRadius=12",
+                                    "  ",
+                                    ";=============== Set Items ===============",
+                                    "  ;--------------- Aldur's Watchtower ---------------",
+                                    "    [{Aldur's Deception}]",
+                                    "      Code=\"uul\"",
+                                    "      ",
+                                    "      Log=1",
+                                    "    ;a comment",
+                                    ";=============== Elite Unique Items ==============="}));
+}
+
+struct ReadCase {
+    const char* name;
+    std::string bytes;
+    Lines outline;  // behind the banner, which every tree starts with
+};
+
+void PrintTo(const ReadCase& c, std::ostream* out) { *out << c.name; }
+
+class ReadingEdgeCases : public ::testing::TestWithParam<ReadCase> {};
+
+TEST_P(ReadingEdgeCases, BuildTheExpectedTree) {
+    Lines expected{kBanner};
+    expected.insert(expected.end(), GetParam().outline.begin(), GetParam().outline.end());
+    EXPECT_EQ(OutlineOf(GetParam().bytes), expected);
+}
+
+const std::string kGroup = ";=============== G ===============";
+const std::string kGroup2 = ";=============== H ===============";
+const std::string kSub = ";--------------- S ---------------";
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, ReadingEdgeCases,
+    ::testing::Values(
+        ReadCase{"EmptyFile", "", {}},
+        ReadCase{"OnlyCrLf", "\r\n", {""}},
+        ReadCase{"MixedBreaksAndNoFinalBreak", "[a]\rx\ny\r\nz", {"[a]", "  x", "  y", "  z"}},
+        ReadCase{"TwoFinalBreaksGiveAnEmptyLine", "[a]\r\nx\r\n\r\n", {"[a]", "  x", "  "}},
+        ReadCase{"BannerCopiesAreDropped",
+                 kBanner + "\r\n[a]\r\n" + kBanner + "\r\n" + kBanner,
+                 {"[a]"}},
+        ReadCase{"BannerLikeLineIsAGroup",
+                 ";=============== Tobrin's Grabwell.ini \xB1\xE0\xBC\xAD\xC6\xF7 ================",
+                 {";=============== Tobrin's Grabwell.ini \xB1\xE0\xBC\xAD\xC6\xF7 ================"}},
+        ReadCase{"SixteenCharacterGroup", ";===============", {";==============="}},
+        ReadCase{"FifteenCharactersIsAComment", kGroup + "\r\n" + kSub + "\r\n;==============",
+                 {kGroup, "  " + kSub, "    ;=============="}},
+        ReadCase{"ShortMarkersBecomeRoots", ";--------------\r\n;x\r\n", {";--------------", ";x"}},
+        ReadCase{"GbkTailHidesTheEquals",  // 0x81 '=' is one character: 14 signs remain
+                 ";==============\x81===============",
+                 {";==============\x81==============="}},
+        ReadCase{"SubgroupWithoutGroupIsARoot", kSub + "\r\n[e]\r\np", {kSub, "  [e]", "    p"}},
+        ReadCase{"EntriesBeforeAnySubgroupAreRoots", "[a]\r\np\r\n" + kGroup + "\r\n[b]",
+                 {"[a]", "  p", kGroup, "[b]"}},
+        ReadCase{"EntryAfterNewGroupJoinsTheEarlierSubgroup",
+                 kGroup + "\r\n" + kSub + "\r\n" + kGroup2 + "\r\n[e]\r\np\r\n",
+                 {kGroup, "  " + kSub, "    [e]", "      p", kGroup2}},
+        ReadCase{"PropertiesBeforeAnyEntryAreRoots", "Code=\"x\"\r\n\r\n", {"Code=\"x\"", ""}},
+        ReadCase{"ByteOrderMarkStaysOnTheFirstLine", "\xEF\xBB\xBF[config]\r\nx",
+                 {"\xEF\xBB\xBF[config]", "x"}},
+        ReadCase{"LongLineIsCut", "[a]\r\n" + std::string(5000, 'v'),
+                 {"[a]", "  " + std::string(4096, 'v')}},
+        ReadCase{"NulEndsTheFile", std::string("[a]\r\nx\0[b]\r\ny", 12), {"[a]", "  x"}},
+        ReadCase{"LeadByteKeepsItsCr", "[\x81\r\nx", {"[\x81\r", "  x"}}),
+    [](const auto& info) { return info.param.name; });
+
+TEST(WritingConfigText, DefaultDocumentSurvivesARoundTrip) {
+    ConfigTree tree;
+    AppendDefaultDocument(tree);
+    tree.PrependChild(nullptr, kBannerLine);
+    const std::string first = PreviewTextOf(tree);
+    EXPECT_EQ(SplitPreviewLines(first).size(), 65u);
+    EXPECT_EQ(SplitPreviewLines(first)[4], "");
+    EXPECT_EQ(first.substr(first.size() - 2), "\r\n");
+
+    ConfigTree reread;
+    Read(reread, first);
+    EXPECT_EQ(Outline(reread), Outline(tree));
+    EXPECT_EQ(PreviewTextOf(reread), first);
+}
+
+TEST(WritingConfigText, EveryLineGetsCrLfAndTheEmptyTreeNothing) {
+    ConfigTree tree;
+    EXPECT_EQ(PreviewTextOf(tree), "");
+    Node* a = tree.AppendChild(nullptr, "a");
+    tree.AppendChild(a, "");
+    tree.AppendChild(a, "b\r\nc");  // a description typed with a break stays as it is
+    EXPECT_EQ(PreviewTextOf(tree), "a\r\n\r\nb\r\nc\r\n");
+}
+
+TEST(ReplacingAPreviewLine, ChangesThatLineAlone) {
+    struct Case {
+        std::string text;
+        std::size_t line;
+        bool replaced;
+        std::string after;
+    };
+    const std::vector<Case> cases{
+        {"a\r\nb\r\nc\r\n", 1, true, "a\r\nNEW\r\nc\r\n"},
+        {"a\r\nb", 1, true, "a\r\nNEW"},
+        {"a\r\n\r\n", 1, true, "a\r\nNEW\r\n"},
+        {"a\r\nb\r\n", 2, false, "a\r\nb\r\n"},
+        {"", 0, false, ""},
+        {"\xD4\xA4\xC0\xC0\xBD\xE1\xB9\xFB", 1, false, "\xD4\xA4\xC0\xC0\xBD\xE1\xB9\xFB"},
+    };
+    for (const Case& c : cases) {
+        std::string text = c.text;
+        EXPECT_EQ(ReplacePreviewLine(text, c.line, "NEW"), c.replaced) << c.text;
+        EXPECT_EQ(text, c.after);
+    }
+}
+
+class LoadingFiles : public ::testing::Test {
+protected:
+    std::string path = ::testing::TempDir() + "load_test.ini";
+    void TearDown() override { std::remove(path.c_str()); }
+    void Write(const std::string& bytes) {
+        std::ofstream(path, std::ios::binary) << bytes;
+    }
+};
+
+TEST_F(LoadingFiles, ReadsAndNormalisesTheWholeFile) {
+    std::string big(3 << 20, 'x');  // more than one read
+    big += "\n\x81\ny";
+    Write(big);
+    EXPECT_EQ(LoadTextFile(path), std::string(3 << 20, 'x') + "\r\n\x81\ny");
+}
+
+TEST_F(LoadingFiles, ReportsWhatCannotBeOpened) {
+    const std::string missing = ::testing::TempDir() + "no_such_file.ini";
+    try {
+        LoadTextFile(missing);
+        FAIL();
+    } catch (const EditorError& e) {
+        EXPECT_EQ(std::string(e.what()),
+                  "Cannot open file \"" + missing + "\". No such file or directory");
+    }
+    try {
+        LoadTextFile(::testing::TempDir());
+        FAIL();
+    } catch (const EditorError& e) {
+        EXPECT_NE(std::string(e.what()).find("Is a directory"), std::string::npos);
+    }
+}
+
+}  // namespace
+}  // namespace gw

@@ -1,0 +1,43 @@
+#include "document/gbk_text.h"
+
+#include <gtest/gtest.h>
+
+namespace gw::gbk {
+namespace {
+
+// Two GBK characters whose trail bytes are the letters "A" and "a".
+const std::string kCharWithA = "\x81\x41";
+const std::string kCharWithSmallA = "\x81\x61";
+
+TEST(GbkText, CountsAndCutsByCharacters) {
+    EXPECT_EQ(CharCount("[\xB1\xE0\xBC\xAD]"), 4u);
+    EXPECT_EQ(CharCount("\x81"), 1u);  // a lone lead byte at the end is a character
+    EXPECT_EQ(StripFirstAndLast("[\xB1\xE0\xBC\xAD]"), "\xB1\xE0\xBC\xAD");
+    EXPECT_EQ(StripFirstAndLast("[Gold]"), "Gold");
+    EXPECT_EQ(StripFirstAndLast("[]"), "");
+    EXPECT_EQ(StripFirstAndLast("["), "");
+    EXPECT_EQ(StripFirstAndLast("\xB1\xE0\xBC\xAD"), "");  // two characters
+    EXPECT_EQ(StripFirstAndLast("\xB1\xE0x\xBC\xAD"), "x");
+    EXPECT_EQ(Mid("\"gld\"", 1, 3), "gld");
+    EXPECT_EQ(Mid("abc", 1, 3), "bc");
+    EXPECT_EQ(Mid("\"\xB1\xE0\xBC\xAD\xC6\xF7x\"", 1, 3), "\xB1\xE0\xBC\xAD\xC6\xF7");
+}
+
+TEST(GbkText, FoldsOnlySingleByteLetters) {
+    EXPECT_TRUE(EqualsIgnoringCase("[CONFIG]", "[config]"));
+    EXPECT_FALSE(EqualsIgnoringCase(kCharWithA, kCharWithSmallA));
+    EXPECT_TRUE(EqualsIgnoringCase("X" + kCharWithA, "x" + kCharWithA));
+    EXPECT_FALSE(EqualsIgnoringCase("[a]", "[a] "));
+    EXPECT_EQ(FoldCase("AB" + kCharWithA + "C"), "ab" + kCharWithA + "c");
+    EXPECT_EQ(AsciiLower("Log=1" + kCharWithA), "log=1\x81\x61");
+}
+
+TEST(GbkText, EndsWithRunCountsCharacters) {
+    EXPECT_TRUE(EndsWithRun("x===", '=', 3));
+    EXPECT_FALSE(EndsWithRun("==", '=', 3));
+    EXPECT_FALSE(EndsWithRun("\x81===", '=', 3));  // 0x81 '=' is one character
+    EXPECT_TRUE(EndsWithRun("\x81====", '=', 3));
+}
+
+}  // namespace
+}  // namespace gw::gbk

@@ -1,0 +1,294 @@
+#include "document/save_text_file.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+
+#include "document/editor_error.h"
+
+namespace gw {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string ReadBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream out;
+    out << in.rdbuf();
+    return out.str();
+}
+
+void WriteBytes(const std::string& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+// The message of the EditorError that fn throws, or "ok".
+std::string Outcome(const std::function<void()>& fn) {
+    try {
+        fn();
+        return "ok";
+    } catch (const EditorError& e) {
+        return e.what();
+    }
+}
+
+// Runs fn in a child process, optionally as the unprivileged user "nobody" (root writes
+// anywhere, so permission cases only mean something without root), and returns its Outcome.
+std::string OutcomeInChild(const std::function<void()>& fn, bool dropRoot) {
+    int pipeFds[2];
+    if (::pipe(pipeFds) != 0) return "pipe failed";
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::close(pipeFds[0]);
+        if (dropRoot && ::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0))
+            ::_exit(3);
+        const std::string result = Outcome(fn);
+        if (::write(pipeFds[1], result.data(), result.size()) < 0) ::_exit(4);
+        ::_exit(0);
+    }
+    ::close(pipeFds[1]);
+    std::string result;
+    char buffer[512];
+    for (ssize_t got; (got = ::read(pipeFds[0], buffer, sizeof buffer)) > 0;)
+        result.append(buffer, static_cast<std::size_t>(got));
+    ::close(pipeFds[0]);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return "child failed with status " + std::to_string(status);
+    return result;
+}
+
+class SavingFiles : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir = fs::path(::testing::TempDir()) /
+              ("save_test_" + std::to_string(::getpid()) + "_" +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        // Open to everyone, so that the unprivileged child can work in it.
+        fs::permissions(dir, fs::perms::all);
+        target = (dir / "Grabwell.ini").string();
+    }
+    void TearDown() override {
+        std::error_code ignored;
+        fs::permissions(dir, fs::perms::all, ignored);
+        fs::remove_all(dir, ignored);
+    }
+    // Names in the folder other than the expected ones: no temporary file may stay behind.
+    int EntriesInFolder() const {
+        int count = 0;
+        for ([[maybe_unused]] const auto& entry : fs::directory_iterator(dir)) ++count;
+        return count;
+    }
+
+    fs::path dir;
+    std::string target;
+    const std::string oldBytes = "[old]\r\nCode=\"abc\"\r\n";
+    const std::string newBytes = "[new]\r\nDescription=\xFF\x63\x34 Dropped!\r\n\r\n";
+};
+
+TEST_F(SavingFiles, CreatesANewFileWithTheUsualMode) {
+    ASSERT_EQ(Outcome([&] { SaveTextFile(target, newBytes); }), "ok");
+    EXPECT_EQ(ReadBytes(target), newBytes);
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    EXPECT_EQ(fs::status(target).permissions(), static_cast<fs::perms>(0666 & ~mask));
+    EXPECT_EQ(EntriesInFolder(), 1);
+}
+
+TEST_F(SavingFiles, ReplacesAnExistingFileKeepingItsMode) {
+    WriteBytes(target, oldBytes + oldBytes + oldBytes);  // longer than the new text
+    fs::permissions(target, static_cast<fs::perms>(0640));
+    ASSERT_EQ(Outcome([&] { SaveTextFile(target, newBytes); }), "ok");
+    EXPECT_EQ(ReadBytes(target), newBytes);
+    EXPECT_EQ(fs::status(target).permissions(), static_cast<fs::perms>(0640));
+    EXPECT_EQ(EntriesInFolder(), 1);
+}
+
+TEST_F(SavingFiles, ALinkChainStaysAndItsFinalFileGetsTheText) {
+    fs::create_directories(dir / "real");
+    const std::string real = (dir / "real" / "file.ini").string();
+    WriteBytes(real, oldBytes);
+    fs::create_symlink("real/file.ini", dir / "second");
+    fs::create_symlink(dir / "second", dir / "first");
+    ASSERT_EQ(Outcome([&] { SaveTextFile((dir / "first").string(), newBytes); }), "ok");
+    EXPECT_TRUE(fs::is_symlink(dir / "first"));
+    EXPECT_TRUE(fs::is_symlink(dir / "second"));
+    EXPECT_EQ(ReadBytes(real), newBytes);
+}
+
+TEST_F(SavingFiles, AFileWithTwoHardLinksIsWrittenInPlace) {
+    WriteBytes(target, oldBytes);
+    const std::string other = (dir / "other.ini").string();
+    fs::create_hard_link(target, other);
+    ASSERT_EQ(Outcome([&] { SaveTextFile(target, newBytes); }), "ok");
+    EXPECT_EQ(ReadBytes(other), newBytes);
+    EXPECT_EQ(fs::hard_link_count(target), 2u);
+}
+
+// Each case breaks one step of saving; afterwards the file must hold exactly its old bytes
+// (or still not exist) and nothing else may be left in the folder.
+struct FaultCase {
+    const char* name;
+    bool targetExists;
+    bool hardLinked;  // forces writing in place
+    std::function<void(FileSystemCalls&)> breakIt;
+    const char* message;  // "" for "Cannot create file" with the path
+};
+
+void PrintTo(const FaultCase& c, std::ostream* out) { *out << c.name; }
+
+class SavingUnderFaults : public SavingFiles, public ::testing::WithParamInterface<FaultCase> {};
+
+TEST_P(SavingUnderFaults, LeavesTheOldBytes) {
+    const FaultCase& c = GetParam();
+    if (c.targetExists) WriteBytes(target, oldBytes);
+    if (c.hardLinked) fs::create_hard_link(target, dir / "link.ini");
+    FileSystemCalls calls = FileSystemCalls::System();
+    c.breakIt(calls);
+    const std::string outcome = Outcome([&] { SaveTextFile(target, newBytes, calls); });
+    if (*c.message) {
+        EXPECT_EQ(outcome, c.message);
+    } else {
+        EXPECT_EQ(outcome.rfind("Cannot create file \"" + target + "\". ", 0), 0u) << outcome;
+    }
+    if (c.targetExists) {
+        EXPECT_EQ(ReadBytes(target), oldBytes);
+    } else {
+        EXPECT_FALSE(fs::exists(target));
+    }
+    EXPECT_EQ(EntriesInFolder(), (c.targetExists ? 1 : 0) + (c.hardLinked ? 1 : 0));
+}
+
+// A writer that fails once `budget` bytes have gone out, as a full disk does.
+std::function<void(FileSystemCalls&)> FailAfter(std::size_t budget) {
+    return [budget](FileSystemCalls& calls) {
+        auto left = std::make_shared<std::size_t>(budget);
+        auto limit = [left](size_t size) {
+            if (*left == 0) {
+                errno = ENOSPC;
+                return size_t{0};
+            }
+            const size_t allowed = std::min(size, *left);
+            *left -= allowed;
+            return allowed;
+        };
+        calls.write = [limit](int fd, const void* data, size_t size) -> ssize_t {
+            const size_t allowed = limit(size);
+            return allowed == 0 ? -1 : ::write(fd, data, allowed);
+        };
+        calls.pwrite = [limit](int fd, const void* data, size_t size, off_t offset) -> ssize_t {
+            const size_t allowed = limit(size);
+            return allowed == 0 ? -1 : ::pwrite(fd, data, allowed, offset);
+        };
+    };
+}
+
+// Lets the new text out up to `budget` bytes and then fails once, so that writing the old
+// bytes back afterwards succeeds: a disk that fills while the file is written in place.
+std::function<void(FileSystemCalls&)> FailOnceAfter(std::size_t budget) {
+    return [budget](FileSystemCalls& calls) {
+        auto failed = std::make_shared<bool>(false);
+        calls.pwrite = [budget, failed](int fd, const void* data, size_t size,
+                                        off_t offset) -> ssize_t {
+            const auto start = static_cast<std::size_t>(offset);
+            if (!*failed && start + size > budget) {
+                if (start < budget) return ::pwrite(fd, data, budget - start, offset);
+                *failed = true;
+                errno = ENOSPC;
+                return -1;
+            }
+            return ::pwrite(fd, data, size, offset);
+        };
+    };
+}
+
+auto FailFsync = [](FileSystemCalls& calls) {
+    calls.fsync = [](int) {
+        errno = EIO;
+        return -1;
+    };
+};
+auto FailClose = [](FileSystemCalls& calls) {
+    calls.close = [](int fd) {
+        ::close(fd);
+        errno = EIO;
+        return -1;
+    };
+};
+auto FailRename = [](FileSystemCalls& calls) {
+    calls.rename = [](const char*, const char*) {
+        errno = EXDEV;
+        return -1;
+    };
+};
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, SavingUnderFaults,
+    ::testing::Values(
+        FaultCase{"WriteFailsAtOnce", true, false, FailAfter(0), "Stream write error"},
+        FaultCase{"WriteFailsPartWay", true, false, FailAfter(7), "Stream write error"},
+        FaultCase{"NewFileWriteFails", false, false, FailAfter(3), "Stream write error"},
+        FaultCase{"FlushFails", true, false, FailFsync, "Stream write error"},
+        FaultCase{"CloseFails", true, false, FailClose, "Stream write error"},
+        FaultCase{"RenameFails", true, false, FailRename, ""},
+        FaultCase{"InPlaceWriteFailsPartWay", true, true, FailOnceAfter(5),
+                  "Stream write error"},
+        FaultCase{"InPlaceFlushFails", true, true, FailFsync, "Stream write error"}),
+    [](const auto& info) { return info.param.name; });
+
+TEST_F(SavingFiles, RefusesTargetsThatCannotBeWritten) {
+    const std::string missingFolder = (dir / "missing" / "x.ini").string();
+    EXPECT_EQ(Outcome([&] { SaveTextFile(missingFolder, newBytes); }),
+              "Cannot create file \"" + missingFolder + "\". No such file or directory");
+    EXPECT_EQ(Outcome([&] { SaveTextFile(dir.string(), newBytes); }),
+              "Cannot create file \"" + dir.string() + "\". Is a directory");
+}
+
+TEST_F(SavingFiles, RefusesAReadOnlyFileForAnOrdinaryUser) {
+    WriteBytes(target, oldBytes);
+    fs::permissions(target, static_cast<fs::perms>(0444));
+    EXPECT_EQ(OutcomeInChild([&] { SaveTextFile(target, newBytes); }, true),
+              "Cannot create file \"" + target + "\". Permission denied");
+    EXPECT_EQ(ReadBytes(target), oldBytes);
+    EXPECT_EQ(EntriesInFolder(), 1);
+}
+
+TEST_F(SavingFiles, WritesInPlaceWhereTheFolderTakesNoNewFile) {
+    WriteBytes(target, oldBytes);
+    fs::permissions(target, fs::perms::all);
+    fs::permissions(dir, static_cast<fs::perms>(0555));
+    EXPECT_EQ(OutcomeInChild([&] { SaveTextFile(target, newBytes); }, true), "ok");
+    EXPECT_EQ(ReadBytes(target), newBytes);
+    // And a new file in such a folder is refused.
+    const std::string fresh = (dir / "fresh.ini").string();
+    EXPECT_EQ(OutcomeInChild([&] { SaveTextFile(fresh, newBytes); }, true),
+              "Cannot create file \"" + fresh + "\". Permission denied");
+}
+
+TEST_F(SavingFiles, ARelativePathIsReportedInFull) {
+    const std::string cwd = fs::current_path().string();
+    fs::current_path(dir);
+    const std::string outcome = Outcome([&] { SaveTextFile("missing/x.ini", newBytes); });
+    fs::current_path(cwd);
+    EXPECT_EQ(outcome, "Cannot create file \"" + (dir / "missing/x.ini").string() +
+                           "\". No such file or directory");
+}
+
+}  // namespace
+}  // namespace gw

@@ -1,0 +1,18 @@
+# Installs the named Debian packages that are missing: 'apt-get update' once, then
+# 'apt-get install -y' by name. Safe to run again; does nothing when all are present.
+ensure_packages() {
+    local missing=()
+    for package in "$@"; do
+        if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed'; then
+            missing+=("$package")
+        fi
+    done
+    [ ${#missing[@]} -eq 0 ] && return 0
+    local sudo=""
+    [ "$(id -u)" -ne 0 ] && sudo="sudo"
+    echo "Installing: ${missing[*]}"
+    $sudo apt-get update
+    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y "${missing[@]}"
+}
+
+BUILD_PACKAGES=(cmake make g++ libgtest-dev libbenchmark-dev qt6-base-dev)

@@ -9,10 +9,16 @@ ConfigTree::ConfigTree() { root_.subtreeSize_ = 1; }
 
 ConfigTree::~ConfigTree() = default;
 
+void ConfigTree::AddObserver(TreeObserver* observer) { observers_.push_back(observer); }
+
+void ConfigTree::RemoveObserver(TreeObserver* observer) {
+    std::erase(observers_, observer);
+}
+
 Node* ConfigTree::Insert(Node* parent, int row, std::string_view text) {
     ForgetMemo();
     Node* owner = Resolve(parent);
-    if (observer_) observer_->BeforeInsert(parent, row);
+    Notify([&](TreeObserver& o) { o.BeforeInsert(parent, row); });
     auto node = std::make_unique<Node>();
     node->text_.assign(text);
     node->parent_ = owner;
@@ -20,7 +26,7 @@ Node* ConfigTree::Insert(Node* parent, int row, std::string_view text) {
     owner->children_.insert(owner->children_.begin() + row, std::move(node));
     Renumber(owner, row);
     AddToSubtreeSizes(owner, 1);
-    if (observer_) observer_->AfterInsert(raw);
+    Notify([&](TreeObserver& o) { o.AfterInsert(raw); });
     return raw;
 }
 
@@ -59,10 +65,10 @@ void ConfigTree::RemoveNode(Node* node) {
     ForgetMemo();
     Node* parent = NodeParent(node);
     const int row = node->indexInParent_;
-    if (observer_) observer_->BeforeRemove(parent, row, row);
+    Notify([&](TreeObserver& o) { o.BeforeRemove(parent, row, row); });
     std::unique_ptr<Node> gone;
     Detach(node->parent_, row, gone);
-    if (observer_) observer_->AfterRemove(parent);
+    Notify([&](TreeObserver& o) { o.AfterRemove(parent); });
 }
 
 void ConfigTree::RemoveChildren(Node* node) {
@@ -70,15 +76,15 @@ void ConfigTree::RemoveChildren(Node* node) {
     ForgetMemo();
     const int count = ChildCount(node);
     if (count > 0) {
-        if (observer_) observer_->BeforeRemove(node, 0, count - 1);
+        Notify([&](TreeObserver& o) { o.BeforeRemove(node, 0, count - 1); });
         std::vector<std::unique_ptr<Node>> gone;
         gone.swap(node->children_);
         AddToSubtreeSizes(node, -(node->subtreeSize_ - 1));
-        if (observer_) observer_->AfterRemove(node);
+        Notify([&](TreeObserver& o) { o.AfterRemove(node); });
     }
     if (node->expanded_) {
         node->expanded_ = false;
-        if (observer_) observer_->ExpansionChanged(node);
+        Notify([&](TreeObserver& o) { o.ExpansionChanged(node); });
     }
 }
 
@@ -93,13 +99,13 @@ void ConfigTree::MoveUnder(Node* node, Node* target) {
     if (target == node) {
         if (Node* parent = NodeParent(node); parent && !parent->expanded_) {
             parent->expanded_ = true;
-            if (observer_) observer_->ExpansionChanged(parent);
+            Notify([&](TreeObserver& o) { o.ExpansionChanged(parent); });
         }
         return;
     }
     ForgetMemo();
     Node* oldParent = node->parent_;
-    if (observer_) observer_->BeforeMove(node, target);
+    Notify([&](TreeObserver& o) { o.BeforeMove(node, target); });
     std::unique_ptr<Node> moving;
     Detach(oldParent, node->indexInParent_, moving);
     Node* owner = Resolve(target);
@@ -111,28 +117,28 @@ void ConfigTree::MoveUnder(Node* node, Node* target) {
     Collapse(node);
     if (oldParent != &root_ && oldParent->children_.empty()) oldParent->expanded_ = false;
     if (target) target->expanded_ = true;
-    if (observer_) {
-        observer_->AfterMove(node);
-        observer_->ExpansionChanged(node);
-        if (oldParent != &root_) observer_->ExpansionChanged(oldParent);
-        if (target) observer_->ExpansionChanged(target);
-    }
+    Notify([&](TreeObserver& o) {
+        o.AfterMove(node);
+        o.ExpansionChanged(node);
+        if (oldParent != &root_) o.ExpansionChanged(oldParent);
+        if (target) o.ExpansionChanged(target);
+    });
 }
 
 void ConfigTree::SetNodeText(Node* node, std::string_view text) {
     if (!node) return;
     node->text_.assign(text);
-    if (observer_) observer_->TextChanged(node);
+    Notify([&](TreeObserver& o) { o.TextChanged(node); });
 }
 
 void ConfigTree::ClearTree() {
     ForgetMemo();
-    if (observer_) observer_->BeforeClear();
+    Notify([&](TreeObserver& o) { o.BeforeClear(); });
     std::vector<std::unique_ptr<Node>> gone;
     gone.swap(root_.children_);
     root_.subtreeSize_ = 1;
     gone.clear();
-    if (observer_) observer_->AfterClear();
+    Notify([&](TreeObserver& o) { o.AfterClear(); });
 }
 
 void ConfigTree::ExpandSubtree(Node* node) {
@@ -145,7 +151,7 @@ void ConfigTree::ExpandSubtree(Node* node) {
         n->expanded_ = true;
         for (auto& child : n->children_) pending.push_back(child.get());
     }
-    if (observer_) observer_->ExpansionChanged(node);
+    Notify([&](TreeObserver& o) { o.ExpansionChanged(node); });
 }
 
 void ConfigTree::SetExpanded(Node* node, bool expanded) {

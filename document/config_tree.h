@@ -85,8 +85,10 @@ public:
     // True when node lies inside ancestor's subtree (ancestor itself excluded).
     bool IsDescendant(const Node* node, const Node* ancestor) const;
 
-    // At most one observer: the view that mirrors this tree. Null detaches it.
-    void SetObserver(TreeObserver* observer) { observer_ = observer; }
+    // Observers hear every change in the order they were added (the view that mirrors the
+    // tree, an index of texts). The tree does not own them.
+    void AddObserver(TreeObserver* observer);
+    void RemoveObserver(TreeObserver* observer);
 
 private:
     Node* Resolve(Node* node) { return node ? node : &root_; }
@@ -102,7 +104,12 @@ private:
     Node* Descend(int index) const;
 
     Node root_;  // hidden: its children are the roots
-    TreeObserver* observer_ = nullptr;
+    template <typename Call>
+    void Notify(Call&& call) {
+        for (TreeObserver* observer : observers_) call(*observer);
+    }
+
+    std::vector<TreeObserver*> observers_;
     // The last answer of NodeAt: sequential lookups (flattening) take one step each.
     mutable Node* memoNode_ = nullptr;
     mutable int memoIndex_ = 0;

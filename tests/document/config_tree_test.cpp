@@ -169,13 +169,15 @@ struct RecordingObserver : TreeObserver {
 TEST_F(SmallTree, ObserverHearsEveryChangeInPairs) {
     RecordingObserver observer;
     observer.tree = &tree;
-    tree.SetObserver(&observer);
+    tree.AddObserver(&observer);
     tree.AppendChild(s2, "e3");
     tree.SetNodeText(p1, "q1");
     tree.RemoveChildren(e2);
     tree.RemoveNode(e1);
     tree.MoveUnder(e2, s2);
     tree.ClearTree();
+    tree.RemoveObserver(&observer);
+    tree.AppendChild(nullptr, "unheard");
     EXPECT_EQ(observer.log,
               (Lines{"before-insert 0", "after-insert e3", "text q1", "before-remove 0-0",
                      "after-remove", "before-remove 0-0", "after-remove", "before-move e2 to s2",

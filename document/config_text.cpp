@@ -181,14 +181,20 @@ std::string JoinPreviewLines(const std::vector<std::string_view>& lines) {
 
 std::string PreviewTextOf(const ConfigTree& tree) { return JoinPreviewLines(FlattenTree(tree)); }
 
-bool ReplacePreviewLine(std::string& text, std::size_t i, std::string_view newLine) {
+std::size_t PreviewLineStart(std::string_view text, std::size_t i) {
     std::size_t start = 0;
     for (std::size_t line = 0; line < i; ++line) {
         const std::size_t end = text.find("\r\n", start);
-        if (end == std::string::npos) return false;
+        if (end == std::string_view::npos) return std::string_view::npos;
         start = end + 2;
     }
-    if (start >= text.size()) return false;  // the piece behind the last break is no line
+    // The piece behind the last line break is no line.
+    return start < text.size() ? start : std::string_view::npos;
+}
+
+bool ReplacePreviewLine(std::string& text, std::size_t i, std::string_view newLine) {
+    const std::size_t start = PreviewLineStart(text, i);
+    if (start == std::string_view::npos) return false;
     std::size_t end = text.find("\r\n", start);
     if (end == std::string::npos) end = text.size();
     text.replace(start, end - start, newLine);

@@ -57,6 +57,10 @@ std::string JoinPreviewLines(const std::vector<std::string_view>& lines);
 // FlattenTree and JoinPreviewLines in one.
 std::string PreviewTextOf(const ConfigTree& tree);
 
+// Where line i (0-based, counted as SplitPreviewLines counts) starts, or npos when the text has
+// fewer than i + 1 lines.
+std::size_t PreviewLineStart(std::string_view text, std::size_t i);
+
 // Replaces the content of line i (0-based, lines counted as SplitPreviewLines counts them) and
 // leaves every line break, every other line and the line count alone. Returns false, leaving
 // the text unchanged, when the text has fewer than i + 1 lines.

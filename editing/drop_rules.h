@@ -1,0 +1,31 @@
+#pragma once
+
+#include <optional>
+#include <string_view>
+
+// The rules of the two direct manipulations of the tree view: moving a node by drag and drop,
+// and flipping a 0/1 flag line by double-click.
+namespace gw {
+
+class ConfigTree;
+class Node;
+
+// The nodes at absolute indexes 0 to 7 (the banner and the settings section of the default
+// document) never move and never receive a drop, whatever they hold.
+inline constexpr int kLastFixedIndex = 7;
+
+// Whether dropping dragged onto target moves it, tested in this order: there is a target; the
+// target's absolute index is above 7; so is the dragged node's; the dragged node lies exactly
+// one level below the target. Such a target is never dragged itself nor inside its subtree.
+bool DropAllowed(const ConfigTree& tree, const Node* dragged, const Node* target);
+
+// Makes dragged the last child of target when DropAllowed says so (also when target already
+// holds it: it then moves behind its siblings). Returns whether it moved.
+bool ApplyDrop(ConfigTree& tree, Node* dragged, Node* target);
+
+// The flag line that a double-click turns text into, or none. The text matches a row only as a
+// whole, after ASCII letters are lower-cased: no trimming, so blanks around "=" or behind the
+// value match nothing. The result is spelled as the item panel writes these lines.
+std::optional<std::string_view> ToggledFlagText(std::string_view text);
+
+}  // namespace gw

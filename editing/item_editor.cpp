@@ -1,0 +1,287 @@
+#include "editing/item_editor.h"
+
+#include <initializer_list>
+#include <iterator>
+#include <optional>
+#include <string_view>
+#include <utility>
+
+#include "document/config_text.h"
+#include "document/config_tree.h"
+#include "document/gbk_text.h"
+#include "document/line_forms.h"
+#include "editing/drop_rules.h"
+
+namespace gw {
+namespace {
+
+using enum PanelControl;
+
+// "成功添加" and two blanks, in front of the name.
+constexpr std::string_view kAddedMessage = "\xB3\xC9\xB9\xA6\xCC\xED\xBC\xD3  ";
+// Two blanks, "已经存在！", three blanks, "跳过！", behind the name.
+constexpr std::string_view kExistsMessage =
+    "  \xD2\xD1\xBE\xAD\xB4\xE6\xD4\xDA\xA3\xA1   \xCC\xF8\xB9\xFD\xA3\xA1";
+
+// The boxes that produce lines; box 2 ("Type") never does.
+constexpr int kLineBoxes[] = {kCodeBox,       kDescriptionBox, kLevelBox,  kIdentifiedBox,
+                              kHasSocketsBox, kIsEtherealBox,  kPickupBox, kLogBox};
+
+// The key that the selection command looks up for each box of kLineBoxes.
+constexpr std::string_view KeyOf(int box) {
+    switch (box) {
+        case kCodeBox: return "Code";
+        case kDescriptionBox: return "Description";
+        case kLevelBox: return "Level";
+        case kIdentifiedBox: return "Identified";
+        case kHasSocketsBox: return "HasSockets";
+        case kIsEtherealBox: return "isEthereal";
+        case kPickupBox: return "Pickup";
+        case kLogBox: return "Log";
+        default: return {};
+    }
+}
+
+// The value of the first line whose key part (the text before its first "=") equals key,
+// ignoring letter case; blanks are part of the key part. A lead byte is never followed by "=",
+// so finding the first "=" byte-wise finds the first "=" character of any key that can equal
+// an ASCII key.
+std::optional<std::string_view> LookUpKey(const std::vector<std::string>& lines,
+                                          std::string_view key) {
+    for (const std::string& line : lines) {
+        const std::size_t eq = line.find('=');
+        if (eq == std::string::npos) continue;
+        if (gbk::EqualsIgnoringCase(std::string_view(line).substr(0, eq), key))
+            return std::string_view(line).substr(eq + 1);
+    }
+    return std::nullopt;
+}
+
+// The selected level name, or empty with no selection.
+std::string_view LevelText(const ItemPanel& panel) {
+    const int index = panel.LevelIndex();
+    if (index < 0 || index >= static_cast<int>(std::size(kLevelNames))) return {};
+    return kLevelNames[index];
+}
+
+int LevelIndexIgnoringCase(std::string_view value) {
+    for (int i = 0; i < static_cast<int>(std::size(kLevelNames)); ++i)
+        if (gbk::EqualsIgnoringCase(kLevelNames[i], value)) return i;
+    return -1;
+}
+
+}  // namespace
+
+ItemEditor::ItemEditor(ConfigTree& tree, ItemPanel& panel, TreeSelection& selection,
+                       MessageLog& log, DeleteConfirmation& confirmation)
+    : tree_(tree), panel_(panel), selection_(selection), log_(log), confirmation_(confirmation) {}
+
+void ItemEditor::TreeViewClickCheck() {
+    Node* selected = selection_.SelectedNode();
+    if (!selected) {
+        panel_.SetEnabled(AddButton, false);
+        return;
+    }
+    currentNode_ = selected;
+
+    for (PanelControl control : {GroupNameEdit, AddGroupButton, SubGroupButton, ChangeGroupButton,
+                                 AddButton, ModifyButton, ItemNameEdit, CheckListBox1})
+        panel_.SetEnabled(control, false);
+    panel_.SetFieldColour(ItemNameEdit, false);
+
+    const int level = tree_.NodeLevel(currentNode_);
+    const auto enable = [this](std::initializer_list<PanelControl> controls) {
+        for (PanelControl control : controls) panel_.SetEnabled(control, true);
+    };
+    switch (level) {
+        case 0:
+            enable({GroupNameEdit, AddGroupButton, SubGroupButton, ChangeGroupButton});
+            break;
+        case 1:
+            enable({GroupNameEdit, SubGroupButton, ChangeGroupButton, AddButton, ItemNameEdit,
+                    CheckListBox1});
+            break;
+        case 2:
+            enable({AddButton, ModifyButton, ItemNameEdit, CheckListBox1});
+            break;
+        case 3:
+            enable({ModifyButton, ItemNameEdit, CheckListBox1});
+            break;
+        default:
+            break;
+    }
+    if (level >= 1 && level <= 3) panel_.SetFieldColour(ItemNameEdit, true);
+    if (level == 2) LoadEntry(currentNode_);
+    if (level == 3) LoadEntry(tree_.NodeParent(currentNode_));
+
+    CheckList();
+    if (level == 2 || level == 3) {
+        LoadProperties();
+        CheckList();
+    }
+}
+
+void ItemEditor::LoadEntry(const Node* entry) {
+    panel_.SetText(ItemNameEdit, gbk::StripFirstAndLast(entry->Text()));
+    memo2_.clear();
+    const int count = tree_.ChildCount(entry);
+    for (int i = 0; i < count; ++i) memo2_.push_back(tree_.ChildAt(entry, i)->Text());
+}
+
+void ItemEditor::LoadProperties() {
+    for (int box : kLineBoxes) {
+        const std::optional<std::string_view> value = LookUpKey(memo2_, KeyOf(box));
+        panel_.SetTicked(box, value.has_value());
+        if (!value) continue;  // the value field keeps what it showed
+        if (box == kCodeBox) {
+            // The value as written, "\"" + code + "\"", gives the code without its quotes.
+            panel_.SetText(CodeEdit, gbk::Mid(*value, 1, 3));
+        } else if (box == kDescriptionBox) {
+            panel_.SetText(DesMemo, *value);
+        } else if (box == kLevelBox) {
+            panel_.SetLevelIndex(LevelIndexIgnoringCase(*value));
+        }
+    }
+}
+
+void ItemEditor::CheckList() {
+    const bool listEnabled = panel_.IsEnabled(CheckListBox1);
+    const std::pair<PanelControl, int> fields[] = {
+        {CodeEdit, kCodeBox}, {DesMemo, kDescriptionBox}, {LevelName, kLevelBox}};
+    for (auto [field, box] : fields) {
+        const bool enabled = listEnabled && panel_.IsTicked(box);
+        panel_.SetEnabled(field, enabled);
+        panel_.SetFieldColour(field, enabled);
+    }
+}
+
+void ItemEditor::ckCode() { panel_.SetTicked(kCodeBox, true); }
+void ItemEditor::ckDescription() { panel_.SetTicked(kDescriptionBox, true); }
+void ItemEditor::ckLevel() { panel_.SetTicked(kLevelBox, true); }
+void ItemEditor::ckIdentified() { panel_.SetTicked(kIdentifiedBox, true); }
+void ItemEditor::ckHasSockets() { panel_.SetTicked(kHasSocketsBox, true); }
+void ItemEditor::ckIsEth() { panel_.SetTicked(kIsEtherealBox, true); }
+void ItemEditor::ckPickup() { panel_.SetTicked(kPickupBox, true); }
+void ItemEditor::ckLog() { panel_.SetTicked(kLogBox, true); }
+void ItemEditor::ckDisall() {
+    for (int box : kLineBoxes) panel_.SetTicked(box, false);
+}
+
+void ItemEditor::AppendPropertyLines(Node* entry) {
+    // The fixed property order; flags always with the values the boxes name.
+    if (panel_.IsTicked(kCodeBox)) {
+        std::string line = "Code=\"";
+        line += panel_.Text(CodeEdit);
+        line += '"';
+        tree_.AppendChild(entry, line);
+    }
+    if (panel_.IsTicked(kDescriptionBox))
+        tree_.AppendChild(entry, "Description=" + panel_.Text(DesMemo));
+    if (panel_.IsTicked(kLevelBox))
+        tree_.AppendChild(entry, "Level=" + std::string(LevelText(panel_)));
+    if (panel_.IsTicked(kIdentifiedBox)) tree_.AppendChild(entry, "Identified=0");
+    if (panel_.IsTicked(kHasSocketsBox)) tree_.AppendChild(entry, "HasSockets=1");
+    if (panel_.IsTicked(kIsEtherealBox)) tree_.AppendChild(entry, "isEthereal=1");
+    if (panel_.IsTicked(kPickupBox)) tree_.AppendChild(entry, "Pickup=1");
+    if (panel_.IsTicked(kLogBox)) tree_.AppendChild(entry, "Log=1");
+    tree_.AppendChild(entry, "");
+}
+
+void ItemEditor::AddItem() {
+    if (!currentNode_ || !selection_.SelectedNode()) return;
+    if (tree_.AbsoluteIndex(currentNode_) < 2) return;
+
+    const std::string name = panel_.Text(ItemNameEdit);
+    const std::string entryLine = EntryLineText(name);
+    if (existingLines_->Contains(entryLine)) {
+        log_.AppendLine(name + std::string(kExistsMessage));
+        return;
+    }
+    // Reported before the tests below, which may still add nothing.
+    log_.AppendLine(std::string(kAddedMessage) + name);
+
+    bool anyTicked = false;
+    for (int box : kLineBoxes) anyTicked = anyTicked || panel_.IsTicked(box);
+    if (!anyTicked) return;
+
+    Node* entry = nullptr;
+    switch (tree_.NodeLevel(currentNode_)) {
+        case 1: entry = tree_.AppendChild(currentNode_, entryLine); break;
+        // Behind the last entry of the subgroup, not right behind CurrentNode.
+        case 2: entry = tree_.AppendSibling(currentNode_, entryLine); break;
+        default: return;
+    }
+    AppendPropertyLines(entry);
+}
+
+void ItemEditor::ModifyItem() {
+    if (!currentNode_ || !selection_.SelectedNode()) return;
+    if (tree_.NodeLevel(currentNode_) == 3) currentNode_ = tree_.NodeParent(currentNode_);
+    tree_.RemoveChildren(currentNode_);
+    tree_.SetNodeText(currentNode_, EntryLineText(panel_.Text(ItemNameEdit)));
+    AppendPropertyLines(currentNode_);
+    tree_.ExpandSubtree(currentNode_);
+}
+
+bool ItemEditor::IsProtected(const Node* node) const {
+    if (tree_.AbsoluteIndex(node) < 2) return true;
+    // A settings line: level 1 under the root at sibling index 1, whatever its text.
+    const Node* parent = tree_.NodeParent(node);
+    return parent && !tree_.NodeParent(parent) && tree_.SiblingIndex(parent) == 1;
+}
+
+void ItemEditor::DeleteItem() {
+    if (!currentNode_ || !selection_.SelectedNode()) return;
+    if (IsProtected(currentNode_)) return;
+
+    panel_.SetEnabled(DeleteButton, false);
+    if (confirmation_.ConfirmDelete()) {
+        // Forget the node before it goes, so that CurrentNode never refers to a removed node,
+        // also when the selection command below finds nothing selected.
+        Node* doomed = currentNode_;
+        currentNode_ = nullptr;
+        tree_.RemoveNode(doomed);
+    }
+    panel_.SetEnabled(DeleteButton, true);
+    TreeViewClickCheck();
+}
+
+void ItemEditor::AddGroup() {
+    if (!currentNode_) return;
+    // The button is enabled only at level 0, so the group always becomes the last root.
+    tree_.AppendSibling(currentNode_, GroupLineText(panel_.Text(GroupNameEdit)));
+    TreeViewClickCheck();
+}
+
+void ItemEditor::AddSubGroup() {
+    if (!currentNode_ || IsProtected(currentNode_)) return;
+    const int level = tree_.NodeLevel(currentNode_);
+    if (level == 0)
+        tree_.AppendChild(currentNode_, SubgroupLineText(panel_.Text(GroupNameEdit)));
+    else if (level == 1)
+        tree_.AppendSibling(currentNode_, SubgroupLineText(panel_.Text(GroupNameEdit)));
+    TreeViewClickCheck();
+}
+
+void ItemEditor::ChangeGroup() {
+    if (!currentNode_ || IsProtected(currentNode_)) return;
+    // The form follows the node's level, never its old text.
+    const int level = tree_.NodeLevel(currentNode_);
+    if (level == 0)
+        tree_.SetNodeText(currentNode_, GroupLineText(panel_.Text(GroupNameEdit)));
+    else if (level == 1)
+        tree_.SetNodeText(currentNode_, SubgroupLineText(panel_.Text(GroupNameEdit)));
+    TreeViewClickCheck();
+}
+
+void ItemEditor::ToggleFlag(std::string& previewText) {
+    if (!currentNode_ || !selection_.SelectedNode()) return;
+    if (tree_.FirstChild(currentNode_)) return;
+    const int index = tree_.AbsoluteIndex(currentNode_);
+    const std::optional<std::string_view> toggled = ToggledFlagText(currentNode_->Text());
+    if (!toggled) return;
+    tree_.SetNodeText(currentNode_, *toggled);
+    ReplacePreviewLine(previewText, static_cast<std::size_t>(index), *toggled);
+}
+
+}  // namespace gw

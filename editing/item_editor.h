@@ -1,0 +1,96 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "editing/existing_lines.h"
+#include "editing/ports.h"
+
+namespace gw {
+
+class ConfigTree;
+class Node;
+
+// The tree-editing commands of the item panel. They act on CurrentNode, the node that the
+// user last clicked, read and fill the panel through ItemPanel and change the document only
+// through the operations of ConfigTree. Each method is one named command of the window; none
+// takes arguments from the window beyond what the ports give.
+//
+// CurrentNode never refers to a node that has left the tree: the delete command forgets it
+// before removing it, and the window calls ClearCurrentNode when opening a file clears the
+// tree. While it is empty, every command that acts on it does nothing.
+class ItemEditor {
+public:
+    ItemEditor(ConfigTree& tree, ItemPanel& panel, TreeSelection& selection, MessageLog& log,
+               DeleteConfirmation& confirmation);
+    ItemEditor(const ItemEditor&) = delete;
+    ItemEditor& operator=(const ItemEditor&) = delete;
+
+    // The selection command: takes CurrentNode from the tree's selected node, enables the
+    // controls that fit its level and, for an entry or one of its lines, loads the entry's name
+    // and properties into the panel. With no node selected it only disables AddButton.
+    void TreeViewClickCheck();
+    // Enables CodeEdit, DesMemo and LevelName by the ticks of boxes 0, 1 and 3, and recolours
+    // them; only while CheckListBox1 itself is enabled.
+    void CheckList();
+
+    // Presets: tick (or, for ckDisall, untick) property boxes and nothing else. None of them
+    // touches box 2 or runs CheckList.
+    void ckCode();
+    void ckDescription();
+    void ckLevel();
+    void ckIdentified();
+    void ckHasSockets();
+    void ckIsEth();
+    void ckPickup();
+    void ckLog();
+    void ckDisall();
+
+    // Adds the entry named in ItemNameEdit under (level 1) or beside (level 2) CurrentNode,
+    // refusing a line that already stands anywhere in the tree; one message per attempt.
+    void AddItem();
+    // Rewrites the entry of CurrentNode from the panel; moves CurrentNode from a property line
+    // to its entry.
+    void ModifyItem();
+    // Removes CurrentNode with its subtree after the confirmation box answers Yes, then runs
+    // the selection command whatever the answer.
+    void DeleteItem();
+
+    // Group commands, named from GroupNameEdit.
+    void AddGroup();
+    void AddSubGroup();
+    void ChangeGroup();
+
+    // Flips the 0/1 flag line CurrentNode and puts the new text into the same line of
+    // previewText (the preview area's text), when it has that line.
+    void ToggleFlag(std::string& previewText);
+
+    // For the window when opening a file clears the tree.
+    void ClearCurrentNode() { currentNode_ = nullptr; }
+    Node* CurrentNode() const { return currentNode_; }
+    // The scratch list Memo2; its content means nothing outside the command that filled it.
+    const std::vector<std::string>& Memo2() const { return memo2_; }
+
+    // Replaces the add command's duplicate test (for example by an index kept in step with the
+    // tree), which must answer as TreeLineScan does; null restores the scan. Not owned.
+    void UseExistingLines(ExistingLines* lines) { existingLines_ = lines ? lines : &scan_; }
+
+private:
+    void LoadEntry(const Node* entry);
+    void LoadProperties();
+    void AppendPropertyLines(Node* entry);
+    bool IsProtected(const Node* node) const;
+
+    ConfigTree& tree_;
+    ItemPanel& panel_;
+    TreeSelection& selection_;
+    MessageLog& log_;
+    DeleteConfirmation& confirmation_;
+
+    Node* currentNode_ = nullptr;
+    std::vector<std::string> memo2_;
+    TreeLineScan scan_{tree_, memo2_};
+    ExistingLines* existingLines_ = &scan_;
+};
+
+}  // namespace gw

@@ -1,0 +1,141 @@
+#pragma once
+
+#include <array>
+#include <deque>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "document/config_tree.h"
+#include "document/gbk_text.h"
+#include "editing/item_editor.h"
+#include "editing/ports.h"
+
+// Plain-struct stand-ins for the window's controls, for the tests of the editing rules and of
+// batch add. Their fields are public so that a test can set up and read any state directly.
+namespace gw::test {
+
+struct FakePanel : ItemPanel {
+    // As at start-up: everything disabled but DeleteButton, no box ticked, "Unique" selected.
+    std::map<PanelControl, bool> enabled{{PanelControl::DeleteButton, true}};
+    // Last colour given to a field (true: its enabled colour); absent until first recoloured.
+    std::map<PanelControl, std::optional<bool>> colour;
+    std::map<PanelControl, std::string> texts;
+    std::array<bool, kPropertyBoxCount> ticks{};
+    int levelIndex = 1;
+
+    void SetEnabled(PanelControl control, bool on) override { enabled[control] = on; }
+    bool IsEnabled(PanelControl control) const override {
+        const auto it = enabled.find(control);
+        return it != enabled.end() && it->second;
+    }
+    void SetFieldColour(PanelControl field, bool enabledColour) override {
+        colour[field] = enabledColour;
+    }
+    std::string Text(PanelControl field) const override {
+        const auto it = texts.find(field);
+        return it == texts.end() ? std::string() : it->second;
+    }
+    void SetText(PanelControl field, std::string_view text) override {
+        // Like the real field, CodeEdit keeps at most three characters.
+        texts[field] = field == PanelControl::CodeEdit ? gbk::Mid(text, 0, 3) : text;
+    }
+    int LevelIndex() const override { return levelIndex; }
+    void SetLevelIndex(int index) override { levelIndex = index; }
+    bool IsTicked(int box) const override { return ticks.at(box); }
+    void SetTicked(int box, bool ticked) override { ticks.at(box) = ticked; }
+
+    std::vector<int> TickedBoxes() const {
+        std::vector<int> boxes;
+        for (int box = 0; box < kPropertyBoxCount; ++box)
+            if (ticks[box]) boxes.push_back(box);
+        return boxes;
+    }
+};
+
+// The tree view's selection. Like the view, it lets go of a node that leaves the tree.
+struct FakeSelection : TreeSelection, TreeObserver {
+    explicit FakeSelection(ConfigTree& tree) : tree(tree) { tree.AddObserver(this); }
+    ~FakeSelection() override { tree.RemoveObserver(this); }
+
+    Node* SelectedNode() const override { return selected; }
+
+    void BeforeRemove(Node* parent, int first, int last) override {
+        for (int row = first; row <= last; ++row) {
+            const Node* gone = tree.ChildAt(parent, row);
+            if (selected == gone || tree.IsDescendant(selected, gone)) selected = nullptr;
+        }
+    }
+    void BeforeClear() override { selected = nullptr; }
+    void BeforeInsert(Node*, int) override {}
+    void AfterInsert(Node*) override {}
+    void AfterRemove(Node*) override {}
+    void BeforeMove(Node*, Node*) override {}
+    void AfterMove(Node*) override {}
+    void AfterClear() override {}
+    void TextChanged(Node*) override {}
+    void ExpansionChanged(Node*) override {}
+
+    ConfigTree& tree;
+    Node* selected = nullptr;
+};
+
+struct FakeLog : MessageLog {
+    void AppendLine(std::string_view line) override { lines.emplace_back(line); }
+    std::vector<std::string> lines;
+};
+
+// Answers from a queue (No once it is empty) and notes what the panel showed while asked.
+struct FakeConfirmation : DeleteConfirmation {
+    explicit FakeConfirmation(const ItemPanel& panel) : panel(panel) {}
+    bool ConfirmDelete() override {
+        ++shown;
+        deleteButtonEnabledWhileShown = panel.IsEnabled(PanelControl::DeleteButton);
+        if (answers.empty()) return false;
+        const bool answer = answers.front();
+        answers.pop_front();
+        return answer;
+    }
+
+    const ItemPanel& panel;
+    std::deque<bool> answers;
+    int shown = 0;
+    std::optional<bool> deleteButtonEnabledWhileShown;
+};
+
+// The text of an entry followed by the texts of its children.
+inline std::vector<std::string> EntryLines(const ConfigTree& tree, const Node* entry) {
+    std::vector<std::string> lines{entry->Text()};
+    for (int i = 0; i < tree.ChildCount(entry); ++i) lines.push_back(tree.ChildAt(entry, i)->Text());
+    return lines;
+}
+
+// The first node in pre-order whose text is text; the tests give their nodes distinct texts.
+// An empty text stands for no node.
+inline Node* Find(const ConfigTree& tree, std::string_view text) {
+    if (text.empty()) return nullptr;
+    for (int i = 0; i < tree.NodeCount(); ++i)
+        if (tree.NodeAt(i)->Text() == text) return tree.NodeAt(i);
+    return nullptr;
+}
+
+// An editor over a tree with fake controls around it.
+struct EditorRig {
+    ConfigTree tree;
+    FakePanel panel;
+    FakeSelection selection{tree};
+    FakeLog log;
+    FakeConfirmation confirmation{panel};
+    ItemEditor editor{tree, panel, selection, log, confirmation};
+
+    // A mouse click: the node becomes the selected one, then the selection command runs.
+    void Click(Node* node) {
+        selection.selected = node;
+        editor.TreeViewClickCheck();
+    }
+    void Click(std::string_view text) { Click(Find(tree, text)); }
+};
+
+}  // namespace gw::test

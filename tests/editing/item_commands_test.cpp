@@ -1,0 +1,312 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "document/default_document.h"
+#include "document/line_forms.h"
+#include "fake_ports.h"
+#include "tree_outline.h"
+
+namespace gw {
+namespace {
+
+using enum PanelControl;
+using test::EditorRig;
+using test::EntryLines;
+using test::Find;
+using test::Outline;
+using Lines = std::vector<std::string>;
+
+// "成功添加" and two blanks.
+const std::string kAdded = "\xB3\xC9\xB9\xA6\xCC\xED\xBC\xD3  ";
+// Two blanks, "已经存在！", three blanks, "跳过！".
+const std::string kExists = "  \xD2\xD1\xBE\xAD\xB4\xE6\xD4\xDA\xA3\xA1   \xCC\xF8\xB9\xFD\xA3\xA1";
+
+// Banner, a second root with one setting, a group G with subgroup S1 holding [A] (with a code
+// line), [B] and [C], and an empty subgroup S2.
+struct EntriesRig : EditorRig {
+    EntriesRig() {
+        tree.AppendChild(nullptr, "Banner");
+        tree.AppendChild(tree.AppendChild(nullptr, "[config]"), "PickupRadius=12");
+        Node* group = tree.AppendChild(nullptr, GroupLineText("G"));
+        Node* s1 = tree.AppendChild(group, SubgroupLineText("S1"));
+        tree.AppendChild(tree.AppendChild(s1, "[A]"), "Code=\"aaa\"");
+        for (const char* entry : {"[A]", "[B]", "[C]"})
+            tree.AppendChild(Find(tree, entry), "");
+        tree.AppendChild(group, SubgroupLineText("S2"));
+    }
+
+    // Fills the panel as the user would for Gold: boxes 0 and 7 only, code "gld".
+    void FillGold() {
+        panel.ticks.fill(false);
+        panel.ticks[kCodeBox] = panel.ticks[kPickupBox] = true;
+        panel.texts[ItemNameEdit] = "Gold";
+        panel.texts[CodeEdit] = "gld";
+    }
+    void ClickAndFillGold(std::string_view node) {
+        Click(node);
+        FillGold();
+    }
+};
+
+const Lines kGoldEntry{"[Gold]", "Code=\"gld\"", "Pickup=1", ""};
+
+Node* LastChild(const ConfigTree& tree, const Node* parent) {
+    return tree.ChildAt(parent, tree.ChildCount(parent) - 1);
+}
+
+TEST(AddCommand, PutsTheEntryLastUnderTheSubgroupOfCurrentNode) {
+    struct Case {
+        std::string current;
+        std::string parent;
+    };
+    const Case cases[] = {
+        {SubgroupLineText("S2"), SubgroupLineText("S2")},
+        {"[B]", SubgroupLineText("S1")},  // behind [C], not right behind [B]
+        {"PickupRadius=12", "PickupRadius=12"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.current);
+        EntriesRig rig;
+        rig.ClickAndFillGold(c.current);
+        Node* current = rig.editor.CurrentNode();
+        rig.editor.AddItem();
+
+        EXPECT_EQ(EntryLines(rig.tree, LastChild(rig.tree, Find(rig.tree, c.parent))), kGoldEntry);
+        EXPECT_FALSE(LastChild(rig.tree, Find(rig.tree, c.parent))->Expanded());
+        EXPECT_EQ(rig.log.lines, Lines{kAdded + "Gold"});
+        EXPECT_EQ(rig.editor.CurrentNode(), current);
+        EXPECT_EQ(rig.selection.selected, current);
+    }
+}
+
+TEST(AddCommand, WritesTheTickedLinesInPropertyOrder) {
+    struct Case {
+        const char* what;
+        bool allBoxes;
+        int level;
+        Lines lines;
+    };
+    const Case cases[] = {
+        {"every box, box 2 writing nothing",
+         true,
+         3,
+         {"[N]", "Code=\"abc\"", "Description=two words", "Level=Set", "Identified=0",
+          "HasSockets=1", "isEthereal=1", "Pickup=1", "Log=1", ""}},
+        {"level with no selection", false, -1, {"[N]", "Level=", ""}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EntriesRig rig;
+        rig.Click(SubgroupLineText("S2"));
+        if (c.allBoxes) rig.panel.ticks.fill(true);
+        rig.panel.ticks[kLevelBox] = true;
+        rig.panel.texts = {{ItemNameEdit, "N"}, {CodeEdit, "abc"}, {DesMemo, "two words"}};
+        rig.panel.levelIndex = c.level;
+        rig.editor.AddItem();
+        EXPECT_EQ(EntryLines(rig.tree, LastChild(rig.tree, rig.editor.CurrentNode())), c.lines);
+    }
+}
+
+TEST(AddCommand, RefusesALineAnywhereInTheTreeIgnoringAsciiCaseOnly) {
+    struct Case {
+        std::string name;
+        bool refused;
+    };
+    const Case cases[] = {
+        {"config", true},
+        {"CONFIG", true},
+        {"CoNfIg", true},
+        {"gold", true},
+        {"\x81\x41", true},  // 丄, as it stands
+        // 乤 differs from 丄 only in its trail byte, 'a' against 'A': another character.
+        {"\x81\x61", false},
+        {"Gol", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EditorRig rig;
+        AppendDefaultDocument(rig.tree);
+        rig.tree.PrependChild(nullptr, kBannerLine);
+        Node* miscs = Find(rig.tree, SubgroupLineText("Miscs"));
+        rig.tree.AppendChild(rig.tree.AppendChild(miscs, "[Gold]"), "");
+        rig.tree.AppendChild(rig.tree.AppendChild(miscs, "[\x81\x41]"), "");
+        rig.Click(miscs);
+        rig.editor.ckPickup();
+        rig.panel.texts[ItemNameEdit] = c.name;
+        const Lines before = Outline(rig.tree);
+
+        rig.editor.AddItem();
+        if (c.refused) {
+            EXPECT_EQ(rig.log.lines, Lines{c.name + kExists});
+            EXPECT_EQ(Outline(rig.tree), before);
+        } else {
+            EXPECT_EQ(rig.log.lines, Lines{kAdded + c.name});
+            EXPECT_EQ(LastChild(rig.tree, miscs)->Text(), "[" + c.name + "]");
+        }
+    }
+}
+
+TEST(AddCommand, StopsSilentlyWithoutSelectionOrAtTheFirstTwoNodes) {
+    struct Case {
+        const char* what;
+        std::string clicked;   // empty: a click with nothing selected
+        std::string selected;  // at the time of the add; empty: none
+    };
+    const Case cases[] = {
+        {"banner", "Banner", "Banner"},
+        {"second root", "[config]", "[config]"},
+        {"nothing selected", SubgroupLineText("S2"), ""},
+        {"no CurrentNode yet", "", SubgroupLineText("S2")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EntriesRig rig;
+        rig.Click(c.clicked);
+        rig.FillGold();
+        rig.selection.selected = Find(rig.tree, c.selected);
+        const Lines before = Outline(rig.tree);
+        rig.editor.AddItem();
+        EXPECT_TRUE(rig.log.lines.empty());
+        EXPECT_EQ(Outline(rig.tree), before);
+    }
+}
+
+TEST(AddCommand, ReportsSuccessButAddsNothingWithoutBoxOrAtOtherLevels) {
+    struct Case {
+        const char* what;
+        std::string current;
+        bool untickAll;
+    };
+    const Case cases[] = {
+        {"no box ticked", SubgroupLineText("S2"), true},
+        {"group line", GroupLineText("G"), false},
+        {"property line", "Code=\"aaa\"", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EntriesRig rig;
+        rig.ClickAndFillGold(c.current);
+        if (c.untickAll) rig.editor.ckDisall();
+        const Lines before = Outline(rig.tree);
+        rig.editor.AddItem();
+        EXPECT_EQ(rig.log.lines, Lines{kAdded + "Gold"});
+        EXPECT_EQ(Outline(rig.tree), before);
+
+        // The name is still free: with a box ticked under a subgroup it goes in.
+        rig.ClickAndFillGold(SubgroupLineText("S2"));
+        rig.editor.AddItem();
+        EXPECT_EQ(rig.log.lines.back(), kAdded + "Gold");
+        EXPECT_EQ(rig.tree.NodeCount(), static_cast<int>(before.size()) + 4);
+    }
+}
+
+TEST(AddCommand, EmptyNameAddsBracketsOnceThenIsRefused) {
+    EntriesRig rig;
+    rig.ClickAndFillGold(SubgroupLineText("S2"));
+    rig.panel.texts[ItemNameEdit] = "";
+    rig.editor.AddItem();
+    rig.editor.AddItem();  // pressed again at once: the panel still shows the same
+    EXPECT_EQ(rig.log.lines, (Lines{kAdded, kExists}));
+    EXPECT_EQ(EntryLines(rig.tree, LastChild(rig.tree, rig.editor.CurrentNode())),
+              (Lines{"[]", "Code=\"gld\"", "Pickup=1", ""}));
+    EXPECT_EQ(rig.tree.ChildCount(rig.editor.CurrentNode()), 1);
+}
+
+TEST(ModifyCommand, RewritesTheEntryOfAPropertyLineInPlace) {
+    // The byte 0xFF of a batch-added description comes back unchanged.
+    const std::string description = "Description=\xFF" "c2Set Item X Dropped!";
+    struct Case {
+        const char* what;
+        bool untickAll;
+        Lines lines;
+    };
+    const Case cases[] = {
+        {"boxes as the click set them",
+         false,
+         {"[A]", "Code=\"gld\"", description, "Pickup=1", ""}},
+        {"no box ticked", true, {"[A]", ""}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EntriesRig rig;
+        Node* entry = rig.tree.AppendSibling(Find(rig.tree, "[A]"), "[Old]");
+        rig.tree.MoveUnder(Find(rig.tree, "[C]"), rig.tree.NodeParent(entry));  // [Old] between
+        for (const std::string& line :
+             {std::string("Code=\"gld\""), std::string("Type=x"), std::string("; comment"),
+              description, std::string("Pickup=0"), std::string()})
+            rig.tree.AppendChild(entry, line);
+        rig.Click("Pickup=0");
+        // A name that [A] has already: modify does not check.
+        rig.panel.texts[ItemNameEdit] = "A";
+        if (c.untickAll) rig.editor.ckDisall();
+
+        rig.editor.ModifyItem();
+        EXPECT_EQ(rig.editor.CurrentNode(), entry);
+        EXPECT_EQ(EntryLines(rig.tree, entry), c.lines);
+        EXPECT_EQ(rig.tree.SiblingIndex(entry), 2);  // still between [B] and [C]
+        EXPECT_TRUE(entry->Expanded());
+        EXPECT_TRUE(rig.tree.FirstChild(entry)->Expanded());
+        EXPECT_TRUE(rig.log.lines.empty());
+    }
+}
+
+TEST(ModifyCommand, DoesNothingWithNothingSelected) {
+    EntriesRig rig;
+    rig.Click("[B]");
+    rig.selection.selected = nullptr;
+    rig.panel.texts[ItemNameEdit] = "Z";
+    const Lines before = Outline(rig.tree);
+    rig.editor.ModifyItem();
+    EXPECT_EQ(Outline(rig.tree), before);
+}
+
+TEST(DeleteCommand, ShowsNoBoxForTheProtectedNodes) {
+    for (const char* protectedNode : {"Banner", "[config]", "PickupRadius=12"}) {
+        SCOPED_TRACE(protectedNode);
+        EntriesRig rig;
+        rig.confirmation.answers = {true};
+        rig.Click(protectedNode);
+        const Lines before = Outline(rig.tree);
+        rig.editor.DeleteItem();
+        EXPECT_EQ(rig.confirmation.shown, 0);
+        EXPECT_EQ(Outline(rig.tree), before);
+    }
+}
+
+TEST(DeleteCommand, RemovesCurrentNodeOnYesAndRefreshesFromTheSelectionEitherWay) {
+    const Lines kWithoutGroup{"Banner", "[config]", "  PickupRadius=12"};
+    struct Case {
+        const char* what;
+        bool yes;
+        std::string selectedAfterClick;  // moved by the keyboard, which is no click
+        std::string currentAfter;        // empty: none
+        bool removed;
+    };
+    const Case cases[] = {
+        {"yes, the group selected", true, GroupLineText("G"), "", true},
+        {"yes, the selection moved on", true, "[config]", "[config]", true},
+        {"no", false, GroupLineText("G"), GroupLineText("G"), false},
+        {"no, the selection moved on", false, "[config]", "[config]", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EntriesRig rig;
+        const Lines before = Outline(rig.tree);
+        rig.confirmation.answers = {c.yes};
+        rig.Click(GroupLineText("G"));
+        rig.selection.selected = Find(rig.tree, c.selectedAfterClick);
+
+        rig.editor.DeleteItem();
+        EXPECT_EQ(rig.confirmation.shown, 1);
+        EXPECT_EQ(rig.confirmation.deleteButtonEnabledWhileShown, false);
+        EXPECT_TRUE(rig.panel.IsEnabled(DeleteButton));
+        EXPECT_EQ(Outline(rig.tree), c.removed ? kWithoutGroup : before);
+        EXPECT_EQ(rig.editor.CurrentNode(), Find(rig.tree, c.currentAfter));
+        EXPECT_EQ(rig.panel.IsEnabled(AddGroupButton), !c.currentAfter.empty());
+    }
+}
+
+}  // namespace
+}  // namespace gw

@@ -1,0 +1,125 @@
+#include "ui/check_list_box.h"
+
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QStyleOptionViewItem>
+#include <QStyledItemDelegate>
+
+namespace gw {
+
+namespace {
+
+constexpr int kEnabledRole = Qt::UserRole + 1;
+
+// Draws a disabled entry as the style draws a disabled item: grey text and an inactive check
+// square. The entries themselves stay enabled for the view, so they can become current.
+class EntryDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
+        QStyledItemDelegate::initStyleOption(option, index);
+        if (!index.data(kEnabledRole).toBool()) {
+            option->state &= ~QStyle::State_Enabled;
+            option->palette.setCurrentColorGroup(QPalette::Disabled);
+        }
+    }
+};
+
+}  // namespace
+
+CheckListBox::CheckListBox(QWidget* parent) : QListWidget(parent) {
+    setItemDelegate(new EntryDelegate(this));
+    setSelectionMode(SingleSelection);
+    setUniformItemSizes(true);
+}
+
+void CheckListBox::AddLine(const QString& text) {
+    auto* item = new QListWidgetItem(text);
+    // Ticking is handled here, not by Qt, so that disabled entries refuse it.
+    item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+    item->setData(Qt::CheckStateRole, Qt::Unchecked);
+    item->setData(kEnabledRole, true);
+    addItem(item);
+}
+
+bool CheckListBox::IsTicked(int row) const {
+    return item(row)->data(Qt::CheckStateRole).toInt() == Qt::Checked;
+}
+
+void CheckListBox::SetTicked(int row, bool ticked) {
+    item(row)->setData(Qt::CheckStateRole, ticked ? Qt::Checked : Qt::Unchecked);
+}
+
+bool CheckListBox::IsEntryEnabled(int row) const { return item(row)->data(kEnabledRole).toBool(); }
+
+void CheckListBox::SetEntryEnabled(int row, bool enabled) {
+    item(row)->setData(kEnabledRole, enabled);
+}
+
+int CheckListBox::CurrentLine() const {
+    return currentIndex().isValid() ? currentIndex().row() : -1;
+}
+
+void CheckListBox::ToggleByUser(int row) {
+    if (row < 0 || !isEnabled() || !IsEntryEnabled(row)) return;
+    SetTicked(row, !IsTicked(row));
+    emit checkToggled(row);
+}
+
+bool CheckListBox::OnCheckSquare(int row, const QPoint& position) const {
+    QStyleOptionViewItem option;
+    initViewItemOption(&option);
+    option.rect = visualRect(model()->index(row, 0));
+    option.features |= QStyleOptionViewItem::HasCheckIndicator;
+    const QRect square = style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option, this);
+    return square.contains(position);
+}
+
+void CheckListBox::focusInEvent(QFocusEvent* event) {
+    // Qt makes the first row current when a list gets the focus with none; here no line is
+    // current until the user picks one.
+    const bool hadCurrent = currentIndex().isValid();
+    QListWidget::focusInEvent(event);
+    if (!hadCurrent && currentIndex().isValid())
+        selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::Clear);
+}
+
+void CheckListBox::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Space && event->modifiers() == Qt::NoModifier) {
+        ToggleByUser(CurrentLine());
+        event->accept();
+        return;
+    }
+    QListWidget::keyPressEvent(event);
+}
+
+void CheckListBox::keyReleaseEvent(QKeyEvent* event) {
+    QListWidget::keyReleaseEvent(event);
+    emit keyReleased();
+}
+
+void CheckListBox::mousePressEvent(QMouseEvent* event) {
+    QListWidget::mousePressEvent(event);
+    const QPoint position = event->position().toPoint();
+    const QModelIndex index = indexAt(position);
+    if (event->button() == Qt::LeftButton && index.isValid() && OnCheckSquare(index.row(), position))
+        ToggleByUser(index.row());
+}
+
+void CheckListBox::mouseReleaseEvent(QMouseEvent* event) {
+    QListWidget::mouseReleaseEvent(event);
+    emit mouseReleased();
+}
+
+void CheckListBox::mouseDoubleClickEvent(QMouseEvent* event) {
+    // A double-click on the check square is a second toggle, as two clicks would be.
+    const QPoint position = event->position().toPoint();
+    const QModelIndex index = indexAt(position);
+    if (event->button() == Qt::LeftButton && index.isValid() && OnCheckSquare(index.row(), position))
+        ToggleByUser(index.row());
+    else
+        QListWidget::mouseDoubleClickEvent(event);
+}
+
+}  // namespace gw

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QAbstractItemModel>
+
+#include "document/config_tree.h"
+
+namespace gw {
+
+// Shows a ConfigTree to a Qt view without copying it: every index points at its Node, and the
+// tree's observer calls become the model's begin/end notifications. Texts are shown through the
+// lossless GBK codec.
+class ConfigTreeModel : public QAbstractItemModel, private TreeObserver {
+    Q_OBJECT
+public:
+    explicit ConfigTreeModel(ConfigTree& tree, QObject* parent = nullptr);
+    ~ConfigTreeModel() override;
+
+    QModelIndex index(int row, int column, const QModelIndex& parent = {}) const override;
+    QModelIndex parent(const QModelIndex& child) const override;
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+
+    Node* NodeOf(const QModelIndex& index) const;
+    QModelIndex IndexOf(const Node* node) const;
+
+    // Between these two the model ignores single changes and resets once at the end: reading
+    // a file adds a million nodes, which one reset shows far faster than a million inserts.
+    void BeginBulkChange();
+    void EndBulkChange();
+
+signals:
+    // The Expanded flags in node's subtree may have changed; the view should follow them.
+    void expansionChanged(gw::Node* node);
+
+private:
+    void BeforeInsert(Node* parent, int row) override;
+    void AfterInsert(Node* node) override;
+    void BeforeRemove(Node* parent, int first, int last) override;
+    void AfterRemove(Node* parent) override;
+    void BeforeMove(Node* node, Node* newParent) override;
+    void AfterMove(Node* node) override;
+    void BeforeClear() override;
+    void AfterClear() override;
+    void TextChanged(Node* node) override;
+    void ExpansionChanged(Node* node) override;
+
+    ConfigTree& tree_;
+    bool bulk_ = false;
+    bool moveAnnounced_ = false;
+};
+
+}  // namespace gw

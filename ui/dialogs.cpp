@@ -1,0 +1,66 @@
+#include "ui/dialogs.h"
+
+#include <QFileDialog>
+#include <QFileSystemModel>
+#include <QMessageBox>
+
+namespace gw {
+
+namespace {
+
+QString RunFileDialog(QWidget* parent, const QString& startPath, QFileDialog::AcceptMode mode) {
+    QFileDialog dialog(parent);
+    dialog.setAcceptMode(mode);
+    if (mode == QFileDialog::AcceptOpen) {
+        dialog.setFileMode(QFileDialog::ExistingFile);  // the chosen file must exist
+    } else {
+        dialog.setFileMode(QFileDialog::AnyFile);
+        // Only the editor's own "Confirm" question is ever asked.
+        dialog.setOption(QFileDialog::DontConfirmOverwrite);
+    }
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setNameFilters({kIniFilter, kAllFilesFilter});
+    dialog.selectNameFilter(kIniFilter);
+    // "*.*" would list only names with a dot; "All files" lists every file.
+    QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog, [&dialog](const QString& filter) {
+        if (filter != kAllFilesFilter) return;
+        if (auto* model = dialog.findChild<QFileSystemModel*>()) model->setNameFilters({});
+    });
+    if (!startPath.isEmpty()) dialog.selectFile(startPath);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
+    return dialog.selectedFiles().constFirst();
+}
+
+}  // namespace
+
+QString QtDialogs::OpenFileName(QWidget* parent, const QString& startPath) {
+    return RunFileDialog(parent, startPath, QFileDialog::AcceptOpen);
+}
+
+QString QtDialogs::SaveFileName(QWidget* parent, const QString& startPath) {
+    return RunFileDialog(parent, startPath, QFileDialog::AcceptSave);
+}
+
+bool QtDialogs::ConfirmOverwrite(QWidget* parent, const QString& path) {
+    QMessageBox box(QMessageBox::Question, QStringLiteral("Confirm"),
+                    QStringLiteral("Overwrite ") + path + QStringLiteral("?"),
+                    QMessageBox::Yes | QMessageBox::No, parent);
+    box.setDefaultButton(QMessageBox::Yes);
+    return box.exec() == QMessageBox::Yes;
+}
+
+bool QtDialogs::ConfirmDelete(QWidget* parent) {
+    QMessageBox box(QMessageBox::NoIcon, QStringLiteral("警告！"),
+                    QStringLiteral("删除操作无法恢复！\n\n确定要删除吗？"),
+                    QMessageBox::Yes | QMessageBox::No, parent);
+    box.setDefaultButton(QMessageBox::No);
+    return box.exec() == QMessageBox::Yes;
+}
+
+void QtDialogs::ShowError(QWidget* parent, const QString& message) {
+    QMessageBox box(QMessageBox::Critical, kApplicationTitle, message, QMessageBox::Ok, parent);
+    box.setDefaultButton(QMessageBox::Ok);
+    box.exec();
+}
+
+}  // namespace gw

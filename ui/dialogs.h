@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QString>
+
+class QWidget;
+
+namespace gw {
+
+// Every modal dialog and box of the window goes through this interface: the program uses the
+// Qt dialogs, tests answer from queues so that no test ever blocks.
+class Dialogs {
+public:
+    virtual ~Dialogs() = default;
+    // The chosen path, or an empty text when the user cancelled. startPath is the path the
+    // dialog returned last time (empty the first time).
+    virtual QString OpenFileName(QWidget* parent, const QString& startPath) = 0;
+    virtual QString SaveFileName(QWidget* parent, const QString& startPath) = 0;
+    // "Confirm": true only for Yes.
+    virtual bool ConfirmOverwrite(QWidget* parent, const QString& path) = 0;
+    // "警告！": true only for Yes.
+    virtual bool ConfirmDelete(QWidget* parent) = 0;
+    // The application's error box; message already carries its closing period.
+    virtual void ShowError(QWidget* parent, const QString& message) = 0;
+};
+
+// The file filter of both file dialogs; the first choice is selected before each use.
+inline const QString kIniFilter = QStringLiteral("Ini files (*.ini)");
+inline const QString kAllFilesFilter = QStringLiteral("All files (*.*)");
+
+class QtDialogs : public Dialogs {
+public:
+    QString OpenFileName(QWidget* parent, const QString& startPath) override;
+    QString SaveFileName(QWidget* parent, const QString& startPath) override;
+    bool ConfirmOverwrite(QWidget* parent, const QString& path) override;
+    bool ConfirmDelete(QWidget* parent) override;
+    void ShowError(QWidget* parent, const QString& message) override;
+};
+
+// The application title: the caption of the error box, distinct from the window caption.
+inline const QString kApplicationTitle = QStringLiteral("Grabwell.ini 编辑器");
+
+}  // namespace gw

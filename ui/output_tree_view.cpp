@@ -1,0 +1,130 @@
+#include "ui/output_tree_view.h"
+
+#include <QApplication>
+#include <QDrag>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QPainter>
+
+namespace gw {
+
+OutputTreeView::OutputTreeView(QWidget* parent) : QTreeView(parent) {
+    setHeaderHidden(true);
+    setEditTriggers(NoEditTriggers);
+    setSelectionMode(SingleSelection);
+    setAcceptDrops(true);
+    viewport()->setAcceptDrops(true);
+    setDragDropMode(NoDragDrop);  // the drag is started and judged here, not by Qt's model moves
+    setIndentation(19);
+    setRootIsDecorated(true);
+    setUniformRowHeights(true);
+}
+
+void OutputTreeView::mousePressEvent(QMouseEvent* event) {
+    leftPressed_ = event->button() == Qt::LeftButton;
+    if (leftPressed_) {
+        pressPosition_ = event->position().toPoint();
+        pressIndex_ = indexAt(pressPosition_);
+        dragging_ = false;
+    }
+    // A press on empty space keeps the selection: a click there re-runs the selection command
+    // for the node that stays selected.
+    if (indexAt(event->position().toPoint()).isValid() || event->button() != Qt::LeftButton)
+        QTreeView::mousePressEvent(event);
+    else
+        event->accept();
+}
+
+void OutputTreeView::mouseMoveEvent(QMouseEvent* event) {
+    if (leftPressed_ && !dragging_ && pressIndex_.isValid() && (event->buttons() & Qt::LeftButton) &&
+        (event->position().toPoint() - pressPosition_).manhattanLength() >=
+            QApplication::startDragDistance()) {
+        StartDrag();
+        return;
+    }
+    if (!leftPressed_) QTreeView::mouseMoveEvent(event);
+}
+
+void OutputTreeView::mouseReleaseEvent(QMouseEvent* event) {
+    const bool endsDoubleClick = releaseEndsDoubleClick_;
+    releaseEndsDoubleClick_ = false;
+    QTreeView::mouseReleaseEvent(event);
+    if (event->button() != Qt::LeftButton) return;
+    const bool wasDrag = dragging_;
+    leftPressed_ = false;
+    dragging_ = false;
+    if (!wasDrag && !endsDoubleClick) emit clicked();
+}
+
+void OutputTreeView::mouseDoubleClickEvent(QMouseEvent* event) {
+    // Qt sends press, release, double-click, release: the first release was the click that made
+    // the node current, the double-click acts on it, and the last release is no new click.
+    QTreeView::mouseDoubleClickEvent(event);
+    if (event->button() != Qt::LeftButton) return;
+    releaseEndsDoubleClick_ = true;
+    emit doubleClicked();
+}
+
+void OutputTreeView::StartDrag() {
+    dragging_ = true;
+    // The dragged node becomes the selected node; it is not clicked.
+    setCurrentIndex(pressIndex_);
+    emit dragStarted();
+    auto* mime = new QMimeData;
+    mime->setData(kDragMimeType, QByteArray());
+    auto* drag = new QDrag(this);
+    drag->setMimeData(mime);
+    drag->exec(Qt::MoveAction);
+    // The drag ended (dropped or cancelled): the button is up, so no click follows.
+    dragging_ = false;
+    leftPressed_ = false;
+    dropHighlight_ = QPersistentModelIndex();
+    viewport()->update();
+}
+
+void OutputTreeView::ReportDragAt(const QPoint& position) {
+    const QModelIndex under = indexAt(position);
+    if (under.isValid() && under != QModelIndex(dropHighlight_)) {
+        dropHighlight_ = under;
+        viewport()->update();
+    }
+    emit dragOver(under);
+}
+
+void OutputTreeView::dragEnterEvent(QDragEnterEvent* event) {
+    if (!event->mimeData()->hasFormat(kDragMimeType)) return event->ignore();
+    event->acceptProposedAction();
+    ReportDragAt(event->position().toPoint());
+}
+
+void OutputTreeView::dragMoveEvent(QDragMoveEvent* event) {
+    if (!event->mimeData()->hasFormat(kDragMimeType)) return event->ignore();
+    // Accepted everywhere: the rules are applied only at the drop.
+    event->acceptProposedAction();
+    ReportDragAt(event->position().toPoint());
+}
+
+void OutputTreeView::dragLeaveEvent(QDragLeaveEvent* event) {
+    event->accept();
+    emit dragOver(QModelIndex());
+}
+
+void OutputTreeView::dropEvent(QDropEvent* event) {
+    if (!event->mimeData()->hasFormat(kDragMimeType)) return event->ignore();
+    event->acceptProposedAction();
+    ReportDragAt(event->position().toPoint());
+    dropHighlight_ = QPersistentModelIndex();
+    viewport()->update();
+    emit dropped();
+}
+
+void OutputTreeView::paintEvent(QPaintEvent* event) {
+    QTreeView::paintEvent(event);
+    if (!dropHighlight_.isValid()) return;
+    QPainter painter(viewport());
+    QColor colour = palette().color(QPalette::Highlight);
+    painter.setPen(QPen(colour, 1, Qt::DashLine));
+    painter.drawRect(visualRect(dropHighlight_).adjusted(0, 0, -1, -1));
+}
+
+}  // namespace gw

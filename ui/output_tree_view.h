@@ -1,0 +1,55 @@
+#pragma once
+
+#include <QPersistentModelIndex>
+#include <QPoint>
+#include <QTreeView>
+
+namespace gw {
+
+// The tree view of the document. It tells the window about clicks (also on empty space, never
+// at the end of a drag or a double-click), double-clicks, and drags of its own nodes: the drag
+// carries a private data type, so only this view accepts it, and every drop rule is the
+// window's, never Qt's generic model moves.
+class OutputTreeView : public QTreeView {
+    Q_OBJECT
+public:
+    static constexpr const char* kDragMimeType = "application/x-grabwell-tree-node";
+
+    explicit OutputTreeView(QWidget* parent = nullptr);
+
+    // The node under the pointer while a drag is over the view, shown highlighted.
+    QModelIndex DropHighlight() const { return dropHighlight_; }
+
+signals:
+    void clicked();
+    void doubleClicked();
+    void dragStarted();
+    // A drag reports to the view: entering, moving, leaving, and once more before a drop. index
+    // is the node under the pointer, invalid over empty space and when leaving.
+    void dragOver(const QModelIndex& index);
+    void dropped();
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dragLeaveEvent(QDragLeaveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    void StartDrag();
+    void ReportDragAt(const QPoint& position);
+
+    QPoint pressPosition_;
+    QPersistentModelIndex pressIndex_;
+    bool leftPressed_ = false;
+    bool dragging_ = false;
+    bool releaseEndsDoubleClick_ = false;
+    QPersistentModelIndex dropHighlight_;
+};
+
+}  // namespace gw

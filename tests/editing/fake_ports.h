@@ -63,7 +63,7 @@ struct FakeSelection : TreeSelection, TreeObserver {
     Node* SelectedNode() const override { return selected; }
 
     void BeforeRemove(Node* parent, int first, int last) override {
-        for (int row = first; row <= last; ++row) {
+        for (int row = first; row <= last && selected; ++row) {
             const Node* gone = tree.ChildAt(parent, row);
             if (selected == gone || tree.IsDescendant(selected, gone)) selected = nullptr;
         }

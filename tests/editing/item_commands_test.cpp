@@ -31,9 +31,11 @@ struct EntriesRig : EditorRig {
         tree.AppendChild(tree.AppendChild(nullptr, "[config]"), "PickupRadius=12");
         Node* group = tree.AppendChild(nullptr, GroupLineText("G"));
         Node* s1 = tree.AppendChild(group, SubgroupLineText("S1"));
-        tree.AppendChild(tree.AppendChild(s1, "[A]"), "Code=\"aaa\"");
-        for (const char* entry : {"[A]", "[B]", "[C]"})
-            tree.AppendChild(Find(tree, entry), "");
+        Node* a = tree.AppendChild(s1, "[A]");
+        tree.AppendChild(a, "Code=\"aaa\"");
+        tree.AppendChild(a, "");
+        tree.AppendChild(tree.AppendChild(s1, "[B]"), "");
+        tree.AppendChild(tree.AppendChild(s1, "[C]"), "");
         tree.AppendChild(group, SubgroupLineText("S2"));
     }
 

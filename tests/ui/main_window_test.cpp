@@ -1,0 +1,348 @@
+// The window at start-up and its file commands, driven through the real menu and shortcuts.
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QAbstractItemModelTester>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QTemporaryDir>
+
+#include "document/config_text.h"
+#include "document/default_document.h"
+#include "editing/item_editor.h"
+#include "ui/check_list_box.h"
+#include "ui/gbk_codec.h"
+#include "window_fixture.h"
+
+using namespace gw;
+using namespace gw::test;
+
+namespace {
+
+const QByteArray kBanner(kBannerLine.data(), static_cast<qsizetype>(kBannerLine.size()));
+
+// A file in the layout the editor writes, with GBK text and a 0xFF description.
+const QByteArray kLayoutFile =
+    kBanner + "\r\n[config]\r\nPickupRadius=12\r\n\r\n"
+              ";=============== Set Items ===============\r\n"
+              ";--------------- \xB1\xE0\xBC\xAD ---------------\r\n"
+              "[{Aldur's Deception}]\r\nCode=\"uul\"\r\nDescription=\xFF" "c2Set Item Dropped!\r\n"
+              "Pickup=1\r\n\r\n";
+
+}  // namespace
+
+class MainWindowTest : public QObject {
+    Q_OBJECT
+private slots:
+    void init() { QVERIFY(dir.isValid()); }
+
+    void startUpState_data() {
+        QTest::addColumn<QString>("control");
+        QTest::addColumn<bool>("enabled");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("GroupNameEdit") << "GroupNameEdit" << false << "分类名称";
+        QTest::newRow("AddGroupButton") << "AddGroupButton" << false << "主类";
+        QTest::newRow("SubGroupButton") << "SubGroupButton" << false << "子类";
+        QTest::newRow("ChangeGroupButton") << "ChangeGroupButton" << false << "修改";
+        QTest::newRow("ItemNameEdit") << "ItemNameEdit" << false << "不重复的物品名称";
+        QTest::newRow("AddButton") << "AddButton" << false << "添加";
+        QTest::newRow("ModifyButton") << "ModifyButton" << false << "修改";
+        QTest::newRow("DeleteButton") << "DeleteButton" << true << "删除";
+        QTest::newRow("CodeEdit") << "CodeEdit" << false << "abc";
+        QTest::newRow("DesMemo") << "DesMemo" << false << "编辑物品描述";
+        QTest::newRow("LevelName") << "LevelName" << false << "Unique";
+        QTest::newRow("CheckListBox1") << "CheckListBox1" << false << "";
+        QTest::newRow("BatchAdd") << "BatchAdd" << true << "批量添加";
+        QTest::newRow("OutputMemo") << "OutputMemo" << true << "预览结果";
+        QTest::newRow("MessageMemo") << "MessageMemo" << true << "新添加了图像预览功能。";
+    }
+    void startUpState() {
+        QFETCH(QString, control);
+        QFETCH(bool, enabled);
+        QFETCH(QString, text);
+        Window w;
+        const QHash<QString, QWidget*> controls{
+            {"GroupNameEdit", w.form->GroupNameEdit}, {"AddGroupButton", w.form->AddGroupButton},
+            {"SubGroupButton", w.form->SubGroupButton}, {"ChangeGroupButton", w.form->ChangeGroupButton},
+            {"ItemNameEdit", w.form->ItemNameEdit},   {"AddButton", w.form->AddButton},
+            {"ModifyButton", w.form->ModifyButton},   {"DeleteButton", w.form->DeleteButton},
+            {"CodeEdit", w.form->CodeEdit},           {"DesMemo", w.form->DesMemo},
+            {"LevelName", w.form->LevelName},         {"CheckListBox1", w.form->CheckListBox1},
+            {"BatchAdd", w.form->BatchAdd},           {"OutputMemo", w.form->OutputMemo},
+            {"MessageMemo", w.form->MessageMemo}};
+        QWidget* widget = controls.value(control);
+        QVERIFY(widget);
+        QCOMPARE(widget->isEnabled(), enabled);
+        QString shown;
+        if (auto* edit = qobject_cast<QLineEdit*>(widget)) shown = edit->text();
+        if (auto* button = qobject_cast<QPushButton*>(widget)) shown = button->text();
+        if (auto* memo = qobject_cast<QPlainTextEdit*>(widget)) shown = memo->toPlainText();
+        if (auto* combo = qobject_cast<QComboBox*>(widget)) shown = combo->currentText();
+        QCOMPARE(shown, text);
+    }
+
+    void startUpDocumentAndLists() {
+        Window w;
+        QCOMPARE(w.form->windowTitle(), QStringLiteral("Tobrin's Grabwell.ini 编辑器"));
+        QCOMPARE(QApplication::applicationName() == w.form->windowTitle(), false);
+        QCOMPARE(w.form->Tree().NodeCount(), 65);
+        QCOMPARE(w.NodeAt(0)->Text(), std::string(kBannerLine));
+        QVERIFY(w.form->OutputTree->selectionModel()->selectedIndexes().isEmpty());
+        QVERIFY(!w.form->CurrentNode());
+        QVERIFY(!w.form->MenuSave->isEnabled());
+        QCOMPARE(w.form->PageControl1->currentIndex(), 0);
+        QCOMPARE(w.form->PageControl2->currentIndex(), 1);
+        QCOMPARE(w.form->PreviewText(), EncodeGbk(u"预览结果"));
+        // "Type" and every heading can become current but never be ticked by the user.
+        QVERIFY(!w.form->CheckListBox1->IsEntryEnabled(2));
+        QCOMPARE(w.form->ItemsBox->LineCount(), 310);
+        int disabled = 0;
+        for (int i = 0; i < 310; ++i) disabled += w.form->ItemsBox->IsEntryEnabled(i) ? 0 : 1;
+        QCOMPARE(disabled, 65);
+        QVERIFY(!w.form->ItemsBox->IsEntryEnabled(0));
+        QVERIFY(!w.form->ItemsBox->IsEntryEnabled(283));  // "===== Potions & Miscs ===="
+        QVERIFY(w.form->ItemsBox->IsEntryEnabled(296));   // "Gold"
+        QCOMPARE(w.form->ItemsBox->CurrentLine(), -1);
+        QVERIFY(w.form->ImageFolder().ends_with("/Items/"));
+    }
+
+    void userCannotTickDisabledEntries() {
+        Window w;
+        CheckListBox* box = w.form->ItemsBox;
+        w.form->PageControl2->setCurrentIndex(1);
+        const QRect heading = box->visualRect(box->model()->index(0, 0));
+        const QPoint square(heading.left() + 8, heading.center().y());
+        QTest::mouseClick(box->viewport(), Qt::LeftButton, {}, square);
+        QVERIFY(!box->IsTicked(0));
+        QCOMPARE(box->CurrentLine(), 0);  // a heading can still become current
+        QTest::keyClick(box, Qt::Key_Space);
+        QVERIFY(!box->IsTicked(0));
+        const QRect entry = box->visualRect(box->model()->index(2, 0));
+        QTest::mouseClick(box->viewport(), Qt::LeftButton, {}, QPoint(entry.left() + 8, entry.center().y()));
+        QVERIFY(box->IsTicked(2));
+        QTest::keyClick(box, Qt::Key_Space);
+        QVERIFY(!box->IsTicked(2));
+    }
+
+    void actionListHasEveryNamedCommand() {
+        Window w;
+        const QStringList names{"TreeViewClickCheck", "ExitAction", "SaveAsAction", "OpenAction",
+                                "TreeViewDblClickAction", "AddItemAction", "ModifyAction",
+                                "DeleteItemAction", "CheckList", "ckDisall", "ckCode",
+                                "ckDescription", "ckLevel", "ckIdentified", "ckHasSockets",
+                                "ckIsEth", "ckPickup", "ckLog", "Preeview", "SaveFileAction",
+                                "ShowImgAction"};
+        QCOMPARE(w.form->Actions().size(), names.size());
+        for (const QString& name : names) QVERIFY2(w.form->Action(name), qPrintable(name));
+        QCOMPARE(w.form->Action("ckCode")->property("category").toString(), QStringLiteral("CheckList"));
+        QCOMPARE(w.form->Action("OpenAction")->property("category").toString(), QStringLiteral("FileAction"));
+        // Program code runs actions by name: the preset ticks its box.
+        w.form->ExecuteAction("ckLog");
+        QVERIFY(w.form->CheckListBox1->IsTicked(8));
+    }
+
+    void shortcutsRunTheMenuCommands() {
+        Window w;
+        const QString path = dir.filePath("a.ini");
+        WriteFile(path, kLayoutFile);
+        // Ctrl+S does nothing while no file is open; Ctrl+W previews; Ctrl+O opens.
+        QTest::keyClick(w.form.get(), Qt::Key_S, Qt::ControlModifier);
+        QCOMPARE(w.form->PageControl1->currentIndex(), 0);
+        QVERIFY(!QFile::exists(path + ".never"));
+        QTest::keyClick(w.form.get(), Qt::Key_W, Qt::ControlModifier);
+        QCOMPARE(w.form->PageControl1->currentIndex(), 1);
+        QCOMPARE(SplitPreviewLines(w.form->PreviewText()).size(), 65u);
+        QCOMPARE(w.form->MessageMemo->toPlainText(),
+                 QStringLiteral("如果你不确定你所作的修改是正确的，请不要更改，保持其默认值。"));
+        w.dialogs.openAnswers.enqueue(path);
+        QTest::keyClick(w.form.get(), Qt::Key_O, Qt::ControlModifier);
+        QCOMPARE(w.form->CurrentFileName(), path);
+        QCOMPARE(w.form->PageControl1->currentIndex(), 0);
+        QVERIFY(w.form->MenuSave->isEnabled());
+        WriteFile(path, "changed on disk");
+        QTest::keyClick(w.form.get(), Qt::Key_S, Qt::ControlModifier);
+        QCOMPARE(ReadFile(path), kLayoutFile);
+    }
+
+    void openThenPreviewShowsTheBannerFirst() {
+        Window w;
+        const QString path = dir.filePath("nobanner.ini");
+        WriteFile(path, "[config]\nPickupRadius=12\n");
+        w.Open(path);
+        // Before a Preview the preview holds the file's own lines, breaks made CR LF.
+        QCOMPARE(w.form->PreviewText(), std::string("[config]\r\nPickupRadius=12\r\n"));
+        w.form->MenuPreeview->trigger();
+        const std::string preview = w.form->PreviewText();
+        const auto lines = SplitPreviewLines(preview);
+        QCOMPARE(lines.size(), 3u);
+        QCOMPARE(std::string(lines[0]), std::string(kBannerLine));
+        QCOMPARE(w.form->OutputMemo->toPlainText().section('\n', 0, 0), DecodeGbk(kBannerLine));
+    }
+
+    void openTwiceGrowsTheCaption() {
+        Window w;
+        const QString first = dir.filePath("first.ini");
+        const QString second = dir.filePath("second.ini");
+        WriteFile(first, kLayoutFile);
+        WriteFile(second, "");
+        w.Open(first);
+        w.Open(second);
+        QCOMPARE(w.form->windowTitle(),
+                 QStringLiteral("Tobrin's Grabwell.ini 编辑器  ") + first + "  " + second);
+        QCOMPARE(w.form->CurrentFileName(), second);
+        QCOMPARE(w.form->Tree().NodeCount(), 1);  // only the banner
+        // The dialog starts with the path it returned last.
+        QCOMPARE(w.dialogs.openStartPaths, (QStringList{"", first}));
+        // Cancelled: only the page changes.
+        w.form->PageControl1->setCurrentIndex(1);
+        w.form->MenuOpen->trigger();
+        QCOMPARE(w.form->PageControl1->currentIndex(), 0);
+        QCOMPARE(w.form->CurrentFileName(), second);
+    }
+
+    void saveAfterOpenGivesBackTheSameBytes() {
+        Window w;
+        const QString path = dir.filePath("layout.ini");
+        WriteFile(path, kLayoutFile);
+        w.Open(path);
+        QCOMPARE(w.form->Tree().NodeCount(), 11);
+        WriteFile(path, "");
+        w.form->MenuSave->trigger();
+        QCOMPARE(ReadFile(path), kLayoutFile);
+        QVERIFY(w.dialogs.errors.isEmpty());
+    }
+
+    void saveAsAskesBeforeOverwritingAndKeepsTheOpenedFile() {
+        Window w;
+        const QString opened = dir.filePath("opened.ini");
+        const QString other = dir.filePath("other.ini");
+        WriteFile(opened, kLayoutFile);
+        WriteFile(other, "keep me");
+        w.Open(opened);
+        w.dialogs.saveAnswers.enqueue(other);
+        w.dialogs.overwriteAnswers.enqueue(false);
+        w.form->MenuSaveas->trigger();
+        QCOMPARE(w.dialogs.overwriteQuestions, QStringList{other});
+        QCOMPARE(ReadFile(other), QByteArray("keep me"));
+        QCOMPARE(w.form->PageControl1->currentIndex(), 1);
+
+        w.dialogs.saveAnswers.enqueue(other);
+        w.dialogs.overwriteAnswers.enqueue(true);
+        w.form->MenuSaveas->trigger();
+        QCOMPARE(ReadFile(other), kLayoutFile);
+        const QString fresh = dir.filePath("fresh");  // no extension is added, no question asked
+        w.dialogs.saveAnswers.enqueue(fresh);
+        w.form->MenuSaveas->trigger();
+        QCOMPARE(ReadFile(fresh), kLayoutFile);
+        QCOMPARE(w.dialogs.overwriteQuestions.size(), 2);
+        QCOMPARE(w.form->CurrentFileName(), opened);
+
+        WriteFile(opened, "");
+        w.form->MenuSave->trigger();
+        QCOMPARE(ReadFile(opened), kLayoutFile);
+    }
+
+    void failuresShowTheExactErrorAndChangeNothing() {
+        Window w;
+        const QString good = dir.filePath("good.ini");
+        WriteFile(good, kLayoutFile);
+        w.Open(good);
+        const QString title = w.form->windowTitle();
+        const QString missing = dir.filePath("missing.ini");
+        w.Open(missing);
+        QCOMPARE(w.dialogs.errors,
+                 QStringList{"Cannot open file \"" + missing + "\". No such file or directory."});
+        // A failed Open changes nothing at all, so a Save cannot wipe the last good file.
+        QCOMPARE(w.form->CurrentFileName(), good);
+        QCOMPARE(w.form->windowTitle(), title);
+        QCOMPARE(w.form->Tree().NodeCount(), 11);
+        w.form->MenuSave->trigger();
+        QCOMPARE(ReadFile(good), kLayoutFile);
+
+        // A target that cannot be written: the message ends in a letter, so it gets a period.
+        const QString inMissingFolder = dir.filePath("nowhere/x.ini");
+        w.dialogs.saveAnswers.enqueue(inMissingFolder);
+        w.form->MenuSaveas->trigger();
+        QCOMPARE(w.dialogs.errors.last(), "Cannot create file \"" + inMissingFolder +
+                                              "\". No such file or directory.");
+        QCOMPARE(w.form->PageControl1->currentIndex(), 1);
+        QCOMPARE(w.form->PreviewText(), PreviewTextOf(w.form->Tree()));
+    }
+
+    void errorBoxPeriodFollowsByteOrder() {
+        QCOMPARE(ErrorBoxText("Stream write error"), QStringLiteral("Stream write error."));
+        QCOMPARE(ErrorBoxText("ends in a period."), QStringLiteral("ends in a period."));
+        QCOMPARE(ErrorBoxText("ends in a blank "), QStringLiteral("ends in a blank "));
+        QCOMPARE(ErrorBoxText("ends in a comma,"), QStringLiteral("ends in a comma,"));
+        QCOMPARE(ErrorBoxText("digit 7"), QStringLiteral("digit 7."));
+    }
+
+    void statusHintsFollowThePointer() {
+        Window w;
+        QCOMPARE(w.form->HintFor(w.form->ItemsBox->viewport()),
+                 QStringLiteral("现有物品代码，可在添加后手动更改默认代码。"));
+        QCOMPARE(w.form->HintFor(w.form->OutputTree->viewport()),
+                 QStringLiteral("双击可更改 [0/1] 的配置。"));
+        QCOMPARE(w.form->HintFor(w.form->GroupNameEdit), QString());  // disabled at start
+        QCOMPARE(w.form->HintFor(w.form->DeleteButton), QStringLiteral("删除选中的项目。"));
+        QCOMPARE(w.form->HintFor(w.form->MessageMemo), QString());
+        QCOMPARE(w.form->HintFor(nullptr), QString());
+        QWidget outside;
+        QCOMPARE(w.form->HintFor(&outside), QString());
+        QVERIFY(w.form->GroupNameEdit->statusTip().isEmpty());
+        QVERIFY(w.form->GroupNameEdit->toolTip().isEmpty());
+    }
+
+    void modelMirrorsTheTreeThroughEveryChange() {
+        Window w;
+        QAbstractItemModelTester tester(w.Model(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+        ConfigTree& tree = w.form->Tree();
+        Node* group = w.NodeAt(8);
+        Node* sub = tree.ChildAt(group, 0);
+        Node* entry = tree.AppendChild(sub, "[x]");
+        tree.AppendChild(entry, "Code=\"abc\"");
+        tree.AppendChild(tree.ChildAt(group, 1), "[y]");
+        tree.MoveUnder(entry, tree.ChildAt(group, 1));
+        tree.MoveUnder(entry, tree.ChildAt(group, 1));  // already the last child: no place changes
+        tree.SetNodeText(entry, "[z]");
+        tree.RemoveChildren(entry);
+        tree.RemoveNode(group);
+        QCOMPARE(w.Model()->rowCount(), 8);
+        const QString path = dir.filePath("m.ini");
+        WriteFile(path, kLayoutFile);
+        w.Open(path);
+        QCOMPARE(w.Model()->rowCount(), 3);
+    }
+
+    void viewFollowsExpandedFlags() {
+        Window w;
+        ConfigTree& tree = w.form->Tree();
+        Node* group = w.NodeAt(8);
+        Node* sub = tree.ChildAt(group, 0);
+        Node* entry = tree.AppendChild(sub, "[x]");
+        tree.AppendChild(entry, "Pickup=1");
+        tree.ExpandSubtree(group);
+        QVERIFY(w.form->OutputTree->isExpanded(w.IndexOf(group)));
+        QVERIFY(w.form->OutputTree->isExpanded(w.IndexOf(entry)));
+        tree.MoveUnder(entry, tree.ChildAt(group, 1));
+        QVERIFY(!w.form->OutputTree->isExpanded(w.IndexOf(entry)));
+        QVERIFY(w.form->OutputTree->isExpanded(w.IndexOf(tree.ChildAt(group, 1))));
+        // The user's collapsing is written back to the node.
+        w.form->OutputTree->collapse(w.IndexOf(group));
+        QVERIFY(!group->Expanded());
+    }
+
+private:
+    QTemporaryDir dir;
+};
+
+QTEST_MAIN(MainWindowTest)
+#include "main_window_test.moc"

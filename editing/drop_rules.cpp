@@ -24,11 +24,16 @@ std::optional<std::string_view> ToggledFlagText(std::string_view text) {
         std::string_view toggled;
     };
     static constexpr Row kRows[] = {
-        {"identified=1", "Identified=0"}, {"identified=0", "Identified=1"},
-        {"isethereal=1", "isEthereal=0"}, {"isethereal=0", "isEthereal=1"},
-        {"hassockets=1", "HasSockets=0"}, {"hassockets=0", "HasSockets=1"},
-        {"pickup=1", "Pickup=0"},         {"pickup=0", "Pickup=1"},
-        {"log=1", "Log=0"},               {"log=0", "Log=1"},
+        {"identified=1", "Identified=0"},
+        {"identified=0", "Identified=1"},
+        {"isethereal=1", "isEthereal=0"},
+        {"isethereal=0", "isEthereal=1"},
+        {"hassockets=1", "HasSockets=0"},
+        {"hassockets=0", "HasSockets=1"},
+        {"pickup=1", "Pickup=0"},
+        {"pickup=0", "Pickup=1"},
+        {"log=1", "Log=0"},
+        {"log=0", "Log=1"},
     };
     // Every row is compared with the text from before any change, and the match texts differ
     // from each other, so at most one row applies.

@@ -14,7 +14,7 @@ class ConfigTree;
 // characters never make two lines equal. An index keyed by gbk::FoldCase(text) gives exactly
 // the same answers as the scan below.
 class ExistingLines {
-public:
+  public:
     virtual ~ExistingLines() = default;
     virtual bool Contains(std::string_view line) = 0;
 };
@@ -22,12 +22,12 @@ public:
 // The plain answer: copies the text of every node, in pre-order, into the scratch list (one
 // whole text per list line) and compares the line with each.
 class TreeLineScan final : public ExistingLines {
-public:
+  public:
     TreeLineScan(const ConfigTree& tree, std::vector<std::string>& scratch)
         : tree_(tree), scratch_(scratch) {}
     bool Contains(std::string_view line) override;
 
-private:
+  private:
     const ConfigTree& tree_;
     std::vector<std::string>& scratch_;
 };

@@ -23,29 +23,27 @@ constexpr std::string_view kAddedMessage = "\xB3\xC9\xB9\xA6\xCC\xED\xBC\xD3  ";
 constexpr std::string_view kExistsMessage =
     "  \xD2\xD1\xBE\xAD\xB4\xE6\xD4\xDA\xA3\xA1   \xCC\xF8\xB9\xFD\xA3\xA1";
 
-// The boxes that produce lines; box 2 ("Type") never does.
-constexpr int kLineBoxes[] = {kCodeBox,       kDescriptionBox, kLevelBox,  kIdentifiedBox,
-                              kHasSocketsBox, kIsEtherealBox,  kPickupBox, kLogBox};
-
-// The key that the selection command looks up for each box of kLineBoxes.
-constexpr std::string_view KeyOf(int box) {
-    switch (box) {
-        case kCodeBox: return "Code";
-        case kDescriptionBox: return "Description";
-        case kLevelBox: return "Level";
-        case kIdentifiedBox: return "Identified";
-        case kHasSocketsBox: return "HasSockets";
-        case kIsEtherealBox: return "isEthereal";
-        case kPickupBox: return "Pickup";
-        case kLogBox: return "Log";
-        default: return {};
-    }
-}
+// The boxes that produce lines, with the key that the selection command looks up for each.
+// Box 2 ("Type") has neither.
+struct LineBox {
+    int box;
+    std::string_view key;
+};
+constexpr LineBox kLineBoxes[] = {
+    {kCodeBox, "Code"},
+    {kDescriptionBox, "Description"},
+    {kLevelBox, "Level"},
+    {kIdentifiedBox, "Identified"},
+    {kHasSocketsBox, "HasSockets"},
+    {kIsEtherealBox, "isEthereal"},
+    {kPickupBox, "Pickup"},
+    {kLogBox, "Log"},
+};
 
 // The value of the first line whose key part (the text before its first "=") equals key,
-// ignoring letter case; blanks are part of the key part. A lead byte is never followed by "=",
-// so finding the first "=" byte-wise finds the first "=" character of any key that can equal
-// an ASCII key.
+// ignoring letter case; blanks are part of the key part. Looking for the first "=" byte by
+// byte finds the same one as looking character by character in every line whose key part can
+// equal an ASCII key, since such a key part holds no lead byte.
 std::optional<std::string_view> LookUpKey(const std::vector<std::string>& lines,
                                           std::string_view key) {
     for (const std::string& line : lines) {
@@ -129,8 +127,8 @@ void ItemEditor::LoadEntry(const Node* entry) {
 }
 
 void ItemEditor::LoadProperties() {
-    for (int box : kLineBoxes) {
-        const std::optional<std::string_view> value = LookUpKey(memo2_, KeyOf(box));
+    for (const auto& [box, key] : kLineBoxes) {
+        const std::optional<std::string_view> value = LookUpKey(memo2_, key);
         panel_.SetTicked(box, value.has_value());
         if (!value) continue;  // the value field keeps what it showed
         if (box == kCodeBox) {
@@ -164,7 +162,7 @@ void ItemEditor::ckIsEth() { panel_.SetTicked(kIsEtherealBox, true); }
 void ItemEditor::ckPickup() { panel_.SetTicked(kPickupBox, true); }
 void ItemEditor::ckLog() { panel_.SetTicked(kLogBox, true); }
 void ItemEditor::ckDisall() {
-    for (int box : kLineBoxes) panel_.SetTicked(box, false);
+    for (const LineBox& line : kLineBoxes) panel_.SetTicked(line.box, false);
 }
 
 void ItemEditor::AppendPropertyLines(Node* entry) {
@@ -201,15 +199,20 @@ void ItemEditor::AddItem() {
     log_.AppendLine(std::string(kAddedMessage) + name);
 
     bool anyTicked = false;
-    for (int box : kLineBoxes) anyTicked = anyTicked || panel_.IsTicked(box);
+    for (const LineBox& line : kLineBoxes) anyTicked = anyTicked || panel_.IsTicked(line.box);
     if (!anyTicked) return;
 
     Node* entry = nullptr;
     switch (tree_.NodeLevel(currentNode_)) {
-        case 1: entry = tree_.AppendChild(currentNode_, entryLine); break;
+        case 1:
+            entry = tree_.AppendChild(currentNode_, entryLine);
+            break;
         // Behind the last entry of the subgroup, not right behind CurrentNode.
-        case 2: entry = tree_.AppendSibling(currentNode_, entryLine); break;
-        default: return;
+        case 2:
+            entry = tree_.AppendSibling(currentNode_, entryLine);
+            break;
+        default:
+            return;
     }
     AppendPropertyLines(entry);
 }

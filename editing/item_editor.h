@@ -20,7 +20,7 @@ class Node;
 // before removing it, and the window calls ClearCurrentNode when opening a file clears the
 // tree. While it is empty, every command that acts on it does nothing.
 class ItemEditor {
-public:
+  public:
     ItemEditor(ConfigTree& tree, ItemPanel& panel, TreeSelection& selection, MessageLog& log,
                DeleteConfirmation& confirmation);
     ItemEditor(const ItemEditor&) = delete;
@@ -75,7 +75,7 @@ public:
     // tree), which must answer as TreeLineScan does; null restores the scan. Not owned.
     void UseExistingLines(ExistingLines* lines) { existingLines_ = lines ? lines : &scan_; }
 
-private:
+  private:
     void LoadEntry(const Node* entry);
     void LoadProperties();
     void AppendPropertyLines(Node* entry);

@@ -12,9 +12,11 @@ OutputTreeView::OutputTreeView(QWidget* parent) : QTreeView(parent) {
     setHeaderHidden(true);
     setEditTriggers(NoEditTriggers);
     setSelectionMode(SingleSelection);
+    // The drag is started and judged here, not by Qt's model moves. Setting the mode first:
+    // it also decides whether drops are accepted.
+    setDragDropMode(NoDragDrop);
     setAcceptDrops(true);
     viewport()->setAcceptDrops(true);
-    setDragDropMode(NoDragDrop);  // the drag is started and judged here, not by Qt's model moves
     setIndentation(19);
     setRootIsDecorated(true);
     setUniformRowHeights(true);
@@ -75,8 +77,8 @@ void OutputTreeView::StartDrag() {
     auto* drag = new QDrag(this);
     drag->setMimeData(mime);
     drag->exec(Qt::MoveAction);
-    // The drag ended (dropped or cancelled): the button is up, so no click follows.
-    dragging_ = false;
+    // The drag has ended (dropped or cancelled). dragging_ stays set until the next press, so
+    // that a release still to come is no click.
     leftPressed_ = false;
     dropHighlight_ = QPersistentModelIndex();
     viewport()->update();

@@ -75,21 +75,30 @@ TEST(BatchAdd, AddsEveryTickedEntryInCatalogueOrderWithItsRowsPresets) {
     // The description starts with the byte 0xFF; the pieces keep "c" out of the escape.
     const std::vector<Lines> expected{
         {"[{Aldur's Deception}]", "Code=\"uul\"",
-         "Description=\xFF" "c2Set Item {Aldur's Deception} Dropped!", "Level=Set", "Pickup=1",
-         "Log=1", ""},
+         "Description=\xFF"
+         "c2Set Item {Aldur's Deception} Dropped!",
+         "Level=Set", "Pickup=1", "Log=1", ""},
         // The two rows of code "zmb", each with its own level.
         {"[{Tal Rasha's Fine-Spun Cloth}]", "Code=\"zmb\"",
-         "Description=\xFF" "c2Set Item {Tal Rasha's Fine-Spun Cloth} Dropped!", "Level=Set",
-         "Pickup=1", "Log=1", ""},
+         "Description=\xFF"
+         "c2Set Item {Tal Rasha's Fine-Spun Cloth} Dropped!",
+         "Level=Set", "Pickup=1", "Log=1", ""},
         {"[{Mesh Belt} Gloom's Trap]", "Code=\"zmb\"",
-         "Description=\xFF" "c4 Exceptional Unique Item {Mesh Belt} Gloom's Trap Dropped!",
+         "Description=\xFF"
+         "c4 Exceptional Unique Item {Mesh Belt} Gloom's Trap Dropped!",
          "Level=Unique", "Pickup=1", "Log=1", ""},
-        {"[Magic Amulets]", "Code=\"amu\"", "Description=\xFF" "c3Magic Amulets Dropped!",
+        {"[Magic Amulets]", "Code=\"amu\"",
+         "Description=\xFF"
+         "c3Magic Amulets Dropped!",
          "Level=Magic", "Identified=0", "Pickup=1", ""},
         // Nothing of the entries before carries over: no level, no flags but Pickup.
-        {"[Chipped Ruby]", "Code=\"gcr\"", "Description=\xFF" "c1Chipped Gem Dropped!",
+        {"[Chipped Ruby]", "Code=\"gcr\"",
+         "Description=\xFF"
+         "c1Chipped Gem Dropped!",
          "Pickup=1", ""},
-        {"[Rune{05} Eth]", "Code=\"r05\"", "Description=\xFF" "c9Rune{05} Eth Dropped!",
+        {"[Rune{05} Eth]", "Code=\"r05\"",
+         "Description=\xFF"
+         "c9Rune{05} Eth Dropped!",
          "Pickup=1", ""},
         {"[Greater Healing Potion]", "Code=\"hp4\"", "Pickup=1", ""},
         {"[Gold]", "Code=\"gld\"", "Pickup=1", ""},

@@ -22,8 +22,8 @@ struct DropTree {
     DropTree() {
         tree.AppendChild(nullptr, "Banner");
         Node* config = tree.AppendChild(nullptr, "[config]");
-        for (const char* setting : {"PickupRadius=12", "TelekinesisRadius=16", "", "PickupEnabled=1",
-                                    "GoldEnabled=1", "GoldTelekinesis=1"})
+        for (const char* setting : {"PickupRadius=12", "TelekinesisRadius=16", "",
+                                    "PickupEnabled=1", "GoldEnabled=1", "GoldTelekinesis=1"})
             tree.AppendChild(config, setting);
         Node* g1 = tree.AppendChild(nullptr, "G1");
         Node* s1 = tree.AppendChild(g1, "S1");

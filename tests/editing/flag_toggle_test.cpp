@@ -72,9 +72,9 @@ struct ToggleRig : EditorRig {
 TEST(FlagToggle, FlipsCurrentNodeAndTheSameLineOfThePreview) {
     struct Case {
         const char* what;
-        std::string clicked;            // empty: never clicked
-        std::string selectedAtToggle;   // empty: nothing selected
-        std::string changed;            // the node whose text flips, empty: none
+        std::string clicked;           // empty: never clicked
+        std::string selectedAtToggle;  // empty: nothing selected
+        std::string changed;           // the node whose text flips, empty: none
         std::string newText;
     };
     const Case cases[] = {

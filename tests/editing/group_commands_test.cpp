@@ -41,8 +41,14 @@ struct Shape {
 };
 
 Lines OutlineOf(const Shape& s) {
-    Lines lines{"Banner", ";second root", "  x=1", s.groupA, "  " + s.a1, "    [E]",
-                "      Code=\"e\"", "  " + SubgroupLineText("a2")};
+    Lines lines{"Banner",
+                ";second root",
+                "  x=1",
+                s.groupA,
+                "  " + s.a1,
+                "    [E]",
+                "      Code=\"e\"",
+                "  " + SubgroupLineText("a2")};
     if (s.newSubgroupInA) lines.push_back("  " + SubgroupLineText("N"));
     lines.push_back(s.odd);
     if (s.newGroup) lines.push_back(GroupLineText("N"));
@@ -106,7 +112,8 @@ TEST(GroupCommands, TakeTheNameAsTyped) {
     rig.editor.AddGroup();
     rig.panel.texts[GroupNameEdit] = " x ";
     rig.editor.AddSubGroup();
-    EXPECT_EQ(rig.tree.RootAt(rig.tree.RootCount() - 1)->Text(), ";===============  ===============");
+    EXPECT_EQ(rig.tree.RootAt(rig.tree.RootCount() - 1)->Text(),
+              ";===============  ===============");
     Node* a = Find(rig.tree, GroupLineText("A"));
     EXPECT_EQ(rig.tree.ChildAt(a, 2)->Text(), ";---------------  x  ---------------");
 }

@@ -218,7 +218,9 @@ TEST(AddCommand, EmptyNameAddsBracketsOnceThenIsRefused) {
 
 TEST(ModifyCommand, RewritesTheEntryOfAPropertyLineInPlace) {
     // The byte 0xFF of a batch-added description comes back unchanged.
-    const std::string description = "Description=\xFF" "c2Set Item X Dropped!";
+    const std::string description =
+        "Description=\xFF"
+        "c2Set Item X Dropped!";
     struct Case {
         const char* what;
         bool untickAll;
@@ -299,6 +301,9 @@ TEST(DeleteCommand, RemovesCurrentNodeOnYesAndRefreshesFromTheSelectionEitherWay
         rig.confirmation.answers = {c.yes};
         rig.Click(GroupLineText("G"));
         rig.selection.selected = Find(rig.tree, c.selectedAfterClick);
+        // Marks that only the selection command at the end clears again.
+        rig.panel.enabled[AddButton] = true;
+        rig.panel.colour.clear();
 
         rig.editor.DeleteItem();
         EXPECT_EQ(rig.confirmation.shown, 1);
@@ -306,7 +311,9 @@ TEST(DeleteCommand, RemovesCurrentNodeOnYesAndRefreshesFromTheSelectionEitherWay
         EXPECT_TRUE(rig.panel.IsEnabled(DeleteButton));
         EXPECT_EQ(Outline(rig.tree), c.removed ? kWithoutGroup : before);
         EXPECT_EQ(rig.editor.CurrentNode(), Find(rig.tree, c.currentAfter));
-        EXPECT_EQ(rig.panel.IsEnabled(AddGroupButton), !c.currentAfter.empty());
+        // Both remaining nodes are roots, and with nothing selected only AddButton changes.
+        EXPECT_FALSE(rig.panel.IsEnabled(AddButton));
+        EXPECT_EQ(rig.panel.colour.count(ItemNameEdit) == 1, !c.currentAfter.empty());
     }
 }
 

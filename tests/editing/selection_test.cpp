@@ -16,9 +16,9 @@ using Lines = std::vector<std::string>;
 using Boxes = std::vector<int>;
 
 // The controls whose enabled state the selection command and CheckList decide.
-constexpr PanelControl kDecided[] = {GroupNameEdit, AddGroupButton, SubGroupButton,
-                                     ChangeGroupButton, AddButton, ModifyButton, ItemNameEdit,
-                                     CheckListBox1, CodeEdit, DesMemo, LevelName};
+constexpr PanelControl kDecided[] = {
+    GroupNameEdit, AddGroupButton, SubGroupButton, ChangeGroupButton, AddButton, ModifyButton,
+    ItemNameEdit,  CheckListBox1,  CodeEdit,       DesMemo,           LevelName};
 constexpr PanelControl kColouredFields[] = {ItemNameEdit, CodeEdit, DesMemo, LevelName};
 
 std::set<PanelControl> EnabledControls(const test::FakePanel& panel) {
@@ -62,10 +62,10 @@ TEST(SelectionCommand, EnablesByLevelAndLoadsEntriesOnly) {
         Lines memo2;
     };
     const Case cases[] = {
-        {"Banner", kGroupPanel, "Silver", {1}, "", kSilverLines},
-        {GroupLineText("G"), kGroupPanel, "Silver", {1}, "", kSilverLines},
-        {"PickupRadius=12", kSubgroupPanel, "Silver", {1}, "", kSilverLines},
-        {SubgroupLineText("S"), kSubgroupPanel, "Silver", {1}, "", kSilverLines},
+        {"Banner", kGroupPanel, "Silver", {1, 8}, "typ", kSilverLines},
+        {GroupLineText("G"), kGroupPanel, "Silver", {1, 8}, "typ", kSilverLines},
+        {"PickupRadius=12", kSubgroupPanel, "Silver", {1, 8}, "typ", kSilverLines},
+        {SubgroupLineText("S"), kSubgroupPanel, "Silver", {1, 8}, "typ", kSilverLines},
         {"[Gold]",
          {AddButton, ModifyButton, ItemNameEdit, CheckListBox1, CodeEdit},
          "Gold",
@@ -78,12 +78,15 @@ TEST(SelectionCommand, EnablesByLevelAndLoadsEntriesOnly) {
          {0, 7},
          "gld",
          kGoldLines},
-        {"deep", {}, "Silver", {1}, "", kSilverLines},
+        {"deep", {}, "Silver", {1, 8}, "typ", kSilverLines},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.clicked);
         SelectionRig rig;
         rig.Click("[Silver]");
+        // The user's own changes, which only loading an entry overwrites.
+        rig.panel.ticks[kLogBox] = true;
+        rig.panel.texts[CodeEdit] = "typ";
         rig.Click(c.clicked);
 
         EXPECT_EQ(rig.editor.CurrentNode(), test::Find(rig.tree, c.clicked));
@@ -149,8 +152,11 @@ TEST(SelectionCommand, LoadsPropertiesByTheirKeysKeepingFieldsOfMissingLines) {
         {"blank before =", {"Code =\"gld\"", "Log =1"}, {2}},
         {"level in small letters", {"Level=unique"}, {2, 3}, "old", "old", 1},
         {"unknown level", {"Level=Legendary"}, {2, 3}, "old", "old", -1},
-        {"first of two descriptions", {"Description=first", "Description=second"}, {1, 2},
-         "old", "first"},
+        {"first of two descriptions",
+         {"Description=first", "Description=second"},
+         {1, 2},
+         "old",
+         "first"},
         {"= inside the value", {"Description=a=b"}, {1, 2}, "old", "a=b"},
         {"flags whatever their values",
          {"Pickup=0", "Identified=1", "HASSOCKETS=1", "isethereal=0", "LOG=0"},
@@ -202,10 +208,14 @@ TEST(Presets, TickTheirOwnBoxOnlyAndLeaveTheFields) {
         int box;
     };
     const Case cases[] = {
-        {&ItemEditor::ckCode, kCodeBox},           {&ItemEditor::ckDescription, kDescriptionBox},
-        {&ItemEditor::ckLevel, kLevelBox},         {&ItemEditor::ckIdentified, kIdentifiedBox},
-        {&ItemEditor::ckHasSockets, kHasSocketsBox}, {&ItemEditor::ckIsEth, kIsEtherealBox},
-        {&ItemEditor::ckPickup, kPickupBox},       {&ItemEditor::ckLog, kLogBox},
+        {&ItemEditor::ckCode, kCodeBox},
+        {&ItemEditor::ckDescription, kDescriptionBox},
+        {&ItemEditor::ckLevel, kLevelBox},
+        {&ItemEditor::ckIdentified, kIdentifiedBox},
+        {&ItemEditor::ckHasSockets, kHasSocketsBox},
+        {&ItemEditor::ckIsEth, kIsEtherealBox},
+        {&ItemEditor::ckPickup, kPickupBox},
+        {&ItemEditor::ckLog, kLogBox},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.box);

@@ -1,0 +1,285 @@
+// The editing commands through the real window: clicks, the item panel, batch add, flag
+// toggles, drag and drop and item pictures.
+#include <unistd.h>
+
+#include <QComboBox>
+#include <QDir>
+#include <QDragMoveEvent>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTemporaryDir>
+
+#include "catalogue/item_catalogue.h"
+#include "document/config_text.h"
+#include "document/default_document.h"
+#include "editing/item_editor.h"
+#include "ui/check_list_box.h"
+#include "ui/gbk_codec.h"
+#include "window_fixture.h"
+
+using namespace gw;
+using namespace gw::test;
+
+namespace {
+
+// Ticks a catalogue line with the mouse, on its check square.
+void TickByMouse(CheckListBox* box, int row) {
+    const QModelIndex index = box->model()->index(row, 0);
+    box->scrollTo(index);
+    const QRect rect = box->visualRect(index);
+    QTest::mouseClick(box->viewport(), Qt::LeftButton, {}, QPoint(rect.left() + 8, rect.center().y()));
+}
+
+int CatalogueRowOf(std::string_view text) {
+    for (std::size_t i = 0; i < ItemCatalogue::LineCount(); ++i)
+        if (ItemCatalogue::LineAt(i) == text) return static_cast<int>(i);
+    return -1;
+}
+
+// Sends the drag events a drag over the view would: to the viewport, in viewport positions.
+void SendDrag(QWidget* viewport, QEvent::Type type, const QPoint& at) {
+    QMimeData mime;
+    mime.setData(OutputTreeView::kDragMimeType, QByteArray());
+    if (type == QEvent::DragLeave) {
+        QDragLeaveEvent leave;
+        QApplication::sendEvent(viewport, &leave);
+    } else if (type == QEvent::Drop) {
+        QDropEvent drop(QPointF(at), Qt::MoveAction, &mime, Qt::LeftButton, {});
+        QApplication::sendEvent(viewport, &drop);
+    } else if (type == QEvent::DragEnter) {
+        QDragEnterEvent enter(at, Qt::MoveAction, &mime, Qt::LeftButton, {});
+        QApplication::sendEvent(viewport, &enter);
+    } else {
+        QDragMoveEvent move(at, Qt::MoveAction, &mime, Qt::LeftButton, {});
+        QApplication::sendEvent(viewport, &move);
+    }
+}
+
+}  // namespace
+
+class EditingWindowTest : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { QVERIFY(dir.isValid()); }
+
+    void batchAddEndToEndWritesTheEntries() {
+        Window w;
+        const QString path = dir.filePath("batch.ini");
+        WriteFile(path, "");
+        w.Open(path);  // a document holding only the banner
+        ConfigTree& tree = w.form->Tree();
+        Node* group = tree.AppendChild(nullptr, ";=============== G ===============");
+        Node* sub = tree.AppendChild(group, ";--------------- S ---------------");
+        w.Click(sub);
+        QVERIFY(w.form->AddButton->isEnabled());
+        w.form->PageControl2->setCurrentIndex(1);
+        for (const char* item : {"{Aldur's Deception}", "Magic Amulets", "Gold"})
+            TickByMouse(w.form->ItemsBox, CatalogueRowOf(item));
+        QTest::mouseClick(w.form->BatchAdd, Qt::LeftButton);
+        for (int i = 0; i < w.form->ItemsBox->LineCount(); ++i) QVERIFY(!w.form->ItemsBox->IsTicked(i));
+        QCOMPARE(w.form->PageControl1->currentIndex(), 0);
+        QCOMPARE(w.form->MessageMemo->toPlainText(),
+                 QStringLiteral("新添加了图像预览功能。\n成功添加  {Aldur's Deception}\n"
+                                "成功添加  Magic Amulets\n成功添加  Gold"));
+        w.form->MenuSave->trigger();
+        const QByteArray expected =
+            QByteArray(kBannerLine.data(), static_cast<qsizetype>(kBannerLine.size())) + "\r\n" +
+            ";=============== G ===============\r\n;--------------- S ---------------\r\n"
+            "[{Aldur's Deception}]\r\nCode=\"uul\"\r\n"
+            "Description=\xFF" "c2Set Item {Aldur's Deception} Dropped!\r\nLevel=Set\r\n"
+            "Pickup=1\r\nLog=1\r\n\r\n"
+            "[Magic Amulets]\r\nCode=\"amu\"\r\nDescription=\xFF" "c3Magic Amulets Dropped!\r\n"
+            "Level=Magic\r\nIdentified=0\r\nPickup=1\r\n\r\n"
+            "[Gold]\r\nCode=\"gld\"\r\nPickup=1\r\n\r\n";
+        QCOMPARE(ReadFile(path), expected);
+    }
+
+    void panelKeepsTheBytesOfADescription() {
+        Window w;
+        ConfigTree& tree = w.form->Tree();
+        Node* sub = tree.ChildAt(w.NodeAt(8), 0);
+        const std::string description = "Description=\xFF" "c4 \x81\x30 \xB1\xE0 Dropped!";
+        Node* entry = tree.AppendChild(sub, "[\xB1\xE0\xBC\xAD]");
+        tree.AppendChild(entry, description);
+        tree.AppendChild(entry, "");
+        w.Click(entry);
+        QCOMPARE(w.form->ItemNameEdit->text(), QStringLiteral("编辑"));
+        QVERIFY(w.form->DesMemo->isEnabled());
+        QTest::mouseClick(w.form->ModifyButton, Qt::LeftButton);
+        QCOMPARE(tree.ChildAt(entry, 0)->Text(), description);
+        QCOMPARE(entry->Text(), std::string("[\xB1\xE0\xBC\xAD]"));
+        QVERIFY(entry->Expanded());
+        QVERIFY(w.form->OutputTree->isExpanded(w.IndexOf(entry)));
+
+        // Enter inserts nothing; a pasted line break arrives as CR LF.
+        w.form->DesMemo->setFocus();
+        w.form->DesMemo->moveCursor(QTextCursor::End);
+        QTest::keyClick(w.form->DesMemo, Qt::Key_Return);
+        QTest::keyClick(w.form->DesMemo, Qt::Key_Enter);
+        QTest::keyClicks(w.form->DesMemo, "x");
+        w.form->DesMemo->insertPlainText("\nsecond");
+        QTest::mouseClick(w.form->ModifyButton, Qt::LeftButton);
+        QCOMPARE(tree.ChildAt(entry, 0)->Text(), description + "x\r\nsecond");
+    }
+
+    void clicksOnlyAndNotKeyboardOrDragsSetTheCurrentNode() {
+        Window w;
+        Node* group = w.NodeAt(8);
+        w.Click(group);
+        QCOMPARE(w.form->CurrentNode(), group);
+        QVERIFY(w.form->AddGroupButton->isEnabled());
+        // The keyboard moves the selection but not CurrentNode.
+        w.form->OutputTree->setFocus();
+        QTest::keyClick(w.form->OutputTree, Qt::Key_Down);
+        QVERIFY(w.form->OutputTree->currentIndex() != w.IndexOf(group));
+        QCOMPARE(w.form->CurrentNode(), group);
+        // A click on empty space runs the selection command for the node that stays selected.
+        QTest::mouseClick(w.form->OutputTree->viewport(), Qt::LeftButton, {}, QPoint(200, 440));
+        QCOMPARE(w.form->CurrentNode(), w.NodeAt(21));
+    }
+
+    void deleteAsksWithTheButtonDisabled() {
+        Window w;
+        Node* group = w.NodeAt(8);
+        w.Click(group);
+        w.dialogs.deleteAnswers.enqueue(false);
+        QTest::mouseClick(w.form->DeleteButton, Qt::LeftButton);
+        QCOMPARE(w.dialogs.deleteQuestions, 1);
+        QVERIFY(!w.dialogs.deleteButtonEnabledWhileAsked);
+        QVERIFY(w.form->DeleteButton->isEnabled());
+        QCOMPARE(w.form->Tree().NodeCount(), 65);
+        w.dialogs.deleteAnswers.enqueue(true);
+        QTest::mouseClick(w.form->DeleteButton, Qt::LeftButton);
+        QCOMPARE(w.form->Tree().NodeCount(), 52);
+        QVERIFY(w.form->CurrentNode() != group);
+        // The banner is protected: no box at all.
+        w.Click(w.NodeAt(0));
+        QTest::mouseClick(w.form->DeleteButton, Qt::LeftButton);
+        QCOMPARE(w.dialogs.deleteQuestions, 2);
+    }
+
+    void doubleClickTogglesTheFlagInTreeAndPreview() {
+        Window w;
+        ConfigTree& tree = w.form->Tree();
+        Node* entry = tree.AppendChild(tree.ChildAt(w.NodeAt(8), 0), "[Gold]");
+        Node* flag = tree.AppendChild(entry, "PICKUP=1");
+        tree.AppendChild(entry, "");
+        tree.ExpandSubtree(entry);
+        w.form->OutputTree->expand(w.IndexOf(w.NodeAt(8)));
+        w.form->MenuPreeview->trigger();
+        const std::size_t lineCount = SplitPreviewLines(w.form->PreviewText()).size();
+        w.form->PageControl1->setCurrentIndex(0);
+        w.DoubleClick(flag);
+        QCOMPARE(flag->Text(), std::string("Pickup=0"));
+        QCOMPARE(w.form->CurrentNode(), flag);
+        const std::string preview = w.form->PreviewText();
+        const auto lines = SplitPreviewLines(preview);
+        QCOMPARE(lines.size(), lineCount);
+        QCOMPARE(std::string(lines[tree.AbsoluteIndex(flag)]), std::string("Pickup=0"));
+        QCOMPARE(preview, PreviewTextOf(tree));
+        QCOMPARE(w.form->OutputMemo->toPlainText(), DecodeGbk(preview).replace("\r\n", "\n"));
+        // A double-click on empty space acts on CurrentNode too: the flag, still selected.
+        QTest::mouseDClick(w.form->OutputTree->viewport(), Qt::LeftButton, {}, QPoint(200, 440));
+        QCOMPARE(flag->Text(), std::string("Pickup=1"));
+    }
+
+    void dragAndDropMovesUnderTheLastNodeUnderThePointer() {
+        Window w;
+        ConfigTree& tree = w.form->Tree();
+        Node* group = w.NodeAt(8);
+        Node* from = tree.ChildAt(group, 0);
+        Node* to = tree.ChildAt(group, 2);
+        Node* entry = tree.AppendChild(from, "[Moved]");
+        tree.AppendChild(entry, "Code=\"abc\"");
+        w.form->OutputTree->expand(w.IndexOf(group));
+        w.form->OutputTree->expand(w.IndexOf(from));
+        Node* clicked = w.NodeAt(21);
+        w.Click(clicked);
+        QWidget* viewport = w.form->OutputTree->viewport();
+        // Press on the entry (never clicked) and move: the view starts the drag itself.
+        const QPoint start = w.form->OutputTree->visualRect(w.IndexOf(entry)).center();
+        QTest::mousePress(viewport, Qt::LeftButton, {}, start);
+        QMouseEvent move(QEvent::MouseMove, QPointF(start + QPoint(0, 30)), QPointF(viewport->mapToGlobal(start + QPoint(0, 30))),
+                         Qt::NoButton, Qt::LeftButton, {});
+        QApplication::sendEvent(viewport, &move);
+        QCOMPARE(w.form->OutputTree->currentIndex(), w.IndexOf(entry));
+        QVERIFY(!w.form->DropTarget());  // no node under the pointer yet during this drag
+        // Over the target subgroup, then empty space, then out of the tree: the target stays.
+        const QPoint over = w.form->OutputTree->visualRect(w.IndexOf(to)).center();
+        SendDrag(viewport, QEvent::DragEnter, over);
+        QCOMPARE(w.form->DropTarget(), to);
+        SendDrag(viewport, QEvent::DragMove, QPoint(200, 440));
+        SendDrag(viewport, QEvent::DragLeave, {});
+        QCOMPARE(w.form->DropTarget(), to);
+        SendDrag(viewport, QEvent::DragEnter, QPoint(200, 440));
+        SendDrag(viewport, QEvent::Drop, QPoint(200, 440));
+        QCOMPARE(tree.NodeParent(entry), to);
+        QVERIFY(to->Expanded());
+        QVERIFY(w.form->OutputTree->isExpanded(w.IndexOf(to)));
+        QVERIFY(!w.form->OutputTree->isExpanded(w.IndexOf(entry)));
+        QCOMPARE(w.form->OutputTree->currentIndex(), w.IndexOf(entry));
+        // The drag was no click: CurrentNode is still the node clicked before.
+        QTest::mouseRelease(viewport, Qt::LeftButton, {}, QPoint(200, 440));
+        QCOMPARE(w.form->CurrentNode(), clicked);
+    }
+
+    void otherControlsRefuseTheDrag() {
+        Window w;
+        QMimeData mime;
+        mime.setData(OutputTreeView::kDragMimeType, QByteArray());
+        QDragEnterEvent enter(QPoint(5, 5), Qt::MoveAction, &mime, Qt::LeftButton, {});
+        QApplication::sendEvent(w.form->OutputMemo->viewport(), &enter);
+        QVERIFY(!enter.isAccepted());
+    }
+
+    void picturesShowCentredAndUnscaled() {
+        // The picture folder is fixed from the working directory when the window is created.
+        const QString cwd = QDir::currentPath();
+        QVERIFY(QDir(dir.path()).mkpath("Items"));
+        QImage small(20, 30, QImage::Format_RGB32);
+        small.fill(Qt::red);
+        QVERIFY(small.save(dir.filePath("Items/{Shako} Harlequin Crest.bmp"), "BMP"));
+        QImage large(100, 200, QImage::Format_RGB32);
+        large.fill(Qt::blue);
+        QVERIFY(large.save(dir.filePath("Items/{Spired Helm} Veil of Steel.bmp"), "BMP"));
+        WriteFile(dir.filePath("Items/{Wire Fleece} The Gladiator's Bane.bmp"), "BM not a bitmap");
+        QDir::setCurrent(dir.path());
+        Window w;
+        QDir::setCurrent(cwd);
+        QCOMPARE(QString::fromStdString(w.form->ImageFolder()), dir.path() + "/Items/");
+
+        CheckListBox* box = w.form->ItemsBox;
+        auto makeCurrent = [&](std::string_view text) {
+            box->setCurrentRow(CatalogueRowOf(text));
+            QTest::keyRelease(box, Qt::Key_Down);
+        };
+        makeCurrent("{Shako} Harlequin Crest");
+        QVERIFY(w.form->Image1->isVisible());
+        QCOMPARE(w.form->Image1->pixmap().size(), QSize(20, 30));
+        QCOMPARE(w.form->Image1->size(), QSize(65, 121));
+        makeCurrent("Gold");
+        QVERIFY(!w.form->Image1->isVisible());
+        makeCurrent("{Spired Helm} Veil of Steel");
+        QVERIFY(w.form->Image1->isVisible());
+        QCOMPARE(w.form->Image1->pixmap().size(), QSize(100, 200));  // cut off, never scaled
+        QCOMPARE(w.form->Image1->size(), QSize(65, 121));
+        makeCurrent("{Wire Fleece} The Gladiator's Bane");
+        QCOMPARE(w.dialogs.errors.size(), 1);
+        QVERIFY(w.dialogs.errors[0].startsWith("Cannot load picture"));
+        QVERIFY(w.form->Image1->isVisible());
+        QCOMPARE(w.form->Image1->pixmap().size(), QSize(100, 200));  // the old picture stays
+        makeCurrent("===== Set Items =====");
+        QVERIFY(!w.form->Image1->isVisible());
+    }
+
+private:
+    QTemporaryDir dir;
+};
+
+QTEST_MAIN(EditingWindowTest)
+#include "editing_window_test.moc"

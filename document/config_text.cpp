@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <algorithm>
 #include <cstring>
 
 #include "document/config_tree.h"
@@ -71,7 +72,7 @@ struct FdCloser {
 
 }  // namespace
 
-std::string LoadTextFile(const std::string& path) {
+std::string LoadTextFile(const std::string& path, std::size_t capacity) {
     // Non-blocking, so that a FIFO cannot hang the window; the type is tested on the opened
     // file itself, so nothing can swap the file between the test and the read.
     const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
@@ -83,7 +84,7 @@ std::string LoadTextFile(const std::string& path) {
     if (!S_ISREG(info.st_mode)) ThrowOpenError(path, ENODEV);
 
     std::string text;
-    text.reserve(static_cast<std::size_t>(info.st_size) + 64);
+    text.reserve(std::min(static_cast<std::size_t>(info.st_size), capacity) + 64);
     LineBreakNormaliser normaliser(text);
     std::string buffer(std::size_t{1} << 20, '\0');
     for (;;) {
@@ -94,11 +95,11 @@ std::string LoadTextFile(const std::string& path) {
         }
         if (got == 0) break;
         const bool more = normaliser.Feed(std::string_view(buffer.data(), got));
-        if (text.size() > kPreviewCapacity) throw EditorError("Text exceeds memo capacity");
+        if (text.size() > capacity) throw EditorError("Text exceeds memo capacity");
         if (!more) break;
     }
     normaliser.Finish();
-    if (text.size() > kPreviewCapacity) throw EditorError("Text exceeds memo capacity");
+    if (text.size() > capacity) throw EditorError("Text exceeds memo capacity");
     return text;
 }
 

@@ -36,8 +36,8 @@ std::string NormaliseLineBreaks(std::string_view raw);
 
 // Reads the whole file and returns its normalised text. Throws EditorError with
 // "Cannot open file ..." when it cannot be read (also for anything but a regular file) and
-// "Text exceeds memo capacity" when the text is longer than kPreviewCapacity.
-std::string LoadTextFile(const std::string& path);
+// "Text exceeds memo capacity" when the text is longer than capacity.
+std::string LoadTextFile(const std::string& path, std::size_t capacity = kPreviewCapacity);
 
 // The lines of a CR LF separated text: split at every CR LF; the empty piece behind a final
 // CR LF, or of the empty text, is no line.

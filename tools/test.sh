@@ -1,11 +1,35 @@
 #!/usr/bin/env bash
-# Builds the editor with its tests and runs every test. Exits non-zero when any test fails.
+# Builds the editor with its tests and runs every test, three ways:
+#   1. the ordinary build;
+#   2. the whole suite again under AddressSanitizer and UndefinedBehaviorSanitizer, leak
+#      checking on;
+#   3. the libFuzzer target (clang): the seed corpus replayed, then a short fuzz with a fixed
+#      seed and a fixed number of runs, so the result never depends on chance.
+# Exits non-zero when any test fails.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 source "$root/tools/packages.sh"
-ensure_packages "${BUILD_PACKAGES[@]}"
+ensure_packages "${BUILD_PACKAGES[@]}" clang libclang-rt-14-dev
 
-build="$root/build/test"
-cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo
-cmake --build "$build" -j"$(nproc)"
-ctest --test-dir "$build" --output-on-failure -j"$(nproc)"
+jobs="$(nproc)"
+stage() { printf '\n==== %s (%s)\n' "$1" "$(date +%T)"; }
+
+stage "build and test"
+cmake -S "$root" -B "$root/build/test" -DCMAKE_BUILD_TYPE=RelWithDebInfo
+cmake --build "$root/build/test" -j"$jobs"
+ctest --test-dir "$root/build/test" --output-on-failure -j"$jobs"
+
+stage "build and test with AddressSanitizer and UndefinedBehaviorSanitizer"
+cmake -S "$root" -B "$root/build/sanitize" -DCMAKE_BUILD_TYPE=Debug -DEDITOR_SANITIZE=ON \
+    -DEDITOR_BUILD_BENCH=OFF
+cmake --build "$root/build/sanitize" -j"$jobs"
+ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+    ctest --test-dir "$root/build/sanitize" --output-on-failure -j"$jobs"
+
+stage "fuzz reading and writing"
+CC=clang CXX=clang++ cmake -S "$root" -B "$root/build/fuzz" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DEDITOR_BUILD_FUZZERS=ON -DEDITOR_BUILD_BENCH=OFF
+cmake --build "$root/build/fuzz" -j"$jobs" --target config_text_fuzzer
+rm -rf "$root/build/fuzz/tests/fuzz/work_corpus"
+ctest --test-dir "$root/build/fuzz" --output-on-failure -R '^fuzz_'
+stage "all tests passed"

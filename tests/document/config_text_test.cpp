@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <fstream>
 #include <string>
@@ -213,6 +216,43 @@ TEST_F(LoadingFiles, ReadsAndNormalisesTheWholeFile) {
     big += "\n\x81\ny";
     Write(big);
     EXPECT_EQ(LoadTextFile(path), std::string(3 << 20, 'x') + "\r\n\x81\ny");
+}
+
+TEST_F(LoadingFiles, RefusesAnythingButARegularFileWithoutBlocking) {
+    const std::string fifo = ::testing::TempDir() + "load_test.fifo";
+    std::remove(fifo.c_str());
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    // Nobody writes to the FIFO: reading it would wait for ever, so it must be refused.
+    for (const std::string& special : {fifo, std::string("/dev/zero")}) {
+        try {
+            LoadTextFile(special);
+            FAIL() << special;
+        } catch (const EditorError& e) {
+            EXPECT_EQ(std::string(e.what()), "Cannot open file \"" + special + "\". No such device");
+        }
+    }
+    std::remove(fifo.c_str());
+    // A link to a regular file is read like the file.
+    Write("[a]\n");
+    const std::string link = ::testing::TempDir() + "load_test.link";
+    std::remove(link.c_str());
+    ASSERT_EQ(::symlink(path.c_str(), link.c_str()), 0);
+    EXPECT_EQ(LoadTextFile(link), "[a]\r\n");
+    std::remove(link.c_str());
+}
+
+TEST_F(LoadingFiles, RefusesTextBeyondTheCapacity) {
+    Write("12345678\n");  // ten bytes once normalised
+    EXPECT_EQ(LoadTextFile(path, 10), "12345678\r\n");
+    try {
+        LoadTextFile(path, 9);
+        FAIL();
+    } catch (const EditorError& e) {
+        EXPECT_EQ(std::string(e.what()), "Text exceeds memo capacity");
+    }
+    // A NUL ends the text, so what follows it does not count.
+    Write(std::string("1234\0", 5) + std::string(100, 'x'));
+    EXPECT_EQ(LoadTextFile(path, 9), "1234");
 }
 
 TEST_F(LoadingFiles, ReportsWhatCannotBeOpened) {

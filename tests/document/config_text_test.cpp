@@ -204,7 +204,12 @@ TEST(ReplacingAPreviewLine, ChangesThatLineAlone) {
 
 class LoadingFiles : public ::testing::Test {
 protected:
-    std::string path = ::testing::TempDir() + "load_test.ini";
+    // Names of their own: CTest runs the tests of this program in parallel processes.
+    std::string Scratch(const std::string& suffix) const {
+        return ::testing::TempDir() + "load_" + std::to_string(::getpid()) + "_" +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name() + suffix;
+    }
+    std::string path = Scratch(".ini");
     void TearDown() override { std::remove(path.c_str()); }
     void Write(const std::string& bytes) {
         std::ofstream(path, std::ios::binary) << bytes;
@@ -219,7 +224,7 @@ TEST_F(LoadingFiles, ReadsAndNormalisesTheWholeFile) {
 }
 
 TEST_F(LoadingFiles, RefusesAnythingButARegularFileWithoutBlocking) {
-    const std::string fifo = ::testing::TempDir() + "load_test.fifo";
+    const std::string fifo = Scratch(".fifo");
     std::remove(fifo.c_str());
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     // Nobody writes to the FIFO: reading it would wait for ever, so it must be refused.
@@ -234,7 +239,7 @@ TEST_F(LoadingFiles, RefusesAnythingButARegularFileWithoutBlocking) {
     std::remove(fifo.c_str());
     // A link to a regular file is read like the file.
     Write("[a]\n");
-    const std::string link = ::testing::TempDir() + "load_test.link";
+    const std::string link = Scratch(".link");
     std::remove(link.c_str());
     ASSERT_EQ(::symlink(path.c_str(), link.c_str()), 0);
     EXPECT_EQ(LoadTextFile(link), "[a]\r\n");
@@ -256,7 +261,7 @@ TEST_F(LoadingFiles, RefusesTextBeyondTheCapacity) {
 }
 
 TEST_F(LoadingFiles, ReportsWhatCannotBeOpened) {
-    const std::string missing = ::testing::TempDir() + "no_such_file.ini";
+    const std::string missing = Scratch(".missing");
     try {
         LoadTextFile(missing);
         FAIL();

@@ -100,6 +100,12 @@ protected:
     std::string target;
     const std::string oldBytes = "[old]\r\nCode=\"abc\"\r\n";
     const std::string newBytes = "[new]\r\nDescription=\xFF\x63\x34 Dropped!\r\n\r\n";
+    // Longer than every file size limit of the fault table.
+    const std::string bigNewBytes = [] {
+        std::string text;
+        while (text.size() < (100u << 10)) text += "[new]\r\nDescription=\xFF\x63\x34 Dropped!\r\n\r\n";
+        return text;
+    }();
 };
 
 TEST_F(SavingFiles, CreatesANewFileWithTheUsualMode) {
@@ -141,14 +147,26 @@ TEST_F(SavingFiles, AFileWithTwoHardLinksIsWrittenInPlace) {
     EXPECT_EQ(fs::hard_link_count(target), 2u);
 }
 
-// Each case breaks one step of saving; afterwards the file must hold exactly its old bytes
-// (or still not exist) and nothing else may be left in the folder.
+// Where the save goes in a fault case.
+enum class Target {
+    kNewFile,        // no file yet: afterwards there must still be none
+    kExisting,       // replaced through a new file and a rename
+    kHardLinked,     // a second link forces writing in place
+    kReadOnly,       // mode 0444, saved by an ordinary user
+    kInLockedFolder, // the folder takes no new file (0555), saved by an ordinary user: in place
+    kDirectory,
+    kMissingFolder,
+};
+
+// Each case breaks one step of saving; afterwards the file must hold exactly its old bytes (or
+// still not exist), the error must be the one the user is shown, and nothing else may be left
+// in the folder.
 struct FaultCase {
     const char* name;
-    bool targetExists;
-    bool hardLinked;  // forces writing in place
+    Target target;
     std::function<void(FileSystemCalls&)> breakIt;
-    const char* message;  // "" for "Cannot create file" with the path
+    long fileSizeLimit;   // >= 0: save in a child process under RLIMIT_FSIZE, a full disk
+    const char* message;  // "" for "Cannot create file" with the path and the system's reason
 };
 
 void PrintTo(const FaultCase& c, std::ostream* out) { *out << c.name; }
@@ -157,22 +175,70 @@ class SavingUnderFaults : public SavingFiles, public ::testing::WithParamInterfa
 
 TEST_P(SavingUnderFaults, LeavesTheOldBytes) {
     const FaultCase& c = GetParam();
-    if (c.targetExists) WriteBytes(target, oldBytes);
-    if (c.hardLinked) fs::create_hard_link(target, dir / "link.ini");
+    std::string path = target;
+    bool asUser = false;
+    int expectedEntries = 1;
+    switch (c.target) {
+        case Target::kNewFile: expectedEntries = 0; break;
+        case Target::kExisting: WriteBytes(target, oldBytes); break;
+        case Target::kHardLinked:
+            WriteBytes(target, oldBytes);
+            fs::create_hard_link(target, dir / "link.ini");
+            expectedEntries = 2;
+            break;
+        case Target::kReadOnly:
+            WriteBytes(target, oldBytes);
+            fs::permissions(target, static_cast<fs::perms>(0444));
+            asUser = true;
+            break;
+        case Target::kInLockedFolder:
+            WriteBytes(target, oldBytes);
+            fs::permissions(target, fs::perms::all);
+            fs::permissions(dir, static_cast<fs::perms>(0555));
+            asUser = true;
+            break;
+        case Target::kDirectory: fs::create_directory(target); break;
+        case Target::kMissingFolder:
+            path = (dir / "missing" / "x.ini").string();
+            expectedEntries = 0;
+            break;
+    }
     FileSystemCalls calls = FileSystemCalls::System();
-    c.breakIt(calls);
-    const std::string outcome = Outcome([&] { SaveTextFile(target, newBytes, calls); });
+    if (c.breakIt) c.breakIt(calls);
+    const std::string text = bigNewBytes;
+    const auto save = [&] { SaveTextFile(path, text, calls); };
+    std::string outcome;
+    if (c.fileSizeLimit >= 0 || asUser) {
+        const long limit = c.fileSizeLimit;
+        outcome = OutcomeInChild(
+            [&] {
+                if (limit >= 0) {
+                    // The write past the limit then fails with EFBIG instead of killing us.
+                    std::signal(SIGXFSZ, SIG_IGN);
+                    const rlimit size{static_cast<rlim_t>(limit), static_cast<rlim_t>(limit)};
+                    ::setrlimit(RLIMIT_FSIZE, &size);
+                }
+                save();
+            },
+            asUser);
+    } else {
+        outcome = Outcome(save);
+    }
     if (*c.message) {
         EXPECT_EQ(outcome, c.message);
     } else {
-        EXPECT_EQ(outcome.rfind("Cannot create file \"" + target + "\". ", 0), 0u) << outcome;
+        EXPECT_EQ(outcome.rfind("Cannot create file \"" + path + "\". ", 0), 0u) << outcome;
     }
-    if (c.targetExists) {
-        EXPECT_EQ(ReadBytes(target), oldBytes);
+    EXPECT_EQ(text, bigNewBytes);  // the document's text is untouched
+    if (c.target == Target::kDirectory) {
+        EXPECT_TRUE(fs::is_directory(target));
+    } else if (expectedEntries == 0) {
+        EXPECT_FALSE(fs::exists(path));
     } else {
-        EXPECT_FALSE(fs::exists(target));
+        EXPECT_EQ(ReadBytes(target), oldBytes);
     }
-    EXPECT_EQ(EntriesInFolder(), (c.targetExists ? 1 : 0) + (c.hardLinked ? 1 : 0));
+    fs::permissions(dir, fs::perms::all);
+    EXPECT_EQ(EntriesInFolder(), expectedEntries);
 }
 
 // A writer that fails once `budget` bytes have gone out, as a full disk does.
@@ -191,10 +257,6 @@ std::function<void(FileSystemCalls&)> FailAfter(std::size_t budget) {
         calls.write = [limit](int fd, const void* data, size_t size) -> ssize_t {
             const size_t allowed = limit(size);
             return allowed == 0 ? -1 : ::write(fd, data, allowed);
-        };
-        calls.pwrite = [limit](int fd, const void* data, size_t size, off_t offset) -> ssize_t {
-            const size_t allowed = limit(size);
-            return allowed == 0 ? -1 : ::pwrite(fd, data, allowed, offset);
         };
     };
 }
@@ -218,55 +280,62 @@ std::function<void(FileSystemCalls&)> FailOnceAfter(std::size_t budget) {
     };
 }
 
-auto FailFsync = [](FileSystemCalls& calls) {
+void FailFsync(FileSystemCalls& calls) {
     calls.fsync = [](int) {
         errno = EIO;
         return -1;
     };
-};
-auto FailClose = [](FileSystemCalls& calls) {
+}
+void FailClose(FileSystemCalls& calls) {
     calls.close = [](int fd) {
         ::close(fd);
         errno = EIO;
         return -1;
     };
-};
-auto FailRename = [](FileSystemCalls& calls) {
+}
+void FailRename(FileSystemCalls& calls) {
     calls.rename = [](const char*, const char*) {
         errno = EXDEV;
         return -1;
     };
-};
+}
+
+constexpr long kNoLimit = -1;
+const char* const kWriteError = "Stream write error";
 
 INSTANTIATE_TEST_SUITE_P(
     Faults, SavingUnderFaults,
     ::testing::Values(
-        FaultCase{"WriteFailsAtOnce", true, false, FailAfter(0), "Stream write error"},
-        FaultCase{"WriteFailsPartWay", true, false, FailAfter(7), "Stream write error"},
-        FaultCase{"NewFileWriteFails", false, false, FailAfter(3), "Stream write error"},
-        FaultCase{"FlushFails", true, false, FailFsync, "Stream write error"},
-        FaultCase{"CloseFails", true, false, FailClose, "Stream write error"},
-        FaultCase{"RenameFails", true, false, FailRename, ""},
-        FaultCase{"InPlaceWriteFailsPartWay", true, true, FailOnceAfter(5),
-                  "Stream write error"},
-        FaultCase{"InPlaceFlushFails", true, true, FailFsync, "Stream write error"}),
+        FaultCase{"DiskFullAtOnce", Target::kExisting, {}, 0, kWriteError},
+        FaultCase{"DiskFullAfter512Bytes", Target::kExisting, {}, 512, kWriteError},
+        FaultCase{"DiskFullAfter64KiB", Target::kExisting, {}, 64 << 10, kWriteError},
+        FaultCase{"NewFileDiskFull", Target::kNewFile, {}, 512, kWriteError},
+        FaultCase{"InPlaceDiskFullAtOnce", Target::kHardLinked, {}, 0, kWriteError},
+        FaultCase{"InPlaceDiskFullAfter512Bytes", Target::kHardLinked, {}, 512, kWriteError},
+        FaultCase{"InPlaceDiskFullAfter64KiB", Target::kHardLinked, {}, 64 << 10, kWriteError},
+        FaultCase{"WriteFailsPartWay", Target::kExisting, FailAfter(7), kNoLimit, kWriteError},
+        FaultCase{"InPlaceWriteFailsPartWay", Target::kHardLinked, FailOnceAfter(5), kNoLimit,
+                  kWriteError},
+        FaultCase{"FinalFlushFails", Target::kExisting, FailFsync, kNoLimit, kWriteError},
+        FaultCase{"InPlaceFinalFlushFails", Target::kHardLinked, FailFsync, kNoLimit, kWriteError},
+        FaultCase{"CloseFails", Target::kExisting, FailClose, kNoLimit, kWriteError},
+        FaultCase{"RenameFails", Target::kExisting, FailRename, kNoLimit, ""},
+        FaultCase{"ReadOnlyTarget", Target::kReadOnly, {}, kNoLimit, ""},
+        FaultCase{"InLockedFolderDiskFull", Target::kInLockedFolder, {}, 512, kWriteError},
+        FaultCase{"TargetIsADirectory", Target::kDirectory, {}, kNoLimit, ""},
+        FaultCase{"MissingFolder", Target::kMissingFolder, {}, kNoLimit, ""}),
     [](const auto& info) { return info.param.name; });
 
-TEST_F(SavingFiles, RefusesTargetsThatCannotBeWritten) {
+TEST_F(SavingFiles, ReportsTheSystemsReason) {
     const std::string missingFolder = (dir / "missing" / "x.ini").string();
     EXPECT_EQ(Outcome([&] { SaveTextFile(missingFolder, newBytes); }),
               "Cannot create file \"" + missingFolder + "\". No such file or directory");
     EXPECT_EQ(Outcome([&] { SaveTextFile(dir.string(), newBytes); }),
               "Cannot create file \"" + dir.string() + "\". Is a directory");
-}
-
-TEST_F(SavingFiles, RefusesAReadOnlyFileForAnOrdinaryUser) {
     WriteBytes(target, oldBytes);
     fs::permissions(target, static_cast<fs::perms>(0444));
     EXPECT_EQ(OutcomeInChild([&] { SaveTextFile(target, newBytes); }, true),
               "Cannot create file \"" + target + "\". Permission denied");
-    EXPECT_EQ(ReadBytes(target), oldBytes);
-    EXPECT_EQ(EntriesInFolder(), 1);
 }
 
 TEST_F(SavingFiles, WritesInPlaceWhereTheFolderTakesNoNewFile) {

@@ -340,6 +340,34 @@ private slots:
         QVERIFY(!group->Expanded());
     }
 
+    void strangeFilesOpenPreviewAndSave_data() {
+        QTest::addColumn<QByteArray>("bytes");
+        QByteArray binary;
+        for (int i = 0; i < 64 * 1024; ++i) binary += char((i * 7919 + i / 251) & 0xFF);
+        QTest::newRow("binary") << binary;
+        QTest::newRow("0xFF bytes") << QByteArray(100000, '\xFF');
+        QTest::newRow("one 10 MiB line") << QByteArray(10 << 20, 'a');
+        QTest::newRow("a million empty lines") << QByteArray(1000000, '\n');
+    }
+    void strangeFilesOpenPreviewAndSave() {
+        QFETCH(QByteArray, bytes);
+        Window w;
+        const QString path = dir.filePath("strange.bin");
+        WriteFile(path, bytes);
+        w.Open(path);
+        QVERIFY(w.dialogs.errors.isEmpty());
+        // The tree holds what the reading rules make of the bytes.
+        ConfigTree expected;
+        const std::string text = NormaliseLineBreaks(bytes.toStdString());
+        ParseConfigText(ReadConfigLines(text), expected, kBannerLine);
+        QCOMPARE(w.form->Tree().NodeCount(), expected.NodeCount());
+        QCOMPARE(w.form->PreviewText(), text);
+        w.form->MenuPreeview->trigger();
+        w.form->MenuSave->trigger();
+        QVERIFY(w.dialogs.errors.isEmpty());
+        QCOMPARE(ReadFile(path).toStdString(), PreviewTextOf(expected));
+    }
+
 private:
     QTemporaryDir dir;
 };

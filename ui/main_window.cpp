@@ -113,6 +113,16 @@ Widget* Place(QWidget* parent, int x, int y, int width, int height) {
     return widget;
 }
 
+// A control at its place with its caption or initial text and its status-bar hint.
+template <typename Widget>
+Widget* Place(QWidget* parent, int x, int y, int width, int height, const QString& text,
+              const QString& hint) {
+    Widget* widget = Place<Widget>(parent, x, y, width, height);
+    widget->setText(text);
+    widget->setProperty(kHintProperty, hint);
+    return widget;
+}
+
 QLabel* BoldLabel(QWidget* parent, const QString& text, int x, int y) {
     auto* label = new QLabel(text, parent);
     QFont font = label->font();
@@ -225,35 +235,27 @@ void TMainForm::BuildControls() {
 
     GroupBox3 = Place<QGroupBox>(TabSheet3, 0, 0, 265, 169);
     GroupBox3->setTitle(QStringLiteral("分类功能区"));
-    GroupNameEdit = Place<QLineEdit>(GroupBox3, 8, 16, 249, 21);
-    GroupNameEdit->setText(QStringLiteral("分类名称"));
-    SetHint(GroupNameEdit, QStringLiteral("主类或子类的名称"));
-    AddGroupButton = Place<QPushButton>(GroupBox3, 16, 48, 73, 25);
-    AddGroupButton->setText(QStringLiteral("主类"));
-    SetHint(AddGroupButton, QStringLiteral("添加主类。如Set Item、Gems等。"));
-    SubGroupButton = Place<QPushButton>(GroupBox3, 96, 48, 73, 25);
-    SubGroupButton->setText(QStringLiteral("子类"));
-    SetHint(SubGroupButton, QStringLiteral("包含物品代码的类，依附于主类之下。"));
-    ChangeGroupButton = Place<QPushButton>(GroupBox3, 176, 48, 73, 25);
-    ChangeGroupButton->setText(QStringLiteral("修改"));
-    SetHint(ChangeGroupButton, QStringLiteral("更改类的名称"));
+    GroupNameEdit = Place<QLineEdit>(GroupBox3, 8, 16, 249, 21,
+        QStringLiteral("分类名称"), QStringLiteral("主类或子类的名称"));
+    AddGroupButton = Place<QPushButton>(GroupBox3, 16, 48, 73, 25,
+        QStringLiteral("主类"), QStringLiteral("添加主类。如Set Item、Gems等。"));
+    SubGroupButton = Place<QPushButton>(GroupBox3, 96, 48, 73, 25,
+        QStringLiteral("子类"), QStringLiteral("包含物品代码的类，依附于主类之下。"));
+    ChangeGroupButton = Place<QPushButton>(GroupBox3, 176, 48, 73, 25,
+        QStringLiteral("修改"), QStringLiteral("更改类的名称"));
     ItemNameLabel = new QLabel(QStringLiteral("不重复的物品名称"), GroupBox3);
     ItemNameLabel->adjustSize();
     ItemNameLabel->move(16, 80);
     BoldLabel(GroupBox3, QStringLiteral("["), 8, 99);
-    ItemNameEdit = Place<QLineEdit>(GroupBox3, 16, 96, 233, 21);
-    ItemNameEdit->setText(QStringLiteral("不重复的物品名称"));
-    SetHint(ItemNameEdit, QStringLiteral("物品名称，不能重复，否则将自动跳过。"));
+    ItemNameEdit = Place<QLineEdit>(GroupBox3, 16, 96, 233, 21,
+        QStringLiteral("不重复的物品名称"), QStringLiteral("物品名称，不能重复，否则将自动跳过。"));
     BoldLabel(GroupBox3, QStringLiteral("]"), 252, 99);
-    AddButton = Place<QPushButton>(GroupBox3, 16, 128, 73, 25);
-    AddButton->setText(QStringLiteral("添加"));
-    SetHint(AddButton, QStringLiteral("添加新的物品名称及代码，可以通过双击更改 [0/1] 的设置。"));
-    ModifyButton = Place<QPushButton>(GroupBox3, 96, 128, 73, 25);
-    ModifyButton->setText(QStringLiteral("修改"));
-    SetHint(ModifyButton, QStringLiteral("修改物品名称及代码，可以通过双击更改 [0/1] 的设置。"));
-    DeleteButton = Place<QPushButton>(GroupBox3, 176, 128, 73, 25);
-    DeleteButton->setText(QStringLiteral("删除"));
-    SetHint(DeleteButton, QStringLiteral("删除选中的项目。"));
+    AddButton = Place<QPushButton>(GroupBox3, 16, 128, 73, 25,
+        QStringLiteral("添加"), QStringLiteral("添加新的物品名称及代码，可以通过双击更改 [0/1] 的设置。"));
+    ModifyButton = Place<QPushButton>(GroupBox3, 96, 128, 73, 25,
+        QStringLiteral("修改"), QStringLiteral("修改物品名称及代码，可以通过双击更改 [0/1] 的设置。"));
+    DeleteButton = Place<QPushButton>(GroupBox3, 176, 128, 73, 25,
+        QStringLiteral("删除"), QStringLiteral("删除选中的项目。"));
 
     GroupBox2 = Place<QGroupBox>(TabSheet3, 0, 176, 265, 161);
     GroupBox2->setTitle(QStringLiteral("添加物品功能区"));
@@ -297,9 +299,8 @@ void TMainForm::BuildControls() {
     Image1 = Place<QLabel>(TabSheet4, 272, 24, 65, 121);
     Image1->setAlignment(Qt::AlignCenter);  // own size, centred, cut off, never scaled
     Image1->setScaledContents(false);
-    BatchAdd = Place<QPushButton>(TabSheet4, 280, 304, 57, 25);
-    BatchAdd->setText(QStringLiteral("批量添加"));
-    SetHint(BatchAdd, QStringLiteral("将选中的物品批量添加到配置文件中。"));
+    BatchAdd = Place<QPushButton>(TabSheet4, 280, 304, 57, 25,
+        QStringLiteral("批量添加"), QStringLiteral("将选中的物品批量添加到配置文件中。"));
 
     GroupBox4 = Place<QGroupBox>(client, 400, 376, 353, 105);
     GroupBox4->setTitle(QStringLiteral("系统信息"));

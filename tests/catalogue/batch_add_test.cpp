@@ -21,10 +21,8 @@ using test::Find;
 using test::Outline;
 using Lines = std::vector<std::string>;
 
-// "成功添加" and two blanks.
-const std::string kAdded = "\xB3\xC9\xB9\xA6\xCC\xED\xBC\xD3  ";
-// Two blanks, "已经存在！", three blanks, "跳过！".
-const std::string kExists = "  \xD2\xD1\xBE\xAD\xB4\xE6\xD4\xDA\xA3\xA1   \xCC\xF8\xB9\xFD\xA3\xA1";
+using test::kAdded;
+using test::kExists;
 
 // The catalogue's lines with ticks, as the check list shows them.
 struct FakeCatalogueList : CatalogueList {

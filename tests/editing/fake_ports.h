@@ -17,6 +17,13 @@
 // batch add. Their fields are public so that a test can set up and read any state directly.
 namespace gw::test {
 
+// The add command's two messages around the name, as the user reads them (GBK).
+// "成功添加" and two blanks.
+inline const std::string kAdded = "\xB3\xC9\xB9\xA6\xCC\xED\xBC\xD3  ";
+// Two blanks, "已经存在！", three blanks, "跳过！".
+inline const std::string kExists =
+    "  \xD2\xD1\xBE\xAD\xB4\xE6\xD4\xDA\xA3\xA1   \xCC\xF8\xB9\xFD\xA3\xA1";
+
 struct FakePanel : ItemPanel {
     // As at start-up: everything disabled but DeleteButton, no box ticked, "Unique" selected.
     std::map<PanelControl, bool> enabled{{PanelControl::DeleteButton, true}};

@@ -273,8 +273,12 @@ private slots:
         w.form->MenuSaveas->trigger();
         QCOMPARE(w.dialogs.errors.last(), "Cannot create file \"" + inMissingFolder +
                                               "\". No such file or directory.");
+        // The tree, the preview and the message area stay as the Preview left them.
         QCOMPARE(w.form->PageControl1->currentIndex(), 1);
+        QCOMPARE(w.form->Tree().NodeCount(), 11);
         QCOMPARE(w.form->PreviewText(), PreviewTextOf(w.form->Tree()));
+        QCOMPARE(w.form->MessageMemo->toPlainText(),
+                 QStringLiteral("如果你不确定你所作的修改是正确的，请不要更改，保持其默认值。"));
     }
 
     void errorBoxPeriodFollowsByteOrder() {

@@ -127,6 +127,7 @@ void ConfigTree::MoveUnder(Node* node, Node* target) {
 
 void ConfigTree::SetNodeText(Node* node, std::string_view text) {
     if (!node) return;
+    Notify([&](TreeObserver& o) { o.BeforeTextChange(node); });
     node->text_.assign(text);
     Notify([&](TreeObserver& o) { o.TextChanged(node); });
 }

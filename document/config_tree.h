@@ -27,25 +27,27 @@ private:
     bool expanded_ = false;
 };
 
-// Told about every change of a ConfigTree, so that a view can mirror the tree without copying
-// it. Structural changes come in pairs around the change itself; a null parent means the root
-// level. Rows are sibling indexes.
+// Told about every change of a ConfigTree, so that a view or an index can mirror the tree
+// without copying it. Structural changes come in pairs around the change itself; a null parent
+// means the root level. Rows are sibling indexes. Every hook does nothing unless overridden.
 class TreeObserver {
 public:
     virtual ~TreeObserver() = default;
-    virtual void BeforeInsert(Node* parent, int row) = 0;
-    virtual void AfterInsert(Node* node) = 0;
+    virtual void BeforeInsert(Node* /*parent*/, int /*row*/) {}
+    virtual void AfterInsert(Node* /*node*/) {}
     // Children first..last of parent are about to leave, with their subtrees.
-    virtual void BeforeRemove(Node* parent, int first, int last) = 0;
-    virtual void AfterRemove(Node* parent) = 0;
+    virtual void BeforeRemove(Node* /*parent*/, int /*first*/, int /*last*/) {}
+    virtual void AfterRemove(Node* /*parent*/) {}
     // node is about to become the last child of newParent (null: the last root).
-    virtual void BeforeMove(Node* node, Node* newParent) = 0;
-    virtual void AfterMove(Node* node) = 0;
-    virtual void BeforeClear() = 0;
-    virtual void AfterClear() = 0;
-    virtual void TextChanged(Node* node) = 0;
+    virtual void BeforeMove(Node* /*node*/, Node* /*newParent*/) {}
+    virtual void AfterMove(Node* /*node*/) {}
+    virtual void BeforeClear() {}
+    virtual void AfterClear() {}
+    // node still holds its old text.
+    virtual void BeforeTextChange(Node* /*node*/) {}
+    virtual void TextChanged(Node* /*node*/) {}
     // The Expanded flag of node, or of nodes in its subtree, may have changed.
-    virtual void ExpansionChanged(Node* node) = 0;
+    virtual void ExpansionChanged(Node* /*node*/) {}
 };
 
 // The configuration document: an ordered tree of byte-string lines. Walking it in pre-order

@@ -277,14 +277,25 @@ void ItemEditor::ChangeGroup() {
     TreeViewClickCheck();
 }
 
-void ItemEditor::ToggleFlag(std::string& previewText) {
+void ItemEditor::ToggleFlag(PreviewLines& preview) {
     if (!currentNode_ || !selection_.SelectedNode()) return;
     if (tree_.FirstChild(currentNode_)) return;
-    const int index = tree_.AbsoluteIndex(currentNode_);
     const std::optional<std::string_view> toggled = ToggledFlagText(currentNode_->Text());
     if (!toggled) return;
+    const int index = tree_.AbsoluteIndex(currentNode_);  // taken before anything changes
     tree_.SetNodeText(currentNode_, *toggled);
-    ReplacePreviewLine(previewText, static_cast<std::size_t>(index), *toggled);
+    preview.ReplaceLine(static_cast<std::size_t>(index), *toggled);
+}
+
+void ItemEditor::ToggleFlag(std::string& previewText) {
+    struct StringLines : PreviewLines {
+        std::string& text;
+        explicit StringLines(std::string& t) : text(t) {}
+        bool ReplaceLine(std::size_t i, std::string_view line) override {
+            return ReplacePreviewLine(text, i, line);
+        }
+    } lines(previewText);
+    ToggleFlag(lines);
 }
 
 }  // namespace gw

@@ -63,6 +63,8 @@ class ItemEditor {
 
     // Flips the 0/1 flag line CurrentNode and puts the new text into the same line of
     // previewText (the preview area's text), when it has that line.
+    void ToggleFlag(PreviewLines& preview);
+    // The same on a preview text held as one string.
     void ToggleFlag(std::string& previewText);
 
     // For the window when opening a file clears the tree.
@@ -71,9 +73,9 @@ class ItemEditor {
     // The scratch list Memo2; its content means nothing outside the command that filled it.
     const std::vector<std::string>& Memo2() const { return memo2_; }
 
-    // Replaces the add command's duplicate test (for example by an index kept in step with the
-    // tree), which must answer as TreeLineScan does; null restores the scan. Not owned.
-    void UseExistingLines(ExistingLines* lines) { existingLines_ = lines ? lines : &scan_; }
+    // Replaces the add command's duplicate test, which must answer as TreeLineScan does; null
+    // restores the index that the editor keeps in step with the tree. Not owned.
+    void UseExistingLines(ExistingLines* lines) { existingLines_ = lines ? lines : &index_; }
 
   private:
     void LoadEntry(const Node* entry);
@@ -89,8 +91,8 @@ class ItemEditor {
 
     Node* currentNode_ = nullptr;
     std::vector<std::string> memo2_;
-    TreeLineScan scan_{tree_, memo2_};
-    ExistingLines* existingLines_ = &scan_;
+    TreeLineIndex index_{tree_, memo2_};
+    ExistingLines* existingLines_ = &index_;
 };
 
 }  // namespace gw

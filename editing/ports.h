@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -79,6 +80,15 @@ class MessageLog {
 public:
     virtual ~MessageLog() = default;
     virtual void AppendLine(std::string_view line) = 0;
+};
+
+// The preview area's text, line by line: the flag toggle replaces one line of it in place.
+class PreviewLines {
+public:
+    virtual ~PreviewLines() = default;
+    // Replaces the content of line i (lines counted from 0, separated by CR LF) and leaves the
+    // line breaks and every other line alone; false, changing nothing, when there is no line i.
+    virtual bool ReplaceLine(std::size_t i, std::string_view text) = 0;
 };
 
 // The modal delete confirmation box; true only for the answer Yes.

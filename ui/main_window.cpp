@@ -23,8 +23,6 @@
 #include <QStatusBar>
 #include <QTabBar>
 #include <QTabWidget>
-#include <QTextBlock>
-#include <QTextCursor>
 #include <QValidator>
 #include <climits>
 #include <vector>
@@ -44,6 +42,7 @@
 #include "ui/field_text.h"
 #include "ui/gbk_codec.h"
 #include "ui/output_tree_view.h"
+#include "ui/preview_area.h"
 #include "ui/widget_ports.h"
 
 namespace gw {
@@ -217,11 +216,9 @@ void TMainForm::BuildControls() {
     SetHint(OutputTree, QStringLiteral("双击可更改 [0/1] 的配置。"));
     KeepSelectionColours(OutputTree);
 
-    OutputMemo = Place<QPlainTextEdit>(TabSheet2, 0, 0, 393, 449);
+    // Lays out only the lines on screen, so a million-line preview costs no more than a short one.
+    OutputMemo = Place<PreviewArea>(TabSheet2, 0, 0, 393, 449);
     OutputMemo->setObjectName(QStringLiteral("OutputMemo"));
-    OutputMemo->setLineWrapMode(QPlainTextEdit::NoWrap);
-    OutputMemo->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    OutputMemo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     SetHint(OutputMemo, QStringLiteral("预览结果，有修改配置文件经验的可以自行设置。"));
     KeepSelectionColours(OutputMemo);
 
@@ -459,9 +456,6 @@ void TMainForm::WireEvents() {
     connect(ItemsBox, &CheckListBox::mouseReleased, this, [this] { ExecuteAction("ShowImgAction"); });
     connect(BatchAdd, &QPushButton::clicked, this, guard(&TMainForm::BatchAddClick));
 
-    connect(OutputMemo, &QPlainTextEdit::textChanged, this, [this] {
-        if (!settingPreview_) previewEdited_ = true;
-    });
     // The status bar follows the pointer whenever the program is idle.
     if (auto* dispatcher = QAbstractEventDispatcher::instance())
         connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this,
@@ -486,31 +480,9 @@ void TMainForm::FormCreate() {
 
 Node* TMainForm::CurrentNode() const { return editor_->CurrentNode(); }
 
-std::string TMainForm::PreviewText() const {
-    if (previewEdited_) {
-        previewText_ = FromMultiLineText(OutputMemo->toPlainText());
-        previewEdited_ = false;
-    }
-    return previewText_;
-}
+std::string TMainForm::PreviewText() const { return OutputMemo->Text(); }
 
-void TMainForm::SetPreviewText(const std::string& bytes) {
-    previewText_ = bytes;
-    previewEdited_ = false;
-    settingPreview_ = true;
-    OutputMemo->setPlainText(ToMultiLineText(previewText_));
-    settingPreview_ = false;
-}
-
-void TMainForm::ReplacePreviewBlock(int line, const std::string& bytes) {
-    QTextBlock block = OutputMemo->document()->findBlockByNumber(line);
-    if (!block.isValid()) return;
-    settingPreview_ = true;
-    QTextCursor cursor(block);
-    cursor.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
-    cursor.insertText(ToMultiLineText(bytes));
-    settingPreview_ = false;
-}
+void TMainForm::SetPreviewText(std::string bytes) { OutputMemo->SetText(std::move(bytes)); }
 
 QString TMainForm::HintFor(QWidget* under) const {
     if (!under || under->window() != this) return {};
@@ -563,9 +535,9 @@ void TMainForm::OpenActionExecute() {
         model_->BeginBulkChange();
         editor_->ClearCurrentNode();
         tree_.ClearTree();
-        SetPreviewText(text);
-        ParseConfigText(ReadConfigLines(previewText_), tree_, bannerLine_);
+        ParseConfigText(ReadConfigLines(text), tree_, bannerLine_);
         model_->EndBulkChange();
+        SetPreviewText(std::move(text));
     }
     PageControl1->setCurrentIndex(0);
 }
@@ -600,17 +572,7 @@ void TMainForm::ExitActionExecute() { close(); }
 
 void TMainForm::TreeViewClickCheckExecute() { editor_->TreeViewClickCheck(); }
 
-void TMainForm::TreeViewDblClickActionExecute() {
-    PreviewText();  // take in what the user typed into the preview
-    Node* node = editor_->CurrentNode();
-    const std::string before = node ? node->Text() : std::string();
-    editor_->ToggleFlag(previewText_);
-    if (!node || node->Text() == before) return;
-    // Only that one line of the preview changes; the rest is not laid out again.
-    const int line = tree_.AbsoluteIndex(node);
-    if (PreviewLineStart(previewText_, static_cast<std::size_t>(line)) != std::string_view::npos)
-        ReplacePreviewBlock(line, node->Text());
-}
+void TMainForm::TreeViewDblClickActionExecute() { editor_->ToggleFlag(*ports_); }
 
 void TMainForm::OutputTreeDragOver(const QModelIndex& index) {
     // Over empty space and after leaving the tree the last node under the pointer stays.

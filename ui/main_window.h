@@ -27,6 +27,7 @@ class ConfigTreeModel;
 class Dialogs;
 class ItemEditor;
 class OutputTreeView;
+class PreviewArea;
 class WidgetPorts;
 
 // The editor's one window: it owns every control and the window-level state, and each of its
@@ -55,7 +56,7 @@ public:
 
     // The bytes of the preview area, as the user may have changed them.
     std::string PreviewText() const;
-    void SetPreviewText(const std::string& bytes);
+    void SetPreviewText(std::string bytes);
 
     // The hint the status bar shows for the widget under the pointer (nullptr: outside).
     QString HintFor(QWidget* underPointer) const;
@@ -68,7 +69,7 @@ public:
     QWidget* TabSheet3 = nullptr;
     QWidget* TabSheet4 = nullptr;
     OutputTreeView* OutputTree = nullptr;
-    QPlainTextEdit* OutputMemo = nullptr;
+    PreviewArea* OutputMemo = nullptr;
     QGroupBox* GroupBox3 = nullptr;
     QGroupBox* GroupBox2 = nullptr;
     QGroupBox* GroupBox4 = nullptr;
@@ -132,7 +133,6 @@ private:
     void WireEvents();
     void ApplyExpansion(Node* node);
     void UpdateStatusHint();
-    void ReplacePreviewBlock(int line, const std::string& bytes);
 
     Dialogs& dialogs_;
     ConfigTree tree_;
@@ -148,10 +148,6 @@ private:
     QString lastOpenPath_;
     QString lastSavePath_;
 
-    // The preview's bytes; the widget shows them. Typing marks them stale until next read.
-    mutable std::string previewText_;
-    mutable bool previewEdited_ = false;
-    bool settingPreview_ = false;
     QString shownHint_;
 };
 

@@ -13,6 +13,7 @@
 #include "ui/gbk_codec.h"
 #include "ui/main_window.h"
 #include "ui/output_tree_view.h"
+#include "ui/preview_area.h"
 
 namespace gw {
 
@@ -98,5 +99,9 @@ void WidgetPorts::AppendLine(std::string_view line) {
 }
 
 bool WidgetPorts::ConfirmDelete() { return dialogs_.ConfirmDelete(&window_); }
+
+bool WidgetPorts::ReplaceLine(std::size_t i, std::string_view text) {
+    return window_.OutputMemo->ReplaceLine(i, text);
+}
 
 }  // namespace gw

@@ -17,7 +17,8 @@ class Dialogs;
 class WidgetPorts : public ItemPanel,
                     public TreeSelection,
                     public MessageLog,
-                    public DeleteConfirmation {
+                    public DeleteConfirmation,
+                    public PreviewLines {
 public:
     WidgetPorts(TMainForm& window, ConfigTreeModel& model, Dialogs& dialogs)
         : window_(window), model_(model), dialogs_(dialogs) {}
@@ -41,6 +42,9 @@ public:
 
     // DeleteConfirmation
     bool ConfirmDelete() override;
+
+    // PreviewLines
+    bool ReplaceLine(std::size_t i, std::string_view text) override;
 
 private:
     QWidget* Widget(PanelControl control) const;

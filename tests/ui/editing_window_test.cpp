@@ -20,6 +20,7 @@
 #include "editing/item_editor.h"
 #include "ui/check_list_box.h"
 #include "ui/gbk_codec.h"
+#include "ui/preview_area.h"
 #include "window_fixture.h"
 
 using namespace gw;
@@ -182,7 +183,7 @@ private slots:
         QCOMPARE(lines.size(), lineCount);
         QCOMPARE(std::string(lines[tree.AbsoluteIndex(flag)]), std::string("Pickup=0"));
         QCOMPARE(preview, PreviewTextOf(tree));
-        QCOMPARE(w.form->OutputMemo->toPlainText(), DecodeGbk(preview).replace("\r\n", "\n"));
+        QCOMPARE(w.form->OutputMemo->DisplayText(), DecodeGbk(preview).replace("\r\n", "\n"));
         // A double-click on empty space acts on CurrentNode too: the flag, still selected.
         QTest::mouseDClick(w.form->OutputTree->viewport(), Qt::LeftButton, {}, QPoint(200, 440));
         QCOMPARE(flag->Text(), std::string("Pickup=1"));

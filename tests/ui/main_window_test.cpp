@@ -20,6 +20,7 @@
 #include "editing/item_editor.h"
 #include "ui/check_list_box.h"
 #include "ui/gbk_codec.h"
+#include "ui/preview_area.h"
 #include "window_fixture.h"
 
 using namespace gw;
@@ -85,6 +86,7 @@ private slots:
         if (auto* edit = qobject_cast<QLineEdit*>(widget)) shown = edit->text();
         if (auto* button = qobject_cast<QPushButton*>(widget)) shown = button->text();
         if (auto* memo = qobject_cast<QPlainTextEdit*>(widget)) shown = memo->toPlainText();
+        if (auto* preview = qobject_cast<PreviewArea*>(widget)) shown = preview->DisplayText();
         if (auto* combo = qobject_cast<QComboBox*>(widget)) shown = combo->currentText();
         QCOMPARE(shown, text);
     }
@@ -184,7 +186,7 @@ private slots:
         const auto lines = SplitPreviewLines(preview);
         QCOMPARE(lines.size(), 3u);
         QCOMPARE(std::string(lines[0]), std::string(kBannerLine));
-        QCOMPARE(w.form->OutputMemo->toPlainText().section('\n', 0, 0), DecodeGbk(kBannerLine));
+        QCOMPARE(w.form->OutputMemo->DisplayText().section('\n', 0, 0), DecodeGbk(kBannerLine));
     }
 
     void openTwiceGrowsTheCaption() {

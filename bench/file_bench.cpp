@@ -1,0 +1,266 @@
+// Reading and writing configuration files of given sizes, stage by stage, next to other INI
+// readers and to what any reader must pay (reading the bytes, one pass over them).
+//
+//   file_bench [benchmark flags] FILE...
+//
+// Every benchmark is named "<stage>/lines:<line count of the file>". Stages:
+//   LoadTextFile     reading the file and normalising its line breaks
+//   ReadConfigLines  splitting the normalised text into lines
+//   ParseConfigText  building the tree from the lines (manual time: the tree's destruction is
+//                    not counted)
+//   FileToTree       the three above in one: path to tree, as Open does it
+//   PreviewTextOf    flattening the tree into the preview text
+//   SaveTextFile     saving that text safely next to the file
+//   ReadBytes        open, fstat, read() of the whole file into a new buffer, close
+//   MemchrLines      counting the LF bytes of the bytes in memory with memchr
+//   Inih             ini_parse() of the file with a callback that only counts its calls
+//   QSettings        QSettings(path, IniFormat).allKeys() (manual time, destruction not
+//                    counted; each iteration opens the file under a new name, so that Qt's
+//                    cache of parsed files never answers)
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "document/config_text.h"
+#include "document/config_tree.h"
+#include "document/default_document.h"
+#include "document/save_text_file.h"
+
+#ifdef BENCH_HAVE_INIH
+#include <ini.h>
+#endif
+#ifdef BENCH_HAVE_QSETTINGS
+#include <QCoreApplication>
+#include <QSettings>
+#include <QStringList>
+#endif
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double Seconds(Clock::time_point from, Clock::time_point to) {
+    return std::chrono::duration<double>(to - from).count();
+}
+
+std::string ReadWhole(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) throw std::runtime_error("cannot open " + path);
+    struct stat info {};
+    ::fstat(fd, &info);
+    std::string bytes(static_cast<std::size_t>(info.st_size), '\0');
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t got = ::read(fd, bytes.data() + done, bytes.size() - done);
+        if (got <= 0) break;
+        done += static_cast<std::size_t>(got);
+    }
+    ::close(fd);
+    bytes.resize(done);
+    return bytes;
+}
+
+long CountLines(const char* data, std::size_t size) {
+    long lines = 0;
+    const char* end = data + size;
+    for (const char* at = data; at < end; ++at) {
+        at = static_cast<const char*>(std::memchr(at, '\n', static_cast<std::size_t>(end - at)));
+        if (!at) break;
+        ++lines;
+    }
+    return lines;
+}
+
+void BM_LoadTextFile(benchmark::State& state, const std::string& path, long lines) {
+    for (auto _ : state) benchmark::DoNotOptimize(gw::LoadTextFile(path));
+    state.SetItemsProcessed(state.iterations() * lines);
+}
+
+void BM_ReadConfigLines(benchmark::State& state, const std::string& path, long lines) {
+    const std::string text = gw::LoadTextFile(path);
+    for (auto _ : state) benchmark::DoNotOptimize(gw::ReadConfigLines(text));
+    state.SetItemsProcessed(state.iterations() * lines);
+}
+
+void BM_ParseConfigText(benchmark::State& state, const std::string& path, long lines) {
+    const std::string text = gw::LoadTextFile(path);
+    const std::vector<std::string_view> split = gw::ReadConfigLines(text);
+    int nodes = 0;
+    for (auto _ : state) {
+        auto tree = std::make_unique<gw::ConfigTree>();
+        const auto start = Clock::now();
+        gw::ParseConfigText(split, *tree, gw::kBannerLine);
+        state.SetIterationTime(Seconds(start, Clock::now()));
+        nodes = tree->NodeCount();
+    }
+    state.counters["nodes"] = nodes;
+    state.SetItemsProcessed(state.iterations() * lines);
+}
+
+void BM_FileToTree(benchmark::State& state, const std::string& path, long lines) {
+    for (auto _ : state) {
+        auto tree = std::make_unique<gw::ConfigTree>();
+        const auto start = Clock::now();
+        {
+            const std::string text = gw::LoadTextFile(path);
+            gw::ParseConfigText(gw::ReadConfigLines(text), *tree, gw::kBannerLine);
+        }
+        state.SetIterationTime(Seconds(start, Clock::now()));
+    }
+    state.SetItemsProcessed(state.iterations() * lines);
+}
+
+void BM_PreviewTextOf(benchmark::State& state, const std::string& path, long lines) {
+    gw::ConfigTree tree;
+    const std::string text = gw::LoadTextFile(path);
+    gw::ParseConfigText(gw::ReadConfigLines(text), tree, gw::kBannerLine);
+    for (auto _ : state) benchmark::DoNotOptimize(gw::PreviewTextOf(tree));
+    state.SetItemsProcessed(state.iterations() * lines);
+}
+
+void BM_SaveTextFile(benchmark::State& state, const std::string& path, long lines) {
+    std::string preview;
+    {
+        gw::ConfigTree tree;
+        const std::string text = gw::LoadTextFile(path);
+        gw::ParseConfigText(gw::ReadConfigLines(text), tree, gw::kBannerLine);
+        preview = gw::PreviewTextOf(tree);
+    }
+    const std::string target = path + ".saved";
+    for (auto _ : state) gw::SaveTextFile(target, preview);
+    ::unlink(target.c_str());
+    state.SetItemsProcessed(state.iterations() * lines);
+}
+
+void BM_ReadBytes(benchmark::State& state, const std::string& path, long lines) {
+    std::size_t bytes = 0;
+    for (auto _ : state) {
+        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        struct stat info {};
+        ::fstat(fd, &info);
+        const auto size = static_cast<std::size_t>(info.st_size);
+        std::unique_ptr<char[]> buffer(new char[size + 1]);
+        std::size_t done = 0;
+        while (done < size) {
+            const ssize_t got = ::read(fd, buffer.get() + done, size - done);
+            if (got <= 0) break;
+            done += static_cast<std::size_t>(got);
+        }
+        ::close(fd);
+        bytes = done;
+        benchmark::DoNotOptimize(buffer.get());
+        benchmark::ClobberMemory();
+    }
+    state.counters["bytes"] = static_cast<double>(bytes);
+    state.SetItemsProcessed(state.iterations() * lines);
+}
+
+void BM_MemchrLines(benchmark::State& state, const std::string& path, long lines) {
+    const std::string bytes = ReadWhole(path);
+    for (auto _ : state) benchmark::DoNotOptimize(CountLines(bytes.data(), bytes.size()));
+    state.SetItemsProcessed(state.iterations() * lines);
+}
+
+#ifdef BENCH_HAVE_INIH
+int CountCall(void* user, const char*, const char*, const char*) {
+    ++*static_cast<long*>(user);
+    return 1;
+}
+
+void BM_Inih(benchmark::State& state, const std::string& path, long lines) {
+    long calls = 0;
+    int result = 0;
+    for (auto _ : state) {
+        calls = 0;
+        result = ini_parse(path.c_str(), CountCall, &calls);
+        benchmark::DoNotOptimize(calls);
+    }
+    // ini_parse returns 0, or the number of the first line it could not parse.
+    state.counters["result"] = result;
+    state.counters["calls"] = static_cast<double>(calls);
+    state.SetItemsProcessed(state.iterations() * lines);
+}
+#endif
+
+#ifdef BENCH_HAVE_QSETTINGS
+void BM_QSettings(benchmark::State& state, const std::string& path, long lines) {
+    long round = 0;
+    qsizetype keys = 0;
+    for (auto _ : state) {
+        const std::string alias = path + ".qsettings-" + std::to_string(round++) + ".ini";
+        if (::link(path.c_str(), alias.c_str()) != 0) {
+            state.SkipWithError("cannot link the file under a new name");
+            break;
+        }
+        std::optional<QSettings> settings;
+        const auto start = Clock::now();
+        settings.emplace(QString::fromStdString(alias), QSettings::IniFormat);
+        const QStringList all = settings->allKeys();
+        state.SetIterationTime(Seconds(start, Clock::now()));
+        keys = all.size();
+        settings.reset();
+        ::unlink(alias.c_str());
+    }
+    state.counters["keys"] = static_cast<double>(keys);
+    state.SetItemsProcessed(state.iterations() * lines);
+}
+#endif
+
+using Stage = void (*)(benchmark::State&, const std::string&, long);
+
+void Register(const char* name, Stage stage, const std::string& path, long lines, bool manual) {
+    auto* b = benchmark::RegisterBenchmark(
+        (std::string(name) + "/lines:" + std::to_string(lines)).c_str(),
+        [stage, path, lines](benchmark::State& state) { stage(state, path, lines); });
+    if (manual)
+        b->UseManualTime();
+    else
+        b->UseRealTime();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+#ifdef BENCH_HAVE_QSETTINGS
+    // Qt sees the program's name only; the flags and files are ours.
+    int qtArgc = 1;
+    QCoreApplication app(qtArgc, argv);
+#endif
+    benchmark::Initialize(&argc, argv);
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: %s [benchmark flags] FILE...\n", argv[0]);
+        return 2;
+    }
+    for (int i = 1; i < argc; ++i) {
+        const std::string path = argv[i];
+        const std::string bytes = ReadWhole(path);
+        const long lines = static_cast<long>(gw::SplitPreviewLines(gw::NormaliseLineBreaks(bytes)).size());
+        Register("LoadTextFile", BM_LoadTextFile, path, lines, false);
+        Register("ReadConfigLines", BM_ReadConfigLines, path, lines, false);
+        Register("ParseConfigText", BM_ParseConfigText, path, lines, true);
+        Register("FileToTree", BM_FileToTree, path, lines, true);
+        Register("PreviewTextOf", BM_PreviewTextOf, path, lines, false);
+        Register("SaveTextFile", BM_SaveTextFile, path, lines, false);
+        Register("ReadBytes", BM_ReadBytes, path, lines, false);
+        Register("MemchrLines", BM_MemchrLines, path, lines, false);
+#ifdef BENCH_HAVE_INIH
+        Register("Inih", BM_Inih, path, lines, false);
+#endif
+#ifdef BENCH_HAVE_QSETTINGS
+        Register("QSettings", BM_QSettings, path, lines, true);
+#endif
+    }
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,281 @@
+#!/usr/bin/env python3
+"""Turns the figures of one benchmark run into one markdown table.
+
+    make_table.py FILE_BENCH_JSON CONFIGPARSER_JSONL WINDOW_JSONL MEMORY_JSONL CORE_MEMORY_JSONL
+
+FILE_BENCH_JSON is Google Benchmark's JSON output of file_bench (with median aggregates); the
+others hold one JSON object per line from configparser_bench.py and window_bench (--time,
+--memory, --memory-core). A figure that is missing shows as "-". Every ratio is taken between
+figures of this one run; where both sides come from the same round of the same process (the
+window rows and their references) it is the median of the per-round ratios.
+"""
+import json
+import re
+import statistics
+import sys
+
+
+def read_lines(path):
+    out = []
+    with open(path) as f:
+        for line in f:
+            line = line.strip()
+            if line:
+                out.append(json.loads(line))
+    return out
+
+
+def read_window(path):
+    # window_bench prints each object over several lines.
+    with open(path) as f:
+        text = f.read()
+    decoder = json.JSONDecoder()
+    out, at = [], 0
+    while True:
+        while at < len(text) and text[at].isspace():
+            at += 1
+        if at >= len(text):
+            return out
+        obj, at = decoder.raw_decode(text, at)
+        out.append(obj)
+
+
+def core_figures(path):
+    """{(stage, lines): {"ns": median real time in ns, counters...}}"""
+    with open(path) as f:
+        data = json.load(f)
+    scale = {"ns": 1.0, "us": 1e3, "ms": 1e6, "s": 1e9}
+    out = {}
+    for b in data["benchmarks"]:
+        if b.get("run_type") != "aggregate" or b.get("aggregate_name") != "median":
+            continue
+        m = re.match(r"([A-Za-z]+)/lines:(\d+)", b["run_name"])
+        if not m:
+            continue
+        entry = {"ns": b["real_time"] * scale[b.get("time_unit", "ns")],
+                 "reps": b.get("repetitions")}
+        for key in ("result", "calls", "keys", "nodes", "bytes"):
+            if key in b:
+                entry[key] = b[key]
+        out[(m.group(1), int(m.group(2)))] = entry
+    return out
+
+
+def fmt(value, digits=3):
+    if value is None:
+        return "-"
+    if value == 0:
+        return "0"
+    magnitude = abs(value)
+    if magnitude >= 1000:
+        return "{:,.0f}".format(value)
+    return "{:.{}g}".format(value, digits) if magnitude >= 1 else "{:.2g}".format(value)
+
+
+def mark(value, limit, strict=False):
+    if value is None:
+        return "-"
+    ok = value < limit if strict else value <= limit
+    return fmt(value) + (" ✓" if ok else " ✗")
+
+
+def size_label(lines):
+    exponent = len(str(lines)) - 1
+    return "10^%d lines" % exponent if lines == 10 ** exponent else "%d lines" % lines
+
+
+def main(argv):
+    if len(argv) != 6:
+        sys.exit(__doc__)
+    core = core_figures(argv[1])
+    peers = {p["lines"]: p for p in read_lines(argv[2])}
+    window = {w["lines"]: w for w in read_window(argv[3])}
+    memory = {}
+    for m in read_lines(argv[4]):
+        memory.setdefault(m["bytes"], []).append(m)
+    core_memory = {}
+    for m in read_lines(argv[5]):
+        core_memory.setdefault(m["bytes"], []).append(m)
+
+    sizes = sorted({lines for (_, lines) in core} | set(window))
+    largest = sizes[-1] if sizes else 0
+    smallest = sizes[0] if sizes else 0
+    rows = []
+
+    def row(label, runs, cells, goal=""):
+        rows.append([label, runs] + [c if c is not None else "-" for c in cells] + [goal])
+
+    def section(label):
+        rows.append(["**" + label + "**", ""] + [""] * len(sizes) + [""])
+
+    def per_line(stage, lines):
+        entry = core.get((stage, lines))
+        return entry["ns"] / lines if entry else None
+
+    def core_ns(stage, lines):
+        entry = core.get((stage, lines))
+        return entry["ns"] if entry else None
+
+    def reps(stage):
+        for (s, _), entry in core.items():
+            if s == stage and entry.get("reps"):
+                return "%d reps" % entry["reps"]
+        return ""
+
+    def file_bytes(lines):
+        entry = core.get(("ReadBytes", lines))
+        if entry and entry.get("bytes"):
+            return int(entry["bytes"])
+        w = window.get(lines)
+        return w["bytes"] if w else None
+
+    def median(values):
+        return statistics.median(values) if values else None
+
+    def win(key, lines):
+        w = window.get(lines)
+        return median(w[key]) if w and key in w else None
+
+    def win_ratio(top, bottom, lines):
+        w = window.get(lines)
+        if not w or top not in w or bottom not in w:
+            return None
+        return median([a / b for a, b in zip(w[top], w[bottom]) if b > 0])
+
+    def win_runs():
+        counts = sorted({w["runs"] for w in window.values()})
+        return "/".join(str(c) for c in counts) + " runs" if counts else ""
+
+    def ratio(a, b):
+        return a / b if a is not None and b else None
+
+    def mib(value):
+        return value / (1 << 20) if value is not None else None
+
+    row("file size, KiB", "", [fmt(b / 1024) if (b := file_bytes(n)) else None for n in sizes])
+
+    section("Core, ns per line")
+    for stage, label in (("LoadTextFile", "read and normalise (LoadTextFile)"),
+                         ("ReadConfigLines", "split (ReadConfigLines)"),
+                         ("ParseConfigText", "parse into the tree (ParseConfigText)"),
+                         ("FileToTree", "file to tree: the three above in one"),
+                         ("PreviewTextOf", "flatten (PreviewTextOf)"),
+                         ("SaveTextFile", "save (SaveTextFile, with its fsyncs)")):
+        row(label, reps(stage), [fmt(per_line(stage, n)) for n in sizes])
+
+    section("Peers and limits, ns per line")
+    cp_runs = sorted({p["runs"] for p in peers.values()})
+    row("Python configparser (strict off, interpolation off)",
+        "/".join(map(str, cp_runs)) + " runs" if cp_runs else "",
+        [fmt(peers[n]["median_ns"] / n) if n in peers else None for n in sizes])
+    row("QSettings, IniFormat, allKeys()", reps("QSettings"), [fmt(per_line("QSettings", n)) for n in sizes])
+    row("inih ini_parse, empty callback", reps("Inih"), [fmt(per_line("Inih", n)) for n in sizes])
+
+    def inih_result(n):
+        entry = core.get(("Inih", n))
+        if not entry:
+            return None
+        result = int(entry.get("result", 0))
+        calls = int(entry.get("calls", 0))
+        return ("%d calls, no error" % calls) if result == 0 else ("%d calls, first error: line %d" % (calls, result))
+    row("inih outcome (lines > 199 bytes are cut into pieces)", "", [inih_result(n) for n in sizes])
+    row("configparser: options found", "",
+        [str(peers[n]["options"]) + (", header added" if peers[n]["header_added"] else "")
+         if n in peers else None for n in sizes])
+    row("read() of the whole file", reps("ReadBytes"), [fmt(per_line("ReadBytes", n)) for n in sizes])
+    row("count lines with memchr (bytes in memory)", reps("MemchrLines"),
+        [fmt(per_line("MemchrLines", n)) for n in sizes])
+
+    section("Whole program (TMainForm, offscreen), ms")
+    for key, label in (("open", "Open to the tree's first paint"),
+                       ("preview", "Preview to the preview's paint"),
+                       ("save", "Save to the preview's paint"),
+                       ("batch_add", "batch add of 245 entries to the tree's paint"),
+                       ("toggle", "one flag toggle to the tree's paint"),
+                       ("remove", "one delete (Yes) to the tree's paint"),
+                       ("parse_ref", "reference: file to tree, same process"),
+                       ("write_ref", "reference: flatten + SaveTextFile, same process"),
+                       ("decode_ref", "reference: bytes to the preview's QString"),
+                       ("memo_ref", "reference: bare QPlainTextEdit::setPlainText to paint")):
+        row(label, win_runs(), [fmt(win(key, n)) for n in sizes])
+
+    def checks(n):
+        w = window.get(n)
+        if not w:
+            return None
+        failed = []
+        if w.get("added") != 245:
+            failed.append("%s entries added" % w.get("added"))
+        for key, text in (("toggled", "no toggle"), ("removed", "no delete"),
+                          ("save_kept_bytes", "Save changed the bytes")):
+            if not w.get(key):
+                failed.append(text)
+        if w.get("errors"):
+            failed.append("%d error boxes" % w["errors"])
+        return "ok" if not failed else ", ".join(failed)
+    row("checks: 245 added, flag toggled, entry deleted, Save kept the bytes, no error box", "",
+        [checks(n) for n in sizes])
+
+    section("Memory (fresh process per run), MiB")
+
+    def mem(n, key, table):
+        b = file_bytes(n)
+        runs = table.get(b, []) if b else []
+        return median([m[key] for m in runs]) if runs else None
+
+    mem_runs = sorted({len(v) for v in memory.values()})
+    mem_label = "/".join(map(str, mem_runs)) + " runs" if mem_runs else ""
+    row("peak RSS after Open", mem_label, [fmt(mib(mem(n, "rss_after", memory))) for n in sizes])
+    row("peak RSS of the window before Open", mem_label, [fmt(mib(mem(n, "rss_before", memory))) for n in sizes])
+    row("peak RSS, file read into a ConfigTree only (no window)", mem_label,
+        [fmt(mib(mem(n, "rss_after", core_memory))) for n in sizes])
+
+    section("Ratios (same run)")
+    row("file to tree / read()", "", [mark(ratio(core_ns("FileToTree", n), core_ns("ReadBytes", n)), 3) for n in sizes],
+        "≤ 3 at every size")
+    row("file to tree / QSettings", "", [mark(ratio(core_ns("FileToTree", n), core_ns("QSettings", n)), 1, True)
+                                         for n in sizes], "< 1 at every size")
+    row("file to tree / configparser", "",
+        [mark(ratio(core_ns("FileToTree", n), peers[n]["median_ns"] if n in peers else None), 1, True)
+         for n in sizes], "< 1 at every size")
+    row("file to tree / inih", "", [fmt(ratio(core_ns("FileToTree", n), core_ns("Inih", n))) for n in sizes],
+        "reported")
+    base_batch = win("batch_add", smallest)
+    row("batch add / batch add at %s" % size_label(smallest), "",
+        [(mark(ratio(win("batch_add", n), base_batch), 10) if n == largest else fmt(ratio(win("batch_add", n), base_batch)))
+         for n in sizes], "≤ 10 at 10^6")
+    for key, label in (("toggle", "flag toggle"), ("remove", "delete")):
+        base = win(key, smallest)
+        row("%s / %s at %s" % (label, label, size_label(smallest)), "",
+            [fmt(ratio(win(key, n), base)) for n in sizes], "flat (tree view's work aside)")
+    for top, bottom, label in (("open", "parse_ref", "Open to paint / file to tree"),
+                               ("preview", "write_ref", "Preview / (flatten + write)"),
+                               ("save", "write_ref", "Save / (flatten + write)")):
+        row(label, "", [(mark(win_ratio(top, bottom, n), 3) if n == largest else fmt(win_ratio(top, bottom, n)))
+                        for n in sizes], "≤ 3 at 10^6")
+
+    def mem_ratio(n, key, table, minus=None):
+        b = file_bytes(n)
+        value = mem(n, key, table)
+        if value is None or not b:
+            return None
+        if minus:
+            value -= mem(n, minus, table)
+        return value / b
+    row("peak RSS after Open / file size", "",
+        [(mark(mem_ratio(n, "rss_after", memory), 10, True) if n == largest else fmt(mem_ratio(n, "rss_after", memory)))
+         for n in sizes], "< 10 at 10^6")
+    row("(peak RSS after Open − before) / file size", "",
+        [fmt(mem_ratio(n, "rss_after", memory, "rss_before")) for n in sizes], "")
+    row("(tree-only peak RSS − before) / file size", "",
+        [fmt(mem_ratio(n, "rss_after", core_memory, "rss_before")) for n in sizes], "")
+
+    header = ["measure", "runs"] + [size_label(n) for n in sizes] + ["goal"]
+    out = ["| " + " | ".join(header) + " |", "|" + "|".join(["---"] * 2 + ["---:"] * len(sizes) + ["---"]) + "|"]
+    for r in rows:
+        out.append("| " + " | ".join(str(c) for c in r) + " |")
+    print("\n".join(out))
+
+
+if __name__ == "__main__":
+    main(sys.argv)

@@ -1,0 +1,410 @@
+// The commands of the real window, timed from the command to the first paint of what they
+// change, on the offscreen platform.
+//
+//   window_bench --time FILE [--runs N] [--warmup FILE]
+//   window_bench --memory FILE
+//
+// --time works on a copy of FILE next to it (Save writes to the opened file) and prints one JSON
+// object with the times of every run, in milliseconds. Each run:
+//   open       Open with the dialog answering the copy's path, until the tree has painted;
+//   parse_ref  the same file read into a tree of its own, in this process (LoadTextFile,
+//              ReadConfigLines, ParseConfigText; the tree's destruction not counted);
+//   preview    Preview, until the preview area has painted;
+//   save       Save, until the preview area has painted;
+//   write_ref  PreviewTextOf of the window's tree and SaveTextFile of it to another file;
+//   batch_add  every catalogue entry ticked and BatchAdd pressed with the middle subgroup of the
+//              document clicked, until the tree has painted (the entries are taken out again,
+//              untimed);
+//   toggle     the double-click command on the "Pickup=1" line of that subgroup's first entry,
+//              clicked before, until the tree has painted;
+//   remove     Delete, answered Yes, of that subgroup's last entry, clicked before, until the
+//              tree has painted;
+//   decode_ref the file's text turned into the preview's characters (ToMultiLineText);
+//   memo_ref   that text given to a bare QPlainTextEdit of its own window, until it has painted:
+//              what the preview widget alone costs.
+// --warmup runs the same commands once on another (small) file first and keeps no figures.
+//
+// --memory opens FILE once in a fresh window and prints the peak resident size
+// (getrusage ru_maxrss) before and after Open, in bytes. --memory-core does the same without
+// any window: the file read into a ConfigTree, the text kept as Open keeps it.
+#include <sys/resource.h>
+
+#include <QAbstractItemModel>
+#include <QAbstractScrollArea>
+#include <QAction>
+#include <QApplication>
+#include <QFile>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTest>
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "document/config_text.h"
+#include "document/config_tree.h"
+#include "document/default_document.h"
+#include "document/save_text_file.h"
+#include "ui/check_list_box.h"
+#include "ui/config_tree_model.h"
+#include "ui/dialogs.h"
+#include "ui/field_text.h"
+#include "ui/main_window.h"
+#include "ui/output_tree_view.h"
+#if __has_include("ui/preview_area.h")
+#include "ui/preview_area.h"
+#endif
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using gw::ConfigTree;
+using gw::Node;
+using gw::TMainForm;
+
+double Ms(Clock::time_point from, Clock::time_point to) {
+    return std::chrono::duration<double, std::milli>(to - from).count();
+}
+
+long PeakRssBytes() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss * 1024L;  // kilobytes on Linux
+}
+
+// Answers every dialog at once: Open with the path set, Delete with Yes, everything else No.
+class AnsweringDialogs : public gw::Dialogs {
+public:
+    QString openPath;
+    QStringList errors;
+
+    QString OpenFileName(QWidget*, const QString&) override { return openPath; }
+    QString SaveFileName(QWidget*, const QString&) override { return {}; }
+    bool ConfirmOverwrite(QWidget*, const QString&) override { return false; }
+    bool ConfirmDelete(QWidget*) override { return true; }
+    void ShowError(QWidget*, const QString& message) override { errors << message; }
+};
+
+// Notes the paint events a widget receives.
+class PaintWatch : public QObject {
+public:
+    bool painted = false;
+
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint) painted = true;
+        return false;
+    }
+};
+
+// Where a widget paints: the viewport of a scroll area, else the widget itself.
+QWidget* PaintSurface(QWidget* widget) {
+    if (auto* area = qobject_cast<QAbstractScrollArea*>(widget)) return area->viewport();
+    return widget;
+}
+
+class Bench {
+public:
+    Bench() {
+        form_ = std::make_unique<TMainForm>(dialogs_);
+        form_->show();
+        QApplication::setActiveWindow(form_.get());
+        if (!QTest::qWaitForWindowExposed(form_.get())) throw std::runtime_error("window not exposed");
+        form_->OutputTree->viewport()->installEventFilter(&treePaint_);
+        PaintSurface(form_->OutputMemo)->installEventFilter(&memoPaint_);
+        bareMemo_.resize(400, 300);
+        bareMemo_.show();
+        if (!QTest::qWaitForWindowExposed(&bareMemo_)) throw std::runtime_error("memo not exposed");
+        bareMemo_.viewport()->installEventFilter(&barePaint_);
+        QApplication::setActiveWindow(form_.get());
+    }
+
+    TMainForm& Form() { return *form_; }
+    const QStringList& Errors() const { return dialogs_.errors; }
+
+    // Runs the command, then asks for a paint of the widget and lets the event loop run until
+    // the widget has painted: the time until the user sees the result.
+    template <typename Command>
+    double UntilPainted(QWidget* viewport, PaintWatch& watch, Command&& command) {
+        const auto start = Clock::now();
+        command();
+        watch.painted = false;
+        viewport->update();
+        while (!watch.painted) QCoreApplication::processEvents(QEventLoop::AllEvents);
+        return Ms(start, Clock::now());
+    }
+    template <typename Command>
+    double UntilTreePainted(Command&& command) {
+        return UntilPainted(form_->OutputTree->viewport(), treePaint_, command);
+    }
+    template <typename Command>
+    double UntilPreviewPainted(Command&& command) {
+        return UntilPainted(PaintSurface(form_->OutputMemo), memoPaint_, command);
+    }
+
+    // The preview widget alone: a QPlainTextEdit that takes the text and paints it.
+    double BareMemo(const QString& text) {
+        return UntilPainted(bareMemo_.viewport(), barePaint_, [&] { bareMemo_.setPlainText(text); });
+    }
+
+    double Open(const std::string& path) {
+        dialogs_.openPath = QString::fromStdString(path);
+        return UntilTreePainted([&] { form_->MenuOpen->trigger(); });
+    }
+
+    // Clicks a node as the user would: makes it visible, then presses and releases on it.
+    void Click(const Node* node) {
+        auto* model = static_cast<gw::ConfigTreeModel*>(form_->OutputTree->model());
+        const QModelIndex index = model->IndexOf(node);
+        form_->OutputTree->scrollTo(index);
+        QTest::mouseClick(form_->OutputTree->viewport(), Qt::LeftButton, {},
+                          form_->OutputTree->visualRect(index).center());
+        QCoreApplication::processEvents();
+    }
+
+private:
+    AnsweringDialogs dialogs_;
+    std::unique_ptr<TMainForm> form_;
+    PaintWatch treePaint_;
+    PaintWatch memoPaint_;
+    QPlainTextEdit bareMemo_;
+    PaintWatch barePaint_;
+};
+
+bool StartsWith(const std::string& text, std::string_view prefix) {
+    return text.compare(0, prefix.size(), prefix) == 0;
+}
+
+// The middle one of the document's subgroups (level 1 under a group line) that has entries.
+Node* MiddleSubgroup(const ConfigTree& tree) {
+    std::vector<Node*> subgroups;
+    for (int r = 0; r < tree.RootCount(); ++r) {
+        Node* group = tree.RootAt(r);
+        if (!StartsWith(group->Text(), ";===============")) continue;
+        for (int s = 0; s < tree.ChildCount(group); ++s) {
+            Node* sub = tree.ChildAt(group, s);
+            if (StartsWith(sub->Text(), ";---------------") && tree.ChildCount(sub) >= 2)
+                subgroups.push_back(sub);
+        }
+    }
+    if (subgroups.empty()) throw std::runtime_error("the document has no subgroup with entries");
+    return subgroups[subgroups.size() / 2];
+}
+
+Node* FlagLine(const ConfigTree& tree, Node* entry) {
+    for (int i = 0; i < tree.ChildCount(entry); ++i)
+        if (tree.ChildAt(entry, i)->Text() == "Pickup=1") return tree.ChildAt(entry, i);
+    throw std::runtime_error("the entry has no Pickup=1 line");
+}
+
+struct Figures {
+    std::vector<double> open, parseRef, preview, save, writeRef, batchAdd, toggle, remove, decodeRef,
+        memoRef;
+    int nodes = 0;
+    int added = 0;
+    bool toggled = true;
+    bool removed = true;
+    bool saveKeptBytes = true;
+};
+
+// One round of every command on the file at path (the window's own copy).
+void RunOnce(Bench& bench, const std::string& path, const std::string& refTarget,
+             const std::string& original, Figures& f) {
+    TMainForm& form = bench.Form();
+    ConfigTree& tree = form.Tree();
+
+    f.open.push_back(bench.Open(path));
+    f.nodes = tree.NodeCount();
+
+    {
+        auto own = std::make_unique<ConfigTree>();
+        const auto start = Clock::now();
+        {
+            const std::string text = gw::LoadTextFile(path);
+            gw::ParseConfigText(gw::ReadConfigLines(text), *own, gw::kBannerLine);
+        }
+        f.parseRef.push_back(Ms(start, Clock::now()));
+    }
+
+    f.preview.push_back(bench.UntilPreviewPainted([&] { form.MenuPreeview->trigger(); }));
+    f.save.push_back(bench.UntilPreviewPainted([&] { form.MenuSave->trigger(); }));
+    {
+        QFile saved(QString::fromStdString(path));
+        f.saveKeptBytes = f.saveKeptBytes && saved.open(QIODevice::ReadOnly) &&
+                          saved.readAll().toStdString() == original;
+    }
+    {
+        const auto start = Clock::now();
+        gw::SaveTextFile(refTarget, gw::PreviewTextOf(tree));
+        f.writeRef.push_back(Ms(start, Clock::now()));
+    }
+
+    // Batch add of the whole catalogue under one subgroup.
+    form.PageControl1->setCurrentIndex(0);
+    QCoreApplication::processEvents();
+    Node* sub = MiddleSubgroup(tree);
+    bench.Click(sub);
+    if (form.CurrentNode() != sub) throw std::runtime_error("the click did not select the subgroup");
+    form.PageControl2->setCurrentIndex(1);
+    for (int i = 0; i < form.ItemsBox->LineCount(); ++i)
+        if (form.ItemsBox->IsEntryEnabled(i)) form.ItemsBox->SetTicked(i, true);
+    QCoreApplication::processEvents();
+    const int before = tree.ChildCount(sub);
+    f.batchAdd.push_back(bench.UntilTreePainted([&] { form.BatchAdd->click(); }));
+    f.added = tree.ChildCount(sub) - before;
+    for (int i = tree.ChildCount(sub) - 1; i >= before; --i) tree.RemoveNode(tree.ChildAt(sub, i));
+    QCoreApplication::processEvents();
+
+    // One flag toggle.
+    Node* flag = FlagLine(tree, tree.ChildAt(sub, 0));
+    bench.Click(flag);
+    if (form.CurrentNode() != flag) throw std::runtime_error("the click did not select the flag line");
+    f.toggle.push_back(
+        bench.UntilTreePainted([&] { form.ExecuteAction(QStringLiteral("TreeViewDblClickAction")); }));
+    f.toggled = f.toggled && flag->Text() == "Pickup=0";
+
+    // One delete.
+    Node* entry = tree.ChildAt(sub, tree.ChildCount(sub) - 1);
+    bench.Click(entry);
+    if (form.CurrentNode() != entry) throw std::runtime_error("the click did not select the entry");
+    const int nodesBefore = tree.NodeCount();
+    f.remove.push_back(bench.UntilTreePainted([&] { form.DeleteButton->click(); }));
+    f.removed = f.removed && tree.NodeCount() < nodesBefore;
+
+    // The preview widget on its own, with the file's text.
+    {
+        const std::string text = gw::LoadTextFile(path);
+        const auto start = Clock::now();
+        const QString shown = gw::ToMultiLineText(text);
+        f.decodeRef.push_back(Ms(start, Clock::now()));
+        f.memoRef.push_back(bench.BareMemo(shown));
+    }
+    bench.BareMemo(QString());
+}
+
+std::string ReadBytes(const std::string& path) {
+    QFile file(QString::fromStdString(path));
+    if (!file.open(QIODevice::ReadOnly)) throw std::runtime_error("cannot read " + path);
+    return file.readAll().toStdString();
+}
+
+std::string Json(const std::vector<double>& values) {
+    std::string out = "[";
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        char number[32];
+        std::snprintf(number, sizeof number, "%s%.4f", i ? ", " : "", values[i]);
+        out += number;
+    }
+    return out + "]";
+}
+
+// A working copy next to the file, so that Save never touches the file itself.
+std::string CopyNextTo(const std::string& path, const char* suffix) {
+    const std::string copy = path + suffix;
+    std::filesystem::copy_file(path, copy, std::filesystem::copy_options::overwrite_existing);
+    return copy;
+}
+
+int TimeCommands(const std::string& file, int runs, const std::string& warmup) {
+    Bench bench;
+    if (!warmup.empty()) {
+        const std::string copy = CopyNextTo(warmup, ".window-warmup.ini");
+        Figures ignored;
+        RunOnce(bench, copy, copy + ".ref", ReadBytes(copy), ignored);
+        std::filesystem::remove(copy);
+        std::filesystem::remove(copy + ".ref");
+    }
+    const std::string copy = CopyNextTo(file, ".window.ini");
+    const std::string refTarget = copy + ".ref";
+    const std::string original = ReadBytes(copy);
+    Figures f;
+    for (int r = 0; r < runs; ++r) {
+        RunOnce(bench, copy, refTarget, original, f);
+        std::fprintf(stderr, "  window run %d/%d: open %.0f ms, preview %.0f ms, save %.0f ms, batch add %.0f ms\n",
+                     r + 1, runs, f.open.back(), f.preview.back(), f.save.back(), f.batchAdd.back());
+    }
+    std::filesystem::remove(copy);
+    std::filesystem::remove(refTarget);
+
+    std::printf(
+        "{\"file\": \"%s\", \"bytes\": %zu, \"lines\": %zu, \"nodes\": %d, \"runs\": %d,\n"
+        " \"open\": %s,\n \"parse_ref\": %s,\n \"preview\": %s,\n \"save\": %s,\n \"write_ref\": %s,\n"
+        " \"batch_add\": %s,\n \"toggle\": %s,\n \"remove\": %s,\n \"decode_ref\": %s,\n \"memo_ref\": %s,\n"
+        " \"added\": %d, \"toggled\": %s, \"removed\": %s, \"save_kept_bytes\": %s, \"errors\": %lld}\n",
+        file.c_str(), original.size(), gw::SplitPreviewLines(gw::NormaliseLineBreaks(original)).size(),
+        f.nodes, runs, Json(f.open).c_str(), Json(f.parseRef).c_str(), Json(f.preview).c_str(),
+        Json(f.save).c_str(), Json(f.writeRef).c_str(), Json(f.batchAdd).c_str(),
+        Json(f.toggle).c_str(), Json(f.remove).c_str(), Json(f.decodeRef).c_str(),
+        Json(f.memoRef).c_str(), f.added, f.toggled ? "true" : "false",
+        f.removed ? "true" : "false", f.saveKeptBytes ? "true" : "false",
+        static_cast<long long>(bench.Errors().size()));
+    for (const QString& error : bench.Errors()) std::fprintf(stderr, "error box: %s\n", qPrintable(error));
+    return 0;
+}
+
+int MeasureMemory(const std::string& file) {
+    Bench bench;
+    QCoreApplication::processEvents();
+    const long before = PeakRssBytes();
+    const double open = bench.Open(file);
+    const long after = PeakRssBytes();
+    std::printf("{\"file\": \"%s\", \"bytes\": %lld, \"rss_before\": %ld, \"rss_after\": %ld, \"open\": %.4f, "
+                "\"nodes\": %d, \"errors\": %lld}\n",
+                file.c_str(), static_cast<long long>(std::filesystem::file_size(file)), before, after,
+                open, bench.Form().Tree().NodeCount(), static_cast<long long>(bench.Errors().size()));
+    return 0;
+}
+
+int MeasureCoreMemory(const std::string& file) {
+    const long before = PeakRssBytes();
+    const std::string text = gw::LoadTextFile(file);
+    ConfigTree tree;
+    gw::ParseConfigText(gw::ReadConfigLines(text), tree, gw::kBannerLine);
+    const long after = PeakRssBytes();
+    std::printf("{\"file\": \"%s\", \"bytes\": %lld, \"rss_before\": %ld, \"rss_after\": %ld, \"nodes\": %d}\n",
+                file.c_str(), static_cast<long long>(std::filesystem::file_size(file)), before, after,
+                tree.NodeCount());
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    std::string mode, file, warmup;
+    int runs = 5;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if ((arg == "--time" || arg == "--memory" || arg == "--memory-core") && i + 1 < argc) {
+            mode = arg;
+            file = argv[++i];
+        } else if (arg == "--runs" && i + 1 < argc) {
+            runs = std::max(1, std::stoi(argv[++i]));
+        } else if (arg == "--warmup" && i + 1 < argc) {
+            warmup = argv[++i];
+        } else {
+            mode.clear();
+            break;
+        }
+    }
+    if (mode.empty()) {
+        std::fprintf(stderr,
+                     "usage: %s --time FILE [--runs N] [--warmup FILE] | --memory FILE | --memory-core FILE\n",
+                     argv[0]);
+        return 2;
+    }
+    try {
+        if (mode == "--time") return TimeCommands(file, runs, warmup);
+        if (mode == "--memory") return MeasureMemory(file);
+        return MeasureCoreMemory(file);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "window_bench: %s\n", e.what());
+        return 1;
+    }
+}

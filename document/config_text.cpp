@@ -105,16 +105,7 @@ std::string LoadTextFile(const std::string& path, std::size_t capacity) {
 
 std::vector<std::string_view> SplitPreviewLines(std::string_view text) {
     std::vector<std::string_view> lines;
-    std::size_t start = 0;
-    while (start < text.size()) {
-        const std::size_t end = text.find("\r\n", start);
-        if (end == std::string_view::npos) {
-            lines.push_back(text.substr(start));
-            break;
-        }
-        lines.push_back(text.substr(start, end - start));
-        start = end + 2;
-    }
+    ForEachPreviewLine(text, [&lines](std::string_view line) { lines.push_back(line); });
     return lines;
 }
 
@@ -136,28 +127,50 @@ bool IsHeadingLine(std::string_view line, char sign) {
     return gbk::EndsWithRun(line, sign, 15);
 }
 
+// Attaches each line to the group, subgroup or entry seen last, as its first and last
+// characters say.
+class LineClassifier {
+public:
+    LineClassifier(ConfigTree& tree, std::string_view banner) : tree_(tree), banner_(banner) {
+        tree_.PrependChild(nullptr, banner_);
+    }
+
+    void Add(std::string_view line) {
+        if (line == banner_) return;
+        if (IsHeadingLine(line, '=')) {
+            lastGroup_ = tree_.AppendChild(nullptr, line);
+        } else if (IsHeadingLine(line, '-')) {
+            lastSubgroup_ = tree_.AppendChild(lastGroup_, line);
+        } else if (!line.empty() && line[0] == '[') {
+            lastEntry_ = tree_.AppendChild(lastSubgroup_, line);
+        } else if (!line.empty() && line[0] == ';') {
+            tree_.AppendChild(lastSubgroup_, line);
+        } else {
+            tree_.AppendChild(lastEntry_, line);
+        }
+    }
+
+private:
+    ConfigTree& tree_;
+    std::string_view banner_;
+    Node* lastGroup_ = nullptr;
+    Node* lastSubgroup_ = nullptr;
+    Node* lastEntry_ = nullptr;
+};
+
 }  // namespace
 
 void ParseConfigText(const std::vector<std::string_view>& lines, ConfigTree& tree,
                      std::string_view banner) {
-    tree.PrependChild(nullptr, banner);
-    Node* lastGroup = nullptr;
-    Node* lastSubgroup = nullptr;
-    Node* lastEntry = nullptr;
-    for (std::string_view line : lines) {
-        if (line == banner) continue;
-        if (IsHeadingLine(line, '=')) {
-            lastGroup = tree.AppendChild(nullptr, line);
-        } else if (IsHeadingLine(line, '-')) {
-            lastSubgroup = tree.AppendChild(lastGroup, line);
-        } else if (!line.empty() && line[0] == '[') {
-            lastEntry = tree.AppendChild(lastSubgroup, line);
-        } else if (!line.empty() && line[0] == ';') {
-            tree.AppendChild(lastSubgroup, line);
-        } else {
-            tree.AppendChild(lastEntry, line);
-        }
-    }
+    LineClassifier classifier(tree, banner);
+    for (std::string_view line : lines) classifier.Add(line);
+}
+
+void ParseConfigText(std::string_view text, ConfigTree& tree, std::string_view banner) {
+    LineClassifier classifier(tree, banner);
+    ForEachPreviewLine(text, [&classifier](std::string_view line) {
+        classifier.Add(line.substr(0, kMaxLineBytes));
+    });
 }
 
 std::vector<std::string_view> FlattenTree(const ConfigTree& tree) {

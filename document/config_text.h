@@ -39,8 +39,23 @@ std::string NormaliseLineBreaks(std::string_view raw);
 // "Text exceeds memo capacity" when the text is longer than capacity.
 std::string LoadTextFile(const std::string& path, std::size_t capacity = kPreviewCapacity);
 
-// The lines of a CR LF separated text: split at every CR LF; the empty piece behind a final
-// CR LF, or of the empty text, is no line.
+// Calls take(line) for each line of a CR LF separated text: split at every CR LF; the empty
+// piece behind a final CR LF, or of the empty text, is no line.
+template <typename Take>
+void ForEachPreviewLine(std::string_view text, Take&& take) {
+    std::size_t start = 0;
+    while (start < text.size()) {
+        const std::size_t end = text.find("\r\n", start);
+        if (end == std::string_view::npos) {
+            take(text.substr(start));
+            return;
+        }
+        take(text.substr(start, end - start));
+        start = end + 2;
+    }
+}
+
+// The same lines, collected.
 std::vector<std::string_view> SplitPreviewLines(std::string_view text);
 // The same, each line cut to kMaxLineBytes, as reading a file takes them.
 std::vector<std::string_view> ReadConfigLines(std::string_view text);
@@ -49,6 +64,9 @@ std::vector<std::string_view> ReadConfigLines(std::string_view text);
 // heading, entry and comment lines attach to the group, subgroup and entry seen last.
 void ParseConfigText(const std::vector<std::string_view>& lines, ConfigTree& tree,
                      std::string_view banner);
+// The same straight from a file's normalised text, each line cut to kMaxLineBytes, without
+// collecting the lines first (a million lines would cost 16 MB more while reading).
+void ParseConfigText(std::string_view text, ConfigTree& tree, std::string_view banner);
 
 // Every node's text in pre-order (absolute index 0 to NodeCount - 1).
 std::vector<std::string_view> FlattenTree(const ConfigTree& tree);

@@ -5,6 +5,74 @@
 
 namespace gw {
 
+namespace {
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kPoolNodes = false;  // let AddressSanitizer see every node's lifetime
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kPoolNodes = false;
+#else
+constexpr bool kPoolNodes = true;
+#endif
+#else
+constexpr bool kPoolNodes = true;
+#endif
+
+// Hands out node-sized blocks from large chunks and keeps freed blocks on a list for reuse.
+// The chunks live as long as the program; trees are used from one thread only.
+class NodePool {
+public:
+    void* Take() {
+        if (!free_) Grow();
+        Block* block = free_;
+        free_ = block->next;
+        return block;
+    }
+    void Give(void* node) noexcept {
+        auto* block = static_cast<Block*>(node);
+        block->next = free_;
+        free_ = block;
+    }
+
+private:
+    union Block {
+        Block* next;
+        alignas(Node) unsigned char bytes[sizeof(Node)];
+    };
+    static constexpr std::size_t kChunkBlocks = 4096;
+
+    void Grow() {
+        chunks_.push_back(std::make_unique<Block[]>(kChunkBlocks));
+        Block* chunk = chunks_.back().get();
+        for (std::size_t i = kChunkBlocks; i-- > 0;) {
+            chunk[i].next = free_;
+            free_ = &chunk[i];
+        }
+    }
+
+    std::vector<std::unique_ptr<Block[]>> chunks_;
+    Block* free_ = nullptr;
+};
+
+NodePool& Pool() {
+    static NodePool* pool = new NodePool;  // never destroyed: nodes may outlive static trees
+    return *pool;
+}
+
+}  // namespace
+
+void* Node::operator new(std::size_t size) {
+    if (!kPoolNodes || size != sizeof(Node)) return ::operator new(size);
+    return Pool().Take();
+}
+
+void Node::operator delete(void* node, std::size_t size) noexcept {
+    if (!node) return;
+    if (!kPoolNodes || size != sizeof(Node)) return ::operator delete(node);
+    Pool().Give(node);
+}
+
 ConfigTree::ConfigTree() { root_.subtreeSize_ = 1; }
 
 ConfigTree::~ConfigTree() = default;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -15,6 +16,11 @@ class Node {
 public:
     const std::string& Text() const { return text_; }
     bool Expanded() const { return expanded_; }
+
+    // Nodes come from a pool: a document has a node per line, often a million of them, and
+    // one heap block each would cost a header per node and most of the time spent reading.
+    static void* operator new(std::size_t size);
+    static void operator delete(void* node, std::size_t size) noexcept;
 
 private:
     friend class ConfigTree;

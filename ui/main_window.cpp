@@ -535,7 +535,7 @@ void TMainForm::OpenActionExecute() {
         model_->BeginBulkChange();
         editor_->ClearCurrentNode();
         tree_.ClearTree();
-        ParseConfigText(ReadConfigLines(text), tree_, bannerLine_);
+        ParseConfigText(text, tree_, bannerLine_);
         model_->EndBulkChange();
         SetPreviewText(std::move(text));
     }

@@ -115,6 +115,10 @@ TEST_P(ReadingEdgeCases, BuildTheExpectedTree) {
     Lines expected{kBanner};
     expected.insert(expected.end(), GetParam().outline.begin(), GetParam().outline.end());
     EXPECT_EQ(OutlineOf(GetParam().bytes), expected);
+    // Parsing the text straight, without collecting its lines, builds the same tree.
+    ConfigTree direct;
+    ParseConfigText(NormaliseLineBreaks(GetParam().bytes), direct, kBannerLine);
+    EXPECT_EQ(Outline(direct), expected);
 }
 
 const std::string kGroup = ";=============== G ===============";

@@ -36,8 +36,26 @@ bool LineBreakNormaliser::Feed(std::string_view piece) {
         } else if (b == '\0') {
             return !(ended_ = true);
         } else {
-            out_ += b;
-            afterLead_ = gbk::IsLeadByte(static_cast<unsigned char>(b));
+            // Copy the whole run up to the next break or NUL at once; a lead byte takes the
+            // byte after it, whatever it is, unless that is a NUL or beyond this piece.
+            std::size_t end = i;
+            while (end < piece.size()) {
+                const auto c = static_cast<unsigned char>(piece[end]);
+                if (c == '\r' || c == '\n' || c == '\0') break;
+                if (gbk::IsLeadByte(c)) {
+                    if (end + 1 >= piece.size() || piece[end + 1] == '\0') break;
+                    end += 2;
+                } else {
+                    ++end;
+                }
+            }
+            if (end > i) {
+                out_.append(piece.data() + i, end - i);
+                i = end - 1;
+                continue;
+            }
+            out_ += b;  // a lead byte whose trail is a NUL or still to come
+            afterLead_ = true;
         }
     }
     return true;

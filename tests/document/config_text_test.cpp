@@ -65,6 +65,20 @@ INSTANTIATE_TEST_SUITE_P(
         NormaliseCase{"FfIsNoLeadByte", "\xFF\n\x80\n", "\xFF\r\n\x80\r\n"}),
     [](const auto& info) { return info.param.name; });
 
+TEST(NormalisingInPieces, GivesTheSameTextWhereverThePiecesEnd) {
+    // Lead bytes, breaks and a NUL fall on every kind of piece boundary.
+    const std::string raw("ab\x81\r\ncd\r\xFE\n\x81\x41x\ny\r\r\n\xB1\xE0\x81\0tail", 26);
+    const std::string whole = NormaliseLineBreaks(raw);
+    for (std::size_t size = 1; size <= 8; ++size) {
+        std::string out;
+        LineBreakNormaliser normaliser(out);
+        for (std::size_t at = 0; at < raw.size(); at += size) normaliser.Feed(std::string_view(raw).substr(at, size));
+        normaliser.Finish();
+        EXPECT_EQ(out, whole) << "pieces of " << size;
+    }
+    EXPECT_EQ(whole, "ab\x81\r\r\ncd\r\n\xFE\n\x81\x41x\r\ny\r\n\r\n\xB1\xE0\x81");
+}
+
 TEST(SplittingPreviewText, CountsLinesAsThePreviewDoes) {
     using Views = std::vector<std::string_view>;
     EXPECT_EQ(SplitPreviewLines(""), Views{});

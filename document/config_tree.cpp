@@ -5,6 +5,8 @@
 
 namespace gw {
 
+static_assert(sizeof(Node) <= 72, "a node per line: keep it small");
+
 namespace {
 
 #if defined(__SANITIZE_ADDRESS__)

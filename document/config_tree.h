@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -28,9 +29,11 @@ private:
     std::string text_;
     std::vector<std::unique_ptr<Node>> children_;
     Node* parent_ = nullptr;  // the tree's hidden root for a root node
-    int indexInParent_ = 0;   // kept exact so that sibling lookups take one step
     int subtreeSize_ = 1;     // this node and all its descendants
-    bool expanded_ = false;
+    // Kept exact so that sibling lookups take one step; shares its word with the flag, since a
+    // document holds a node per line.
+    std::uint32_t indexInParent_ : 31 = 0;
+    std::uint32_t expanded_ : 1 = 0;
 };
 
 // Told about every change of a ConfigTree, so that a view or an index can mirror the tree

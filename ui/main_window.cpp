@@ -544,11 +544,14 @@ void TMainForm::OpenActionExecute() {
 
 void TMainForm::PreeviewExecute() {
     OutputMemo->hide();
+    struct ShowAgain {
+        QWidget* widget;
+        ~ShowAgain() { widget->show(); }
+    } showAgain{OutputMemo};  // also when the text is refused
     SetPreviewText(PreviewTextOf(tree_));
     MessageMemo->setPlainText(
         QStringLiteral("如果你不确定你所作的修改是正确的，请不要更改，保持其默认值。"));
     PageControl1->setCurrentIndex(1);
-    OutputMemo->show();
 }
 
 void TMainForm::SaveFileActionExecute() {

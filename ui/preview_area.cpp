@@ -1,5 +1,7 @@
 #include "ui/preview_area.h"
 
+#include "document/editor_error.h"
+
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
@@ -182,12 +184,12 @@ PreviewArea::LineRef PreviewArea::NewOwnedLine(std::string bytes) {
         slot = owned_.size();
         owned_.push_back(std::move(bytes));
     }
-    return {slot | kOwned, size};
+    return {static_cast<std::uint32_t>(slot) | kOwned, static_cast<std::uint32_t>(size)};
 }
 
 void PreviewArea::ReleaseLine(const LineRef& ref) {
     if (ref.start & kOwned) {
-        const std::size_t slot = ref.start & ~kOwned;
+        const std::size_t slot = ref.start & ~kOwned;  // slots are fewer than lines
         std::string().swap(owned_[slot]);
         freeSlots_.push_back(slot);
     } else {
@@ -234,6 +236,7 @@ std::size_t PreviewArea::SpliceLines(std::size_t first, std::size_t last, std::s
 }
 
 void PreviewArea::SetText(std::string bytes) {
+    if (bytes.size() > kMaxTextBytes) throw EditorError("Text exceeds memo capacity");
     text_ = std::move(bytes);
     std::vector<LineRef>().swap(lines_);
     std::vector<std::string>().swap(owned_);
@@ -242,7 +245,7 @@ void PreviewArea::SetText(std::string bytes) {
     lines_.reserve(static_cast<std::size_t>(std::count(text_.begin(), text_.end(), '\n')) + 1);
     widestBytes_ = 0;
     ForEachDisplayLine(text_, [this](std::size_t start, std::size_t size) {
-        lines_.push_back({start, size});
+        lines_.push_back({static_cast<std::uint32_t>(start), static_cast<std::uint32_t>(size)});
         widestBytes_ = std::max(widestBytes_, size);
     });
     linesInText_ = lines_.size();

@@ -8,6 +8,7 @@
 #include <compare>
 #include <cstddef>
 #include <memory>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -26,6 +27,9 @@ class PreviewArea : public QAbstractScrollArea {
     Q_OBJECT
 
 public:
+    // The most text the area holds: SetText refuses more with "Text exceeds memo capacity".
+    static constexpr std::size_t kMaxTextBytes = (std::size_t{1} << 31) - 1;
+
     explicit PreviewArea(QWidget* parent = nullptr);
     ~PreviewArea() override;
 
@@ -77,12 +81,14 @@ protected:
 private:
     // A display line: `start` is an offset into text_, or, with kOwned set, the slot in owned_
     // that holds the line's own bytes once it has been changed. 16 bytes a line.
+    // Eight bytes a line: offsets into the text fit 31 bits, since the text is refused beyond
+    // kMaxTextBytes, and the top bit marks a line with storage of its own.
     struct LineRef {
-        std::size_t start;
-        std::size_t size;
+        std::uint32_t start;
+        std::uint32_t size;
     };
-    static_assert(sizeof(LineRef) == 2 * sizeof(std::size_t));
-    static constexpr std::size_t kOwned = std::size_t{1} << (sizeof(std::size_t) * 8 - 1);
+    static_assert(sizeof(LineRef) == 8);
+    static constexpr std::uint32_t kOwned = std::uint32_t{1} << 31;
 
     // A place in the text: a display line and a UTF-16 index into its shown text.
     struct Position {

@@ -5,7 +5,7 @@
 
 namespace gw {
 
-static_assert(sizeof(Node) <= 72, "a node per line: keep it small");
+static_assert(sizeof(Node) <= 56, "a node per line: keep it small");
 
 namespace {
 
@@ -93,7 +93,8 @@ Node* ConfigTree::Insert(Node* parent, int row, std::string_view text) {
     node->text_.assign(text);
     node->parent_ = owner;
     Node* raw = node.get();
-    owner->children_.insert(owner->children_.begin() + row, std::move(node));
+    auto& kids = owner->MutableKids();
+    kids.insert(kids.begin() + row, std::move(node));
     Renumber(owner, row);
     AddToSubtreeSizes(owner, 1);
     Notify([&](TreeObserver& o) { o.AfterInsert(raw); });
@@ -113,7 +114,7 @@ Node* ConfigTree::PrependChild(Node* parent, std::string_view text) {
 }
 
 void ConfigTree::Renumber(Node* parent, int from) {
-    auto& kids = parent->children_;
+    const auto& kids = parent->Kids();
     for (int i = from; i < static_cast<int>(kids.size()); ++i) kids[i]->indexInParent_ = i;
 }
 
@@ -122,9 +123,10 @@ void ConfigTree::AddToSubtreeSizes(Node* from, int delta) {
 }
 
 void ConfigTree::Detach(Node* parent, int row, std::unique_ptr<Node>& out) {
-    auto& kids = parent->children_;
+    auto& kids = *parent->children_;
     out = std::move(kids[row]);
     kids.erase(kids.begin() + row);
+    if (kids.empty()) parent->children_.reset();
     Renumber(parent, row);
     AddToSubtreeSizes(parent, -out->subtreeSize_);
     out->parent_ = nullptr;
@@ -147,8 +149,7 @@ void ConfigTree::RemoveChildren(Node* node) {
     const int count = ChildCount(node);
     if (count > 0) {
         Notify([&](TreeObserver& o) { o.BeforeRemove(node, 0, count - 1); });
-        std::vector<std::unique_ptr<Node>> gone;
-        gone.swap(node->children_);
+        const std::unique_ptr<Node::Children> gone = std::move(node->children_);
         AddToSubtreeSizes(node, -(node->subtreeSize_ - 1));
         Notify([&](TreeObserver& o) { o.AfterRemove(node); });
     }
@@ -160,7 +161,7 @@ void ConfigTree::RemoveChildren(Node* node) {
 
 void ConfigTree::Collapse(Node* node) {
     node->expanded_ = false;
-    for (auto& child : node->children_) Collapse(child.get());
+    for (const auto& child : node->Kids()) Collapse(child.get());
 }
 
 void ConfigTree::MoveUnder(Node* node, Node* target) {
@@ -180,12 +181,12 @@ void ConfigTree::MoveUnder(Node* node, Node* target) {
     Detach(oldParent, node->indexInParent_, moving);
     Node* owner = Resolve(target);
     moving->parent_ = owner;
-    moving->indexInParent_ = static_cast<int>(owner->children_.size());
+    moving->indexInParent_ = static_cast<int>(owner->Kids().size());
     AddToSubtreeSizes(owner, moving->subtreeSize_);
-    owner->children_.push_back(std::move(moving));
+    owner->MutableKids().push_back(std::move(moving));
     // The moved subtree is shown collapsed; a parent left without children shows as a leaf.
     Collapse(node);
-    if (oldParent != &root_ && oldParent->children_.empty()) oldParent->expanded_ = false;
+    if (oldParent != &root_ && oldParent->Kids().empty()) oldParent->expanded_ = false;
     if (target) target->expanded_ = true;
     Notify([&](TreeObserver& o) {
         o.AfterMove(node);
@@ -205,10 +206,9 @@ void ConfigTree::SetNodeText(Node* node, std::string_view text) {
 void ConfigTree::ClearTree() {
     ForgetMemo();
     Notify([&](TreeObserver& o) { o.BeforeClear(); });
-    std::vector<std::unique_ptr<Node>> gone;
-    gone.swap(root_.children_);
+    std::unique_ptr<Node::Children> gone = std::move(root_.children_);
     root_.subtreeSize_ = 1;
-    gone.clear();
+    gone.reset();
     Notify([&](TreeObserver& o) { o.AfterClear(); });
 }
 
@@ -220,7 +220,7 @@ void ConfigTree::ExpandSubtree(Node* node) {
         Node* n = pending.back();
         pending.pop_back();
         n->expanded_ = true;
-        for (auto& child : n->children_) pending.push_back(child.get());
+        for (const auto& child : n->Kids()) pending.push_back(child.get());
     }
     Notify([&](TreeObserver& o) { o.ExpansionChanged(node); });
 }
@@ -242,15 +242,15 @@ Node* ConfigTree::NodeParent(const Node* node) const {
 int ConfigTree::SiblingIndex(const Node* node) const { return node->indexInParent_; }
 
 int ConfigTree::ChildCount(const Node* node) const {
-    return static_cast<int>(Resolve(node)->children_.size());
+    return static_cast<int>(Resolve(node)->Kids().size());
 }
 
 Node* ConfigTree::ChildAt(const Node* node, int i) const {
-    return Resolve(node)->children_[i].get();
+    return Resolve(node)->Kids()[i].get();
 }
 
 Node* ConfigTree::FirstChild(const Node* node) const {
-    const auto& kids = Resolve(node)->children_;
+    const auto& kids = Resolve(node)->Kids();
     return kids.empty() ? nullptr : kids.front().get();
 }
 
@@ -269,16 +269,16 @@ int ConfigTree::AbsoluteIndex(const Node* node) const {
     int index = -1;
     for (const Node* n = node; n != &root_; n = n->parent_) {
         ++index;
-        const auto& siblings = n->parent_->children_;
+        const auto& siblings = n->parent_->Kids();
         for (int i = 0; i < n->indexInParent_; ++i) index += siblings[i]->subtreeSize_;
     }
     return index;
 }
 
 Node* ConfigTree::Successor(Node* node) const {
-    if (!node->children_.empty()) return node->children_.front().get();
+    if (!node->Kids().empty()) return node->Kids().front().get();
     for (Node* n = node; n != &root_; n = n->parent_) {
-        const auto& siblings = n->parent_->children_;
+        const auto& siblings = n->parent_->Kids();
         if (n->indexInParent_ + 1 < static_cast<int>(siblings.size()))
             return siblings[n->indexInParent_ + 1].get();
     }
@@ -287,8 +287,8 @@ Node* ConfigTree::Successor(Node* node) const {
 
 Node* ConfigTree::Predecessor(Node* node) const {
     if (node->indexInParent_ == 0) return node->parent_ == &root_ ? nullptr : node->parent_;
-    Node* n = node->parent_->children_[node->indexInParent_ - 1].get();
-    while (!n->children_.empty()) n = n->children_.back().get();
+    Node* n = node->parent_->Kids()[node->indexInParent_ - 1].get();
+    while (!n->Kids().empty()) n = n->Kids().back().get();
     return n;
 }
 
@@ -297,7 +297,7 @@ Node* ConfigTree::Descend(int index) const {
     const Node* n = &root_;
     for (;;) {
         Node* next = nullptr;
-        for (const auto& child : n->children_) {
+        for (const auto& child : n->Kids()) {
             if (index < child->subtreeSize_) {
                 next = child.get();
                 break;

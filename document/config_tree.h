@@ -26,8 +26,19 @@ public:
 private:
     friend class ConfigTree;
 
+    using Children = std::vector<std::unique_ptr<Node>>;
+    const Children& Kids() const {
+        static const Children none;
+        return children_ ? *children_ : none;
+    }
+    Children& MutableKids() {
+        if (!children_) children_ = std::make_unique<Children>();
+        return *children_;
+    }
+
     std::string text_;
-    std::vector<std::unique_ptr<Node>> children_;
+    // Most nodes are leaves: children are held apart, and only while there are any.
+    std::unique_ptr<Children> children_;
     Node* parent_ = nullptr;  // the tree's hidden root for a root node
     int subtreeSize_ = 1;     // this node and all its descendants
     // Kept exact so that sibling lookups take one step; shares its word with the flag, since a

@@ -160,6 +160,19 @@ const char* const kFlatTabs =
     " margin: 2px 1px; background: palette(button); }"
     "QTabBar::tab:selected { background: palette(light); border-color: palette(dark); }";
 
+// A page control with flat tab buttons and its pages, in order.
+QTabWidget* PageControl(QWidget* parent, int x, int y, int width, int height, const QString& name,
+                        std::initializer_list<std::pair<QWidget**, QString>> pages) {
+    auto* control = Place<QTabWidget>(parent, x, y, width, height);
+    control->setObjectName(name);
+    control->tabBar()->setStyleSheet(kFlatTabs);
+    for (const auto& [page, caption] : pages) {
+        *page = new QWidget;
+        control->addTab(*page, caption);
+    }
+    return control;
+}
+
 std::string WorkingDirectory() {
     std::vector<char> buffer(PATH_MAX);
     return ::getcwd(buffer.data(), buffer.size()) ? std::string(buffer.data()) : std::string();
@@ -201,14 +214,10 @@ void TMainForm::BuildControls() {
     setCentralWidget(client);
     client->setMinimumSize(753, 483);
 
-    PageControl1 = Place<QTabWidget>(client, 0, 0, 401, 481);
-    PageControl1->setObjectName(QStringLiteral("PageControl1"));
-    PageControl1->tabBar()->setStyleSheet(kFlatTabs);
+    PageControl1 = PageControl(client, 0, 0, 401, 481, QStringLiteral("PageControl1"),
+                               {{&TabSheet1, QStringLiteral("物品属性")},
+                                {&TabSheet2, QStringLiteral("结果预览")}});
     PageControl1->setUsesScrollButtons(false);
-    TabSheet1 = new QWidget;
-    TabSheet2 = new QWidget;
-    PageControl1->addTab(TabSheet1, QStringLiteral("物品属性"));
-    PageControl1->addTab(TabSheet2, QStringLiteral("结果预览"));
 
     OutputTree = Place<OutputTreeView>(TabSheet1, 0, 0, 393, 449);
     OutputTree->setObjectName(QStringLiteral("OutputTree"));
@@ -222,13 +231,9 @@ void TMainForm::BuildControls() {
     SetHint(OutputMemo, QStringLiteral("预览结果，有修改配置文件经验的可以自行设置。"));
     KeepSelectionColours(OutputMemo);
 
-    PageControl2 = Place<QTabWidget>(client, 400, 0, 353, 369);
-    PageControl2->setObjectName(QStringLiteral("PageControl2"));
-    PageControl2->tabBar()->setStyleSheet(kFlatTabs);
-    TabSheet3 = new QWidget;
-    TabSheet4 = new QWidget;
-    PageControl2->addTab(TabSheet3, QStringLiteral("手动添加"));
-    PageControl2->addTab(TabSheet4, QStringLiteral("选择添加"));
+    PageControl2 = PageControl(client, 400, 0, 353, 369, QStringLiteral("PageControl2"),
+                               {{&TabSheet3, QStringLiteral("手动添加")},
+                                {&TabSheet4, QStringLiteral("选择添加")}});
 
     GroupBox3 = Place<QGroupBox>(TabSheet3, 0, 0, 265, 169);
     GroupBox3->setTitle(QStringLiteral("分类功能区"));

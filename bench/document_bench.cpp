@@ -24,7 +24,9 @@ void BuildDocument(gw::ConfigTree& tree, int nodes) {
         }
         gw::Node* entry = tree.AppendChild(subgroup, "[Item " + std::to_string(made) + "]");
         ++made;
-        for (const char* line : {"Code=\"abc\"", "Description=\xFF" "c4 Item Dropped!",
+        for (const char* line : {"Code=\"abc\"",
+                                 "Description=\xFF"
+                                 "c4 Item Dropped!",
                                  "Level=Unique", "Pickup=1", "Log=1", ""}) {
             if (made >= nodes) break;
             tree.AppendChild(entry, line);
@@ -53,7 +55,10 @@ void BM_NodeAtAscending(benchmark::State& state) {
 }
 
 BENCHMARK(BM_FlattenTree)->RangeMultiplier(10)->Range(1000, 1000000)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_NodeAtAscending)->RangeMultiplier(10)->Range(1000, 1000000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_NodeAtAscending)
+    ->RangeMultiplier(10)
+    ->Range(1000, 1000000)
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

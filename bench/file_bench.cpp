@@ -244,7 +244,8 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         const std::string path = argv[i];
         const std::string bytes = ReadWhole(path);
-        const long lines = static_cast<long>(gw::SplitPreviewLines(gw::NormaliseLineBreaks(bytes)).size());
+        const long lines =
+            static_cast<long>(gw::SplitPreviewLines(gw::NormaliseLineBreaks(bytes)).size());
         Register("LoadTextFile", BM_LoadTextFile, path, lines, false);
         Register("ReadConfigLines", BM_ReadConfigLines, path, lines, false);
         Register("ParseConfigText", BM_ParseConfigText, path, lines, true);

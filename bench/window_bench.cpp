@@ -114,7 +114,8 @@ public:
         form_ = std::make_unique<TMainForm>(dialogs_);
         form_->show();
         QApplication::setActiveWindow(form_.get());
-        if (!QTest::qWaitForWindowExposed(form_.get())) throw std::runtime_error("window not exposed");
+        if (!QTest::qWaitForWindowExposed(form_.get()))
+            throw std::runtime_error("window not exposed");
         form_->OutputTree->viewport()->installEventFilter(&treePaint_);
         PaintSurface(form_->OutputMemo)->installEventFilter(&memoPaint_);
         bareMemo_.resize(400, 300);
@@ -149,7 +150,8 @@ public:
 
     // The preview widget alone: a QPlainTextEdit that takes the text and paints it.
     double BareMemo(const QString& text) {
-        return UntilPainted(bareMemo_.viewport(), barePaint_, [&] { bareMemo_.setPlainText(text); });
+        return UntilPainted(bareMemo_.viewport(), barePaint_,
+                            [&] { bareMemo_.setPlainText(text); });
     }
 
     double Open(const std::string& path) {
@@ -203,8 +205,8 @@ Node* FlagLine(const ConfigTree& tree, Node* entry) {
 }
 
 struct Figures {
-    std::vector<double> open, parseRef, preview, save, writeRef, batchAdd, toggle, remove, decodeRef,
-        memoRef;
+    std::vector<double> open, parseRef, preview, save, writeRef, batchAdd, toggle, remove,
+        decodeRef, memoRef;
     int nodes = 0;
     int added = 0;
     bool toggled = true;
@@ -249,7 +251,8 @@ void RunOnce(Bench& bench, const std::string& path, const std::string& refTarget
     QCoreApplication::processEvents();
     Node* sub = MiddleSubgroup(tree);
     bench.Click(sub);
-    if (form.CurrentNode() != sub) throw std::runtime_error("the click did not select the subgroup");
+    if (form.CurrentNode() != sub)
+        throw std::runtime_error("the click did not select the subgroup");
     form.PageControl2->setCurrentIndex(1);
     for (int i = 0; i < form.ItemsBox->LineCount(); ++i)
         if (form.ItemsBox->IsEntryEnabled(i)) form.ItemsBox->SetTicked(i, true);
@@ -263,9 +266,10 @@ void RunOnce(Bench& bench, const std::string& path, const std::string& refTarget
     // One flag toggle.
     Node* flag = FlagLine(tree, tree.ChildAt(sub, 0));
     bench.Click(flag);
-    if (form.CurrentNode() != flag) throw std::runtime_error("the click did not select the flag line");
-    f.toggle.push_back(
-        bench.UntilTreePainted([&] { form.ExecuteAction(QStringLiteral("TreeViewDblClickAction")); }));
+    if (form.CurrentNode() != flag)
+        throw std::runtime_error("the click did not select the flag line");
+    f.toggle.push_back(bench.UntilTreePainted(
+        [&] { form.ExecuteAction(QStringLiteral("TreeViewDblClickAction")); }));
     f.toggled = f.toggled && flag->Text() == "Pickup=0";
 
     // One delete.
@@ -325,25 +329,32 @@ int TimeCommands(const std::string& file, int runs, const std::string& warmup) {
     Figures f;
     for (int r = 0; r < runs; ++r) {
         RunOnce(bench, copy, refTarget, original, f);
-        std::fprintf(stderr, "  window run %d/%d: open %.0f ms, preview %.0f ms, save %.0f ms, batch add %.0f ms\n",
-                     r + 1, runs, f.open.back(), f.preview.back(), f.save.back(), f.batchAdd.back());
+        std::fprintf(
+            stderr,
+            "  window run %d/%d: open %.0f ms, preview %.0f ms, save %.0f ms, batch add %.0f ms\n",
+            r + 1, runs, f.open.back(), f.preview.back(), f.save.back(), f.batchAdd.back());
     }
     std::filesystem::remove(copy);
     std::filesystem::remove(refTarget);
 
     std::printf(
         "{\"file\": \"%s\", \"bytes\": %zu, \"lines\": %zu, \"nodes\": %d, \"runs\": %d,\n"
-        " \"open\": %s,\n \"parse_ref\": %s,\n \"preview\": %s,\n \"save\": %s,\n \"write_ref\": %s,\n"
-        " \"batch_add\": %s,\n \"toggle\": %s,\n \"remove\": %s,\n \"decode_ref\": %s,\n \"memo_ref\": %s,\n"
-        " \"added\": %d, \"toggled\": %s, \"removed\": %s, \"save_kept_bytes\": %s, \"errors\": %lld}\n",
-        file.c_str(), original.size(), gw::SplitPreviewLines(gw::NormaliseLineBreaks(original)).size(),
-        f.nodes, runs, Json(f.open).c_str(), Json(f.parseRef).c_str(), Json(f.preview).c_str(),
+        " \"open\": %s,\n \"parse_ref\": %s,\n \"preview\": %s,\n \"save\": %s,\n \"write_ref\": "
+        "%s,\n"
+        " \"batch_add\": %s,\n \"toggle\": %s,\n \"remove\": %s,\n \"decode_ref\": %s,\n "
+        "\"memo_ref\": %s,\n"
+        " \"added\": %d, \"toggled\": %s, \"removed\": %s, \"save_kept_bytes\": %s, \"errors\": "
+        "%lld}\n",
+        file.c_str(), original.size(),
+        gw::SplitPreviewLines(gw::NormaliseLineBreaks(original)).size(), f.nodes, runs,
+        Json(f.open).c_str(), Json(f.parseRef).c_str(), Json(f.preview).c_str(),
         Json(f.save).c_str(), Json(f.writeRef).c_str(), Json(f.batchAdd).c_str(),
         Json(f.toggle).c_str(), Json(f.remove).c_str(), Json(f.decodeRef).c_str(),
         Json(f.memoRef).c_str(), f.added, f.toggled ? "true" : "false",
         f.removed ? "true" : "false", f.saveKeptBytes ? "true" : "false",
         static_cast<long long>(bench.Errors().size()));
-    for (const QString& error : bench.Errors()) std::fprintf(stderr, "error box: %s\n", qPrintable(error));
+    for (const QString& error : bench.Errors())
+        std::fprintf(stderr, "error box: %s\n", qPrintable(error));
     return 0;
 }
 
@@ -353,10 +364,12 @@ int MeasureMemory(const std::string& file) {
     const long before = PeakRssBytes();
     const double open = bench.Open(file);
     const long after = PeakRssBytes();
-    std::printf("{\"file\": \"%s\", \"bytes\": %lld, \"rss_before\": %ld, \"rss_after\": %ld, \"open\": %.4f, "
-                "\"nodes\": %d, \"errors\": %lld}\n",
-                file.c_str(), static_cast<long long>(std::filesystem::file_size(file)), before, after,
-                open, bench.Form().Tree().NodeCount(), static_cast<long long>(bench.Errors().size()));
+    std::printf(
+        "{\"file\": \"%s\", \"bytes\": %lld, \"rss_before\": %ld, \"rss_after\": %ld, \"open\": "
+        "%.4f, "
+        "\"nodes\": %d, \"errors\": %lld}\n",
+        file.c_str(), static_cast<long long>(std::filesystem::file_size(file)), before, after, open,
+        bench.Form().Tree().NodeCount(), static_cast<long long>(bench.Errors().size()));
     return 0;
 }
 
@@ -366,9 +379,11 @@ int MeasureCoreMemory(const std::string& file) {
     ConfigTree tree;
     gw::ParseConfigText(gw::ReadConfigLines(text), tree, gw::kBannerLine);
     const long after = PeakRssBytes();
-    std::printf("{\"file\": \"%s\", \"bytes\": %lld, \"rss_before\": %ld, \"rss_after\": %ld, \"nodes\": %d}\n",
-                file.c_str(), static_cast<long long>(std::filesystem::file_size(file)), before, after,
-                tree.NodeCount());
+    std::printf(
+        "{\"file\": \"%s\", \"bytes\": %lld, \"rss_before\": %ld, \"rss_after\": %ld, \"nodes\": "
+        "%d}\n",
+        file.c_str(), static_cast<long long>(std::filesystem::file_size(file)), before, after,
+        tree.NodeCount());
     return 0;
 }
 
@@ -395,7 +410,8 @@ int main(int argc, char** argv) {
     }
     if (mode.empty()) {
         std::fprintf(stderr,
-                     "usage: %s --time FILE [--runs N] [--warmup FILE] | --memory FILE | --memory-core FILE\n",
+                     "usage: %s --time FILE [--runs N] [--warmup FILE] | --memory FILE | "
+                     "--memory-core FILE\n",
                      argv[0]);
         return 2;
     }

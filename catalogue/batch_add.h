@@ -10,7 +10,7 @@ class ItemPanel;
 
 // The catalogue's check list as batch add uses it: the lines in display order and their ticks.
 class CatalogueList {
-  public:
+public:
     virtual ~CatalogueList() = default;
     virtual int LineCount() const = 0;
     virtual std::string LineText(int i) const = 0;

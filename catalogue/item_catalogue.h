@@ -36,7 +36,7 @@ struct CatalogueRow {
 // The fixed list of catalogue lines (headings and entries, in display order) and the row of
 // every entry. Nothing here changes at run time.
 class ItemCatalogue {
-  public:
+public:
     ItemCatalogue() = delete;
 
     static std::size_t LineCount();

@@ -81,9 +81,7 @@ ConfigTree::~ConfigTree() = default;
 
 void ConfigTree::AddObserver(TreeObserver* observer) { observers_.push_back(observer); }
 
-void ConfigTree::RemoveObserver(TreeObserver* observer) {
-    std::erase(observers_, observer);
-}
+void ConfigTree::RemoveObserver(TreeObserver* observer) { std::erase(observers_, observer); }
 
 Node* ConfigTree::Insert(Node* parent, int row, std::string_view text) {
     ForgetMemo();
@@ -245,9 +243,7 @@ int ConfigTree::ChildCount(const Node* node) const {
     return static_cast<int>(Resolve(node)->Kids().size());
 }
 
-Node* ConfigTree::ChildAt(const Node* node, int i) const {
-    return Resolve(node)->Kids()[i].get();
-}
+Node* ConfigTree::ChildAt(const Node* node, int i) const { return Resolve(node)->Kids()[i].get(); }
 
 Node* ConfigTree::FirstChild(const Node* node) const {
     const auto& kids = Resolve(node)->Kids();

@@ -10,11 +10,9 @@ std::size_t CharCount(std::string_view s) {
 
 std::string_view Mid(std::string_view s, std::size_t first, std::size_t count) {
     std::size_t i = 0;
-    for (std::size_t skipped = 0; skipped < first && i < s.size(); ++skipped)
-        i += CharLength(s, i);
+    for (std::size_t skipped = 0; skipped < first && i < s.size(); ++skipped) i += CharLength(s, i);
     std::size_t end = i;
-    for (std::size_t taken = 0; taken < count && end < s.size(); ++taken)
-        end += CharLength(s, end);
+    for (std::size_t taken = 0; taken < count && end < s.size(); ++taken) end += CharLength(s, end);
     return s.substr(i, end - i);
 }
 

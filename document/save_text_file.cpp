@@ -78,10 +78,9 @@ std::string ResolveLinks(const std::string& fullPath) {
 bool WriteAll(const FileSystemCalls& calls, int fd, std::string_view data, off_t offset = -1) {
     std::size_t done = 0;
     while (done < data.size()) {
-        const ssize_t wrote =
-            offset < 0 ? calls.write(fd, data.data() + done, data.size() - done)
-                       : calls.pwrite(fd, data.data() + done, data.size() - done,
-                                      offset + static_cast<off_t>(done));
+        const ssize_t wrote = offset < 0 ? calls.write(fd, data.data() + done, data.size() - done)
+                                         : calls.pwrite(fd, data.data() + done, data.size() - done,
+                                                        offset + static_cast<off_t>(done));
         if (wrote < 0 && errno == EINTR) continue;
         if (wrote <= 0) return false;
         done += static_cast<std::size_t>(wrote);

@@ -15,7 +15,7 @@ namespace gw {
 // characters never make two lines equal. An index keyed by gbk::FoldCase(text) gives exactly
 // the same answers as the scan below.
 class ExistingLines {
-  public:
+public:
     virtual ~ExistingLines() = default;
     virtual bool Contains(std::string_view line) = 0;
 };
@@ -23,12 +23,12 @@ class ExistingLines {
 // The plain answer: copies the text of every node, in pre-order, into the scratch list (one
 // whole text per list line) and compares the line with each.
 class TreeLineScan final : public ExistingLines {
-  public:
+public:
     TreeLineScan(const ConfigTree& tree, std::vector<std::string>& scratch)
         : tree_(tree), scratch_(scratch) {}
     bool Contains(std::string_view line) override;
 
-  private:
+private:
     const ConfigTree& tree_;
     std::vector<std::string>& scratch_;
 };
@@ -40,7 +40,7 @@ class TreeLineScan final : public ExistingLines {
 // tree is cleared, so reading a file pays nothing for it. A line that does not start with "["
 // is answered by the scan.
 class TreeLineIndex final : public ExistingLines, private TreeObserver {
-  public:
+public:
     TreeLineIndex(ConfigTree& tree, std::vector<std::string>& scratch);
     ~TreeLineIndex() override;
     TreeLineIndex(const TreeLineIndex&) = delete;
@@ -48,7 +48,7 @@ class TreeLineIndex final : public ExistingLines, private TreeObserver {
 
     bool Contains(std::string_view line) override;
 
-  private:
+private:
     void Add(const Node* node);
     void Remove(const Node* node);
     void RemoveSubtree(const Node* node);

@@ -92,21 +92,14 @@ void ItemEditor::TreeViewClickCheck() {
         for (PanelControl control : controls) panel_.SetEnabled(control, true);
     };
     switch (level) {
-        case 0:
-            enable({GroupNameEdit, AddGroupButton, SubGroupButton, ChangeGroupButton});
-            break;
+        case 0: enable({GroupNameEdit, AddGroupButton, SubGroupButton, ChangeGroupButton}); break;
         case 1:
             enable({GroupNameEdit, SubGroupButton, ChangeGroupButton, AddButton, ItemNameEdit,
                     CheckListBox1});
             break;
-        case 2:
-            enable({AddButton, ModifyButton, ItemNameEdit, CheckListBox1});
-            break;
-        case 3:
-            enable({ModifyButton, ItemNameEdit, CheckListBox1});
-            break;
-        default:
-            break;
+        case 2: enable({AddButton, ModifyButton, ItemNameEdit, CheckListBox1}); break;
+        case 3: enable({ModifyButton, ItemNameEdit, CheckListBox1}); break;
+        default: break;
     }
     if (level >= 1 && level <= 3) panel_.SetFieldColour(ItemNameEdit, true);
     if (level == 2) LoadEntry(currentNode_);
@@ -204,15 +197,10 @@ void ItemEditor::AddItem() {
 
     Node* entry = nullptr;
     switch (tree_.NodeLevel(currentNode_)) {
-        case 1:
-            entry = tree_.AppendChild(currentNode_, entryLine);
-            break;
+        case 1: entry = tree_.AppendChild(currentNode_, entryLine); break;
         // Behind the last entry of the subgroup, not right behind CurrentNode.
-        case 2:
-            entry = tree_.AppendSibling(currentNode_, entryLine);
-            break;
-        default:
-            return;
+        case 2: entry = tree_.AppendSibling(currentNode_, entryLine); break;
+        default: return;
     }
     AppendPropertyLines(entry);
 }

@@ -20,7 +20,7 @@ class Node;
 // before removing it, and the window calls ClearCurrentNode when opening a file clears the
 // tree. While it is empty, every command that acts on it does nothing.
 class ItemEditor {
-  public:
+public:
     ItemEditor(ConfigTree& tree, ItemPanel& panel, TreeSelection& selection, MessageLog& log,
                DeleteConfirmation& confirmation);
     ItemEditor(const ItemEditor&) = delete;
@@ -77,7 +77,7 @@ class ItemEditor {
     // restores the index that the editor keeps in step with the tree. Not owned.
     void UseExistingLines(ExistingLines* lines) { existingLines_ = lines ? lines : &index_; }
 
-  private:
+private:
     void LoadEntry(const Node* entry);
     void LoadProperties();
     void AppendPropertyLines(Node* entry);

@@ -42,7 +42,7 @@ enum PropertyBox : int {
 inline constexpr int kPropertyBoxCount = 9;
 
 // The entries of LevelName, by index.
-inline constexpr std::string_view kLevelNames[] = {"Craft", "Unique", "Rare",   "Set",
+inline constexpr std::string_view kLevelNames[] = {"Craft", "Unique",   "Rare",   "Set",
                                                    "Magic", "Superior", "Normal", "LowQuality"};
 
 class ItemPanel {

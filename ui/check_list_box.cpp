@@ -72,7 +72,8 @@ bool CheckListBox::OnCheckSquare(int row, const QPoint& position) const {
     initViewItemOption(&option);
     option.rect = visualRect(model()->index(row, 0));
     option.features |= QStyleOptionViewItem::HasCheckIndicator;
-    const QRect square = style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option, this);
+    const QRect square =
+        style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option, this);
     return square.contains(position);
 }
 
@@ -103,7 +104,8 @@ void CheckListBox::mousePressEvent(QMouseEvent* event) {
     QListWidget::mousePressEvent(event);
     const QPoint position = event->position().toPoint();
     const QModelIndex index = indexAt(position);
-    if (event->button() == Qt::LeftButton && index.isValid() && OnCheckSquare(index.row(), position))
+    if (event->button() == Qt::LeftButton && index.isValid() &&
+        OnCheckSquare(index.row(), position))
         ToggleByUser(index.row());
 }
 
@@ -116,7 +118,8 @@ void CheckListBox::mouseDoubleClickEvent(QMouseEvent* event) {
     // A double-click on the check square is a second toggle, as two clicks would be.
     const QPoint position = event->position().toPoint();
     const QModelIndex index = indexAt(position);
-    if (event->button() == Qt::LeftButton && index.isValid() && OnCheckSquare(index.row(), position))
+    if (event->button() == Qt::LeftButton && index.isValid() &&
+        OnCheckSquare(index.row(), position))
         ToggleByUser(index.row());
     else
         QListWidget::mouseDoubleClickEvent(event);

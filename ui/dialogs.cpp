@@ -22,10 +22,12 @@ QString RunFileDialog(QWidget* parent, const QString& startPath, QFileDialog::Ac
     dialog.setNameFilters({kIniFilter, kAllFilesFilter});
     dialog.selectNameFilter(kIniFilter);
     // "*.*" would list only names with a dot; "All files" lists every file.
-    QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog, [&dialog](const QString& filter) {
-        if (filter != kAllFilesFilter) return;
-        if (auto* model = dialog.findChild<QFileSystemModel*>()) model->setNameFilters({});
-    });
+    QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog,
+                     [&dialog](const QString& filter) {
+                         if (filter != kAllFilesFilter) return;
+                         if (auto* model = dialog.findChild<QFileSystemModel*>())
+                             model->setNameFilters({});
+                     });
     if (!startPath.isEmpty()) dialog.selectFile(startPath);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
     return dialog.selectedFiles().constFirst();

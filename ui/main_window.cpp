@@ -214,9 +214,9 @@ void TMainForm::BuildControls() {
     setCentralWidget(client);
     client->setMinimumSize(753, 483);
 
-    PageControl1 = PageControl(client, 0, 0, 401, 481, QStringLiteral("PageControl1"),
-                               {{&TabSheet1, QStringLiteral("物品属性")},
-                                {&TabSheet2, QStringLiteral("结果预览")}});
+    PageControl1 = PageControl(
+        client, 0, 0, 401, 481, QStringLiteral("PageControl1"),
+        {{&TabSheet1, QStringLiteral("物品属性")}, {&TabSheet2, QStringLiteral("结果预览")}});
     PageControl1->setUsesScrollButtons(false);
 
     OutputTree = Place<OutputTreeView>(TabSheet1, 0, 0, 393, 449);
@@ -231,33 +231,35 @@ void TMainForm::BuildControls() {
     SetHint(OutputMemo, QStringLiteral("预览结果，有修改配置文件经验的可以自行设置。"));
     KeepSelectionColours(OutputMemo);
 
-    PageControl2 = PageControl(client, 400, 0, 353, 369, QStringLiteral("PageControl2"),
-                               {{&TabSheet3, QStringLiteral("手动添加")},
-                                {&TabSheet4, QStringLiteral("选择添加")}});
+    PageControl2 = PageControl(
+        client, 400, 0, 353, 369, QStringLiteral("PageControl2"),
+        {{&TabSheet3, QStringLiteral("手动添加")}, {&TabSheet4, QStringLiteral("选择添加")}});
 
     GroupBox3 = Place<QGroupBox>(TabSheet3, 0, 0, 265, 169);
     GroupBox3->setTitle(QStringLiteral("分类功能区"));
-    GroupNameEdit = Place<QLineEdit>(GroupBox3, 8, 16, 249, 21,
-        QStringLiteral("分类名称"), QStringLiteral("主类或子类的名称"));
-    AddGroupButton = Place<QPushButton>(GroupBox3, 16, 48, 73, 25,
-        QStringLiteral("主类"), QStringLiteral("添加主类。如Set Item、Gems等。"));
-    SubGroupButton = Place<QPushButton>(GroupBox3, 96, 48, 73, 25,
-        QStringLiteral("子类"), QStringLiteral("包含物品代码的类，依附于主类之下。"));
-    ChangeGroupButton = Place<QPushButton>(GroupBox3, 176, 48, 73, 25,
-        QStringLiteral("修改"), QStringLiteral("更改类的名称"));
+    GroupNameEdit = Place<QLineEdit>(GroupBox3, 8, 16, 249, 21, QStringLiteral("分类名称"),
+                                     QStringLiteral("主类或子类的名称"));
+    AddGroupButton = Place<QPushButton>(GroupBox3, 16, 48, 73, 25, QStringLiteral("主类"),
+                                        QStringLiteral("添加主类。如Set Item、Gems等。"));
+    SubGroupButton = Place<QPushButton>(GroupBox3, 96, 48, 73, 25, QStringLiteral("子类"),
+                                        QStringLiteral("包含物品代码的类，依附于主类之下。"));
+    ChangeGroupButton = Place<QPushButton>(GroupBox3, 176, 48, 73, 25, QStringLiteral("修改"),
+                                           QStringLiteral("更改类的名称"));
     ItemNameLabel = new QLabel(QStringLiteral("不重复的物品名称"), GroupBox3);
     ItemNameLabel->adjustSize();
     ItemNameLabel->move(16, 80);
     BoldLabel(GroupBox3, QStringLiteral("["), 8, 99);
-    ItemNameEdit = Place<QLineEdit>(GroupBox3, 16, 96, 233, 21,
-        QStringLiteral("不重复的物品名称"), QStringLiteral("物品名称，不能重复，否则将自动跳过。"));
+    ItemNameEdit = Place<QLineEdit>(GroupBox3, 16, 96, 233, 21, QStringLiteral("不重复的物品名称"),
+                                    QStringLiteral("物品名称，不能重复，否则将自动跳过。"));
     BoldLabel(GroupBox3, QStringLiteral("]"), 252, 99);
-    AddButton = Place<QPushButton>(GroupBox3, 16, 128, 73, 25,
-        QStringLiteral("添加"), QStringLiteral("添加新的物品名称及代码，可以通过双击更改 [0/1] 的设置。"));
-    ModifyButton = Place<QPushButton>(GroupBox3, 96, 128, 73, 25,
-        QStringLiteral("修改"), QStringLiteral("修改物品名称及代码，可以通过双击更改 [0/1] 的设置。"));
-    DeleteButton = Place<QPushButton>(GroupBox3, 176, 128, 73, 25,
-        QStringLiteral("删除"), QStringLiteral("删除选中的项目。"));
+    AddButton = Place<QPushButton>(
+        GroupBox3, 16, 128, 73, 25, QStringLiteral("添加"),
+        QStringLiteral("添加新的物品名称及代码，可以通过双击更改 [0/1] 的设置。"));
+    ModifyButton =
+        Place<QPushButton>(GroupBox3, 96, 128, 73, 25, QStringLiteral("修改"),
+                           QStringLiteral("修改物品名称及代码，可以通过双击更改 [0/1] 的设置。"));
+    DeleteButton = Place<QPushButton>(GroupBox3, 176, 128, 73, 25, QStringLiteral("删除"),
+                                      QStringLiteral("删除选中的项目。"));
 
     GroupBox2 = Place<QGroupBox>(TabSheet3, 0, 176, 265, 161);
     GroupBox2->setTitle(QStringLiteral("添加物品功能区"));
@@ -280,7 +282,8 @@ void TMainForm::BuildControls() {
         LevelName->addItem(QString::fromLatin1(level.data(), static_cast<qsizetype>(level.size())));
     LevelName->setCurrentIndex(1);
     SetHint(LevelName, QStringLiteral("拾取物品的级别"));
-    for (QWidget* field : std::initializer_list<QWidget*>{ItemNameEdit, CodeEdit, DesMemo, LevelName})
+    for (QWidget* field :
+         std::initializer_list<QWidget*>{ItemNameEdit, CodeEdit, DesMemo, LevelName})
         StartUpColour(field);
     for (QWidget* control : std::initializer_list<QWidget*>{
              GroupNameEdit, AddGroupButton, SubGroupButton, ChangeGroupButton, ItemNameEdit,
@@ -301,8 +304,8 @@ void TMainForm::BuildControls() {
     Image1 = Place<QLabel>(TabSheet4, 272, 24, 65, 121);
     Image1->setAlignment(Qt::AlignCenter);  // own size, centred, cut off, never scaled
     Image1->setScaledContents(false);
-    BatchAdd = Place<QPushButton>(TabSheet4, 280, 304, 57, 25,
-        QStringLiteral("批量添加"), QStringLiteral("将选中的物品批量添加到配置文件中。"));
+    BatchAdd = Place<QPushButton>(TabSheet4, 280, 304, 57, 25, QStringLiteral("批量添加"),
+                                  QStringLiteral("将选中的物品批量添加到配置文件中。"));
 
     GroupBox4 = Place<QGroupBox>(client, 400, 376, 353, 105);
     GroupBox4->setTitle(QStringLiteral("系统信息"));
@@ -400,10 +403,14 @@ void TMainForm::BuildActions() {
         {"ShowImgAction", "", &TMainForm::ShowImgActionExecute},
     };
     const QHash<QString, void (ItemEditor::*)()> presets{
-        {"ckDisall", &ItemEditor::ckDisall},         {"ckCode", &ItemEditor::ckCode},
-        {"ckDescription", &ItemEditor::ckDescription}, {"ckLevel", &ItemEditor::ckLevel},
-        {"ckIdentified", &ItemEditor::ckIdentified}, {"ckHasSockets", &ItemEditor::ckHasSockets},
-        {"ckIsEth", &ItemEditor::ckIsEth},           {"ckPickup", &ItemEditor::ckPickup},
+        {"ckDisall", &ItemEditor::ckDisall},
+        {"ckCode", &ItemEditor::ckCode},
+        {"ckDescription", &ItemEditor::ckDescription},
+        {"ckLevel", &ItemEditor::ckLevel},
+        {"ckIdentified", &ItemEditor::ckIdentified},
+        {"ckHasSockets", &ItemEditor::ckHasSockets},
+        {"ckIsEth", &ItemEditor::ckIsEth},
+        {"ckPickup", &ItemEditor::ckPickup},
         {"ckLog", &ItemEditor::ckLog},
     };
     for (const Entry& entry : entries) {
@@ -415,8 +422,9 @@ void TMainForm::BuildActions() {
             connect(action, &QAction::triggered, this,
                     [this, handler = entry.handler] { Guarded([&] { (this->*handler)(); }); });
         } else {
-            connect(action, &QAction::triggered, this,
-                    [this, preset = presets.value(name)] { Guarded([&] { (*editor_.*preset)(); }); });
+            connect(action, &QAction::triggered, this, [this, preset = presets.value(name)] {
+                Guarded([&] { (*editor_.*preset)(); });
+            });
         }
         actions_.insert(name, action);
     }
@@ -436,7 +444,8 @@ void TMainForm::WireEvents() {
     connect(MenuSaveas, &QAction::triggered, this, guard(&TMainForm::SaveAsActionExecute));
     connect(MenuClose, &QAction::triggered, this, guard(&TMainForm::ExitActionExecute));
 
-    connect(OutputTree, &OutputTreeView::clicked, this, guard(&TMainForm::TreeViewClickCheckExecute));
+    connect(OutputTree, &OutputTreeView::clicked, this,
+            guard(&TMainForm::TreeViewClickCheckExecute));
     connect(OutputTree, &OutputTreeView::doubleClicked, this,
             guard(&TMainForm::TreeViewDblClickActionExecute));
     connect(OutputTree, &OutputTreeView::dragStarted, this, [this] { dropTarget_ = nullptr; });
@@ -452,13 +461,15 @@ void TMainForm::WireEvents() {
 
     connect(AddGroupButton, &QPushButton::clicked, this, guard(&TMainForm::AddGroupButtonClick));
     connect(SubGroupButton, &QPushButton::clicked, this, guard(&TMainForm::SubGroupButtonClick));
-    connect(ChangeGroupButton, &QPushButton::clicked, this, guard(&TMainForm::ChangeGroupButtonClick));
+    connect(ChangeGroupButton, &QPushButton::clicked, this,
+            guard(&TMainForm::ChangeGroupButtonClick));
     connect(AddButton, &QPushButton::clicked, this, guard(&TMainForm::AddItemActionExecute));
     connect(ModifyButton, &QPushButton::clicked, this, guard(&TMainForm::ModifyActionExecute));
     connect(DeleteButton, &QPushButton::clicked, this, guard(&TMainForm::DeleteItemActionExecute));
     connect(CheckListBox1, &CheckListBox::checkToggled, this, guard(&TMainForm::CheckListExecute));
     connect(ItemsBox, &CheckListBox::keyReleased, this, [this] { ExecuteAction("ShowImgAction"); });
-    connect(ItemsBox, &CheckListBox::mouseReleased, this, [this] { ExecuteAction("ShowImgAction"); });
+    connect(ItemsBox, &CheckListBox::mouseReleased, this,
+            [this] { ExecuteAction("ShowImgAction"); });
     connect(BatchAdd, &QPushButton::clicked, this, guard(&TMainForm::BatchAddClick));
 
     // The status bar follows the pointer whenever the program is idle.
@@ -520,7 +531,8 @@ void TMainForm::ApplyExpansion(Node* node) {
         const int children = tree_.ChildCount(n);
         if (children == 0) continue;
         const QModelIndex index = model_->IndexOf(n);
-        if (OutputTree->isExpanded(index) != n->Expanded()) OutputTree->setExpanded(index, n->Expanded());
+        if (OutputTree->isExpanded(index) != n->Expanded())
+            OutputTree->setExpanded(index, n->Expanded());
         for (int i = 0; i < children; ++i) pending.push_back(tree_.ChildAt(n, i));
     }
 }

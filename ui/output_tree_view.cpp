@@ -38,7 +38,8 @@ void OutputTreeView::mousePressEvent(QMouseEvent* event) {
 }
 
 void OutputTreeView::mouseMoveEvent(QMouseEvent* event) {
-    if (leftPressed_ && !dragging_ && pressIndex_.isValid() && (event->buttons() & Qt::LeftButton) &&
+    if (leftPressed_ && !dragging_ && pressIndex_.isValid() &&
+        (event->buttons() & Qt::LeftButton) &&
         (event->position().toPoint() - pressPosition_).manhattanLength() >=
             QApplication::startDragDistance()) {
         StartDrag();
@@ -140,7 +141,9 @@ void OutputTreeView::drawBranches(QPainter* painter, const QRect& rect,
     const int indent = indentation();
     int depth = 0;
     for (QModelIndex up = index.parent(); up.isValid(); up = up.parent()) ++depth;
-    auto columnCentre = [&](int column) { return rect.right() + 1 - (depth - column) * indent - indent / 2; };
+    auto columnCentre = [&](int column) {
+        return rect.right() + 1 - (depth - column) * indent - indent / 2;
+    };
     const int midY = rect.top() + rect.height() / 2;
 
     painter->save();
@@ -153,7 +156,8 @@ void OutputTreeView::drawBranches(QPainter* painter, const QRect& rect,
     QModelIndex ancestor = index.parent();
     for (int column = depth - 1; column >= 0; --column, ancestor = ancestor.parent()) {
         if (ancestor.sibling(ancestor.row() + 1, 0).isValid())
-            painter->drawLine(columnCentre(column), rect.top(), columnCentre(column), rect.bottom());
+            painter->drawLine(columnCentre(column), rect.top(), columnCentre(column),
+                              rect.bottom());
     }
     if (model()->hasChildren(index)) {
         const QRect box(x - 4, midY - 4, 8, 8);

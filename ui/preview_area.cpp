@@ -1,7 +1,5 @@
 #include "ui/preview_area.h"
 
-#include "document/editor_error.h"
-
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
@@ -23,6 +21,7 @@
 #include <climits>
 #include <cstring>
 
+#include "document/editor_error.h"
 #include "ui/field_text.h"
 #include "ui/gbk_codec.h"
 
@@ -74,7 +73,8 @@ QString NormaliseBreaks(const QString& text) {
 }
 
 bool IsPairAt(const QString& text, qsizetype i) {
-    return i >= 0 && i + 1 < text.size() && text[i].isHighSurrogate() && text[i + 1].isLowSurrogate();
+    return i >= 0 && i + 1 < text.size() && text[i].isHighSurrogate() &&
+           text[i + 1].isLowSurrogate();
 }
 
 // Printable text of a key press, the way Qt's text areas decide it: no control characters, and
@@ -94,13 +94,19 @@ bool IsTypedText(const QKeyEvent* event) {
 bool IsEditingKey(const QKeyEvent* event) {
     const Qt::KeyboardModifiers mods = event->modifiers() & ~Qt::KeypadModifier;
     switch (event->key()) {
-    case Qt::Key_Backspace: case Qt::Key_Delete: case Qt::Key_Return: case Qt::Key_Enter:
-        return (mods & ~Qt::ShiftModifier) == 0;
-    case Qt::Key_Left: case Qt::Key_Right: case Qt::Key_Up: case Qt::Key_Down:
-    case Qt::Key_Home: case Qt::Key_End: case Qt::Key_PageUp: case Qt::Key_PageDown:
-        return (mods & ~(Qt::ShiftModifier | Qt::ControlModifier)) == 0;
-    default:
-        return false;
+        case Qt::Key_Backspace:
+        case Qt::Key_Delete:
+        case Qt::Key_Return:
+        case Qt::Key_Enter: return (mods & ~Qt::ShiftModifier) == 0;
+        case Qt::Key_Left:
+        case Qt::Key_Right:
+        case Qt::Key_Up:
+        case Qt::Key_Down:
+        case Qt::Key_Home:
+        case Qt::Key_End:
+        case Qt::Key_PageUp:
+        case Qt::Key_PageDown: return (mods & ~(Qt::ShiftModifier | Qt::ControlModifier)) == 0;
+        default: return false;
     }
 }
 
@@ -313,7 +319,9 @@ QString PreviewArea::DisplayText() const {
 
 // ---- Shown text and positions ------------------------------------------------------------
 
-QString PreviewArea::LineText(std::size_t line) const { return ToMultiLineText(Bytes(lines_[line])); }
+QString PreviewArea::LineText(std::size_t line) const {
+    return ToMultiLineText(Bytes(lines_[line]));
+}
 
 qsizetype PreviewArea::ColumnAtByte(std::size_t line, std::size_t offset) const {
     // Each shown character encodes back to its own bytes, so its byte count follows from
@@ -372,9 +380,9 @@ PreviewArea::Position PreviewArea::PositionAt(QPointF point, bool onCharacter) c
     const auto index = static_cast<std::size_t>(line);
     const qreal x = point.x() - kMargin + horizontalScrollBar()->value();
     const auto layout = Layout(LineText(index));
-    return {index, layout->lineAt(0).xToCursor(
-                       x, onCharacter ? QTextLine::CursorOnCharacter
-                                      : QTextLine::CursorBetweenCharacters)};
+    return {index,
+            layout->lineAt(0).xToCursor(x, onCharacter ? QTextLine::CursorOnCharacter
+                                                       : QTextLine::CursorBetweenCharacters)};
 }
 
 QString PreviewArea::SelectedText() const {
@@ -462,69 +470,60 @@ void PreviewArea::MoveCursor(Move move, bool select) {
     qreal x = -1;
     const auto verticalTarget = [&](long long delta) {
         x = desiredX_ >= 0 ? desiredX_ : CursorX(p);
-        const long long target =
-            std::clamp<long long>(static_cast<long long>(p.line) + delta, 0,
-                                  static_cast<long long>(lastLine));
+        const long long target = std::clamp<long long>(static_cast<long long>(p.line) + delta, 0,
+                                                       static_cast<long long>(lastLine));
         p.line = static_cast<std::size_t>(target);
         p.column = ColumnAtX(p.line, x);
     };
 
     switch (move) {
-    case Move::Left:
-        if (!select && HasSelection())
-            p = SelectionStart();
-        else if (p.column > 0)
-            p.column = PreviousGrapheme(text, p.column);
-        else if (p.line > 0)
-            p = {p.line - 1, LineLength(p.line - 1)};
-        break;
-    case Move::Right:
-        if (!select && HasSelection())
-            p = SelectionEnd();
-        else if (p.column < text.size())
-            p.column = NextGrapheme(text, p.column);
-        else if (p.line < lastLine)
-            p = {p.line + 1, 0};
-        break;
-    case Move::WordLeft:
-        if (p.column > 0)
-            p.column = PreviousWordStart(text, p.column);
-        else if (p.line > 0)
-            p = {p.line - 1, LineLength(p.line - 1)};
-        break;
-    case Move::WordRight:
-        if (p.column < text.size())
-            p.column = NextWordStart(text, p.column);
-        else if (p.line < lastLine)
-            p = {p.line + 1, 0};
-        break;
-    case Move::Up:
-        if (p.line > 0) verticalTarget(-1);
-        break;
-    case Move::Down:
-        if (p.line < lastLine) verticalTarget(1);
-        break;
-    case Move::PageUp:
-    case Move::PageDown: {
-        // The view moves by a page and the cursor with it, so it stays on the same row.
-        const int rows = VisibleRows();
-        const int delta = move == Move::PageUp ? -rows : rows;
-        verticalScrollBar()->setValue(verticalScrollBar()->value() + delta);
-        verticalTarget(delta);
-        break;
-    }
-    case Move::LineStart:
-        p.column = 0;
-        break;
-    case Move::LineEnd:
-        p.column = text.size();
-        break;
-    case Move::TextStart:
-        p = {};
-        break;
-    case Move::TextEnd:
-        p = {lastLine, LineLength(lastLine)};
-        break;
+        case Move::Left:
+            if (!select && HasSelection())
+                p = SelectionStart();
+            else if (p.column > 0)
+                p.column = PreviousGrapheme(text, p.column);
+            else if (p.line > 0)
+                p = {p.line - 1, LineLength(p.line - 1)};
+            break;
+        case Move::Right:
+            if (!select && HasSelection())
+                p = SelectionEnd();
+            else if (p.column < text.size())
+                p.column = NextGrapheme(text, p.column);
+            else if (p.line < lastLine)
+                p = {p.line + 1, 0};
+            break;
+        case Move::WordLeft:
+            if (p.column > 0)
+                p.column = PreviousWordStart(text, p.column);
+            else if (p.line > 0)
+                p = {p.line - 1, LineLength(p.line - 1)};
+            break;
+        case Move::WordRight:
+            if (p.column < text.size())
+                p.column = NextWordStart(text, p.column);
+            else if (p.line < lastLine)
+                p = {p.line + 1, 0};
+            break;
+        case Move::Up:
+            if (p.line > 0) verticalTarget(-1);
+            break;
+        case Move::Down:
+            if (p.line < lastLine) verticalTarget(1);
+            break;
+        case Move::PageUp:
+        case Move::PageDown: {
+            // The view moves by a page and the cursor with it, so it stays on the same row.
+            const int rows = VisibleRows();
+            const int delta = move == Move::PageUp ? -rows : rows;
+            verticalScrollBar()->setValue(verticalScrollBar()->value() + delta);
+            verticalTarget(delta);
+            break;
+        }
+        case Move::LineStart: p.column = 0; break;
+        case Move::LineEnd: p.column = text.size(); break;
+        case Move::TextStart: p = {}; break;
+        case Move::TextEnd: p = {lastLine, LineLength(lastLine)}; break;
     }
     SetCursor(p, select);
     desiredX_ = x;
@@ -779,36 +778,31 @@ void PreviewArea::keyPressEvent(QKeyEvent* event) {
     const bool ctrl = mods & Qt::ControlModifier;
     const bool plain = !(mods & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
     switch (event->key()) {
-    case Qt::Key_Backspace:
-        if (plain) return DeleteBackward();
-        break;
-    case Qt::Key_Delete:
-        if (plain) return DeleteForward();
-        break;
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-        if (plain) return InsertText(QStringLiteral("\n"));
-        break;
-    case Qt::Key_Left:
-        return MoveCursor(ctrl ? Move::WordLeft : Move::Left, shift);
-    case Qt::Key_Right:
-        return MoveCursor(ctrl ? Move::WordRight : Move::Right, shift);
-    case Qt::Key_Up:
-        if (ctrl) return verticalScrollBar()->triggerAction(QAbstractSlider::SliderSingleStepSub);
-        return MoveCursor(Move::Up, shift);
-    case Qt::Key_Down:
-        if (ctrl) return verticalScrollBar()->triggerAction(QAbstractSlider::SliderSingleStepAdd);
-        return MoveCursor(Move::Down, shift);
-    case Qt::Key_Home:
-        return MoveCursor(ctrl ? Move::TextStart : Move::LineStart, shift);
-    case Qt::Key_End:
-        return MoveCursor(ctrl ? Move::TextEnd : Move::LineEnd, shift);
-    case Qt::Key_PageUp:
-        return MoveCursor(Move::PageUp, shift);
-    case Qt::Key_PageDown:
-        return MoveCursor(Move::PageDown, shift);
-    default:
-        break;
+        case Qt::Key_Backspace:
+            if (plain) return DeleteBackward();
+            break;
+        case Qt::Key_Delete:
+            if (plain) return DeleteForward();
+            break;
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            if (plain) return InsertText(QStringLiteral("\n"));
+            break;
+        case Qt::Key_Left: return MoveCursor(ctrl ? Move::WordLeft : Move::Left, shift);
+        case Qt::Key_Right: return MoveCursor(ctrl ? Move::WordRight : Move::Right, shift);
+        case Qt::Key_Up:
+            if (ctrl)
+                return verticalScrollBar()->triggerAction(QAbstractSlider::SliderSingleStepSub);
+            return MoveCursor(Move::Up, shift);
+        case Qt::Key_Down:
+            if (ctrl)
+                return verticalScrollBar()->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+            return MoveCursor(Move::Down, shift);
+        case Qt::Key_Home: return MoveCursor(ctrl ? Move::TextStart : Move::LineStart, shift);
+        case Qt::Key_End: return MoveCursor(ctrl ? Move::TextEnd : Move::LineEnd, shift);
+        case Qt::Key_PageUp: return MoveCursor(Move::PageUp, shift);
+        case Qt::Key_PageDown: return MoveCursor(Move::PageDown, shift);
+        default: break;
     }
     if (IsTypedText(event)) return InsertText(event->text());
     QAbstractScrollArea::keyPressEvent(event);
@@ -838,22 +832,16 @@ void PreviewArea::inputMethodEvent(QInputMethodEvent* event) {
 
 QVariant PreviewArea::inputMethodQuery(Qt::InputMethodQuery query) const {
     switch (query) {
-    case Qt::ImEnabled:
-        return true;
-    case Qt::ImCursorRectangle:
-        return CursorRect().translated(viewport()->pos());
-    case Qt::ImFont:
-        return font();
-    case Qt::ImCursorPosition:
-        return static_cast<int>(cursor_.column);
-    case Qt::ImAnchorPosition:
-        return static_cast<int>(anchor_.line == cursor_.line ? anchor_.column : cursor_.column);
-    case Qt::ImSurroundingText:
-        return LineText(cursor_.line);
-    case Qt::ImCurrentSelection:
-        return anchor_.line == cursor_.line ? SelectedText() : QString();
-    default:
-        return QAbstractScrollArea::inputMethodQuery(query);
+        case Qt::ImEnabled: return true;
+        case Qt::ImCursorRectangle: return CursorRect().translated(viewport()->pos());
+        case Qt::ImFont: return font();
+        case Qt::ImCursorPosition: return static_cast<int>(cursor_.column);
+        case Qt::ImAnchorPosition:
+            return static_cast<int>(anchor_.line == cursor_.line ? anchor_.column : cursor_.column);
+        case Qt::ImSurroundingText: return LineText(cursor_.line);
+        case Qt::ImCurrentSelection:
+            return anchor_.line == cursor_.line ? SelectedText() : QString();
+        default: return QAbstractScrollArea::inputMethodQuery(query);
     }
 }
 

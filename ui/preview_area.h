@@ -7,8 +7,8 @@
 #include <QTextLayout>
 #include <compare>
 #include <cstddef>
-#include <memory>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -98,8 +98,18 @@ private:
     };
 
     enum class Move {
-        Left, Right, WordLeft, WordRight, Up, Down, PageUp, PageDown,
-        LineStart, LineEnd, TextStart, TextEnd,
+        Left,
+        Right,
+        WordLeft,
+        WordRight,
+        Up,
+        Down,
+        PageUp,
+        PageDown,
+        LineStart,
+        LineEnd,
+        TextStart,
+        TextEnd,
     };
 
     // ---- Storage
@@ -154,19 +164,19 @@ private:
     void UpdateMetrics();
     QRect CursorRect() const;
 
-    std::string text_;                  // the text last set
-    std::vector<LineRef> lines_;        // the display lines, into text_ or owned_
-    std::vector<std::string> owned_;    // the bytes of changed lines
+    std::string text_;                // the text last set
+    std::vector<LineRef> lines_;      // the display lines, into text_ or owned_
+    std::vector<std::string> owned_;  // the bytes of changed lines
     std::vector<std::size_t> freeSlots_;
-    std::size_t linesInText_ = 0;       // display lines still pointing into text_
-    bool pristine_ = true;              // the display lines are still exactly those of text_
-    std::size_t widestBytes_ = 0;       // the longest line's byte count seen since SetText
-    int widestPixels_ = 0;              // the widest line laid out since SetText
+    std::size_t linesInText_ = 0;  // display lines still pointing into text_
+    bool pristine_ = true;         // the display lines are still exactly those of text_
+    std::size_t widestBytes_ = 0;  // the longest line's byte count seen since SetText
+    int widestPixels_ = 0;         // the widest line laid out since SetText
 
     Position cursor_;
     Position anchor_;
-    qreal desiredX_ = -1;               // kept over vertical moves
-    QString preedit_;                   // the input method's text being composed
+    qreal desiredX_ = -1;  // kept over vertical moves
+    QString preedit_;      // the input method's text being composed
     int preeditCursor_ = 0;
 
     int rowHeight_ = 1;

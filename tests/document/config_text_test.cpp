@@ -1,7 +1,6 @@
 #include "document/config_text.h"
 
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -51,18 +50,17 @@ TEST_P(Normalising, MakesEveryBreakCrLf) {
 
 INSTANTIATE_TEST_SUITE_P(
     Bytes, Normalising,
-    ::testing::Values(
-        NormaliseCase{"Mixed", "a\r\nb\rc\nd", "a\r\nb\r\nc\r\nd"},
-        NormaliseCase{"LfCr", "a\n\rb", "a\r\n\r\nb"},
-        NormaliseCase{"TrailingLoneCr", "a\r", "a\r\n"},
-        NormaliseCase{"LeadByteTakesCr", "\x81\r\nx", "\x81\r\r\nx"},
-        NormaliseCase{"LeadByteTakesLf", "\xFE\nx", "\xFE\nx"},
-        NormaliseCase{"LeadByteAtEnd", "a\x81", "a\x81"},
-        NormaliseCase{"TwoByteCharThenBreak", "\xB1\xE0\n", "\xB1\xE0\r\n"},
-        NormaliseCase{"NulCutsTheRest", std::string("ab\0c\r\nd", 7), "ab"},
-        NormaliseCase{"NulAfterLeadByte", std::string("a\x81\0b", 4), "a\x81"},
-        NormaliseCase{"CrBeforeNul", std::string("a\r\0b", 4), "a\r\n"},
-        NormaliseCase{"FfIsNoLeadByte", "\xFF\n\x80\n", "\xFF\r\n\x80\r\n"}),
+    ::testing::Values(NormaliseCase{"Mixed", "a\r\nb\rc\nd", "a\r\nb\r\nc\r\nd"},
+                      NormaliseCase{"LfCr", "a\n\rb", "a\r\n\r\nb"},
+                      NormaliseCase{"TrailingLoneCr", "a\r", "a\r\n"},
+                      NormaliseCase{"LeadByteTakesCr", "\x81\r\nx", "\x81\r\r\nx"},
+                      NormaliseCase{"LeadByteTakesLf", "\xFE\nx", "\xFE\nx"},
+                      NormaliseCase{"LeadByteAtEnd", "a\x81", "a\x81"},
+                      NormaliseCase{"TwoByteCharThenBreak", "\xB1\xE0\n", "\xB1\xE0\r\n"},
+                      NormaliseCase{"NulCutsTheRest", std::string("ab\0c\r\nd", 7), "ab"},
+                      NormaliseCase{"NulAfterLeadByte", std::string("a\x81\0b", 4), "a\x81"},
+                      NormaliseCase{"CrBeforeNul", std::string("a\r\0b", 4), "a\r\n"},
+                      NormaliseCase{"FfIsNoLeadByte", "\xFF\n\x80\n", "\xFF\r\n\x80\r\n"}),
     [](const auto& info) { return info.param.name; });
 
 TEST(NormalisingInPieces, GivesTheSameTextWhereverThePiecesEnd) {
@@ -72,7 +70,8 @@ TEST(NormalisingInPieces, GivesTheSameTextWhereverThePiecesEnd) {
     for (std::size_t size = 1; size <= 8; ++size) {
         std::string out;
         LineBreakNormaliser normaliser(out);
-        for (std::size_t at = 0; at < raw.size(); at += size) normaliser.Feed(std::string_view(raw).substr(at, size));
+        for (std::size_t at = 0; at < raw.size(); at += size)
+            normaliser.Feed(std::string_view(raw).substr(at, size));
         normaliser.Finish();
         EXPECT_EQ(out, whole) << "pieces of " << size;
     }
@@ -92,7 +91,8 @@ TEST(SplittingPreviewText, CountsLinesAsThePreviewDoes) {
 }
 
 TEST(ParsingConfigText, WorkedExampleLineForLine) {
-    const std::string file = kBanner + "\r\n[config]\r\nPickupRadius=12\r\n\r\n"
+    const std::string file = kBanner +
+                             "\r\n[config]\r\nPickupRadius=12\r\n\r\n"
                              ";=============== Set Items ===============\r\n"
                              ";--------------- Aldur's Watchtower ---------------\r\n"
                              "[{Aldur's Deception}]\r\nCode=\"uul\"\r\n\r\n"
@@ -101,18 +101,12 @@ TEST(ParsingConfigText, WorkedExampleLineForLine) {
                              "Log=1\r\n";
     ConfigTree tree;
     Read(tree, file);
-    EXPECT_EQ(Outline(tree), (Lines{kBanner,
-                                    "[config]",
-                                    "  PickupRadius=12",
-                                    "  ",
-                                    ";=============== Set Items ===============",
-                                    "  ;--------------- Aldur's Watchtower ---------------",
-                                    "    [{Aldur's Deception}]",
-                                    "      Code=\"uul\"",
-                                    "      ",
-                                    "      Log=1",
-                                    "    ;a comment",
-                                    ";=============== Elite Unique Items ==============="}));
+    EXPECT_EQ(Outline(tree),
+              (Lines{kBanner, "[config]", "  PickupRadius=12", "  ",
+                     ";=============== Set Items ===============",
+                     "  ;--------------- Aldur's Watchtower ---------------",
+                     "    [{Aldur's Deception}]", "      Code=\"uul\"", "      ", "      Log=1",
+                     "    ;a comment", ";=============== Elite Unique Items ==============="}));
 }
 
 struct ReadCase {
@@ -142,33 +136,37 @@ const std::string kSub = ";--------------- S ---------------";
 INSTANTIATE_TEST_SUITE_P(
     Files, ReadingEdgeCases,
     ::testing::Values(
-        ReadCase{"EmptyFile", "", {}},
-        ReadCase{"OnlyCrLf", "\r\n", {""}},
+        ReadCase{"EmptyFile", "", {}}, ReadCase{"OnlyCrLf", "\r\n", {""}},
         ReadCase{"MixedBreaksAndNoFinalBreak", "[a]\rx\ny\r\nz", {"[a]", "  x", "  y", "  z"}},
         ReadCase{"TwoFinalBreaksGiveAnEmptyLine", "[a]\r\nx\r\n\r\n", {"[a]", "  x", "  "}},
         ReadCase{"BannerCopiesAreDropped",
                  kBanner + "\r\n[a]\r\n" + kBanner + "\r\n" + kBanner,
                  {"[a]"}},
-        ReadCase{"BannerLikeLineIsAGroup",
-                 ";=============== Tobrin's Grabwell.ini \xB1\xE0\xBC\xAD\xC6\xF7 ================",
-                 {";=============== Tobrin's Grabwell.ini \xB1\xE0\xBC\xAD\xC6\xF7 ================"}},
+        ReadCase{
+            "BannerLikeLineIsAGroup",
+            ";=============== Tobrin's Grabwell.ini \xB1\xE0\xBC\xAD\xC6\xF7 ================",
+            {";=============== Tobrin's Grabwell.ini \xB1\xE0\xBC\xAD\xC6\xF7 ================"}},
         ReadCase{"SixteenCharacterGroup", ";===============", {";==============="}},
-        ReadCase{"FifteenCharactersIsAComment", kGroup + "\r\n" + kSub + "\r\n;==============",
+        ReadCase{"FifteenCharactersIsAComment",
+                 kGroup + "\r\n" + kSub + "\r\n;==============",
                  {kGroup, "  " + kSub, "    ;=============="}},
         ReadCase{"ShortMarkersBecomeRoots", ";--------------\r\n;x\r\n", {";--------------", ";x"}},
         ReadCase{"GbkTailHidesTheEquals",  // 0x81 '=' is one character: 14 signs remain
                  ";==============\x81===============",
                  {";==============\x81==============="}},
         ReadCase{"SubgroupWithoutGroupIsARoot", kSub + "\r\n[e]\r\np", {kSub, "  [e]", "    p"}},
-        ReadCase{"EntriesBeforeAnySubgroupAreRoots", "[a]\r\np\r\n" + kGroup + "\r\n[b]",
+        ReadCase{"EntriesBeforeAnySubgroupAreRoots",
+                 "[a]\r\np\r\n" + kGroup + "\r\n[b]",
                  {"[a]", "  p", kGroup, "[b]"}},
         ReadCase{"EntryAfterNewGroupJoinsTheEarlierSubgroup",
                  kGroup + "\r\n" + kSub + "\r\n" + kGroup2 + "\r\n[e]\r\np\r\n",
                  {kGroup, "  " + kSub, "    [e]", "      p", kGroup2}},
         ReadCase{"PropertiesBeforeAnyEntryAreRoots", "Code=\"x\"\r\n\r\n", {"Code=\"x\"", ""}},
-        ReadCase{"ByteOrderMarkStaysOnTheFirstLine", "\xEF\xBB\xBF[config]\r\nx",
+        ReadCase{"ByteOrderMarkStaysOnTheFirstLine",
+                 "\xEF\xBB\xBF[config]\r\nx",
                  {"\xEF\xBB\xBF[config]", "x"}},
-        ReadCase{"LongLineIsCut", "[a]\r\n" + std::string(5000, 'v'),
+        ReadCase{"LongLineIsCut",
+                 "[a]\r\n" + std::string(5000, 'v'),
                  {"[a]", "  " + std::string(4096, 'v')}},
         ReadCase{"NulEndsTheFile", std::string("[a]\r\nx\0[b]\r\ny", 12), {"[a]", "  x"}},
         ReadCase{"LeadByteKeepsItsCr", "[\x81\r\nx", {"[\x81\r", "  x"}}),
@@ -229,9 +227,7 @@ protected:
     }
     std::string path = Scratch(".ini");
     void TearDown() override { std::remove(path.c_str()); }
-    void Write(const std::string& bytes) {
-        std::ofstream(path, std::ios::binary) << bytes;
-    }
+    void Write(const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
 };
 
 TEST_F(LoadingFiles, ReadsAndNormalisesTheWholeFile) {
@@ -251,7 +247,8 @@ TEST_F(LoadingFiles, RefusesAnythingButARegularFileWithoutBlocking) {
             LoadTextFile(special);
             FAIL() << special;
         } catch (const EditorError& e) {
-            EXPECT_EQ(std::string(e.what()), "Cannot open file \"" + special + "\". No such device");
+            EXPECT_EQ(std::string(e.what()),
+                      "Cannot open file \"" + special + "\". No such device");
         }
     }
     std::remove(fifo.c_str());

@@ -33,10 +33,9 @@ TEST_F(SmallTree, InsertionsPlaceNodesAtTheEndsOfTheirLevel) {
     tree.PrependChild(s1, "first-of-s1");
     tree.AppendChild(e2, "");  // an empty text is a node like any other
     tree.PrependChild(nullptr, "first-root");
-    EXPECT_EQ(Outline(tree),
-              (Lines{"first-root", "g", "  s1", "    first-of-s1", "    e1", "      p1", "    e2",
-                     "      p2", "      ", "    sibling-of-e1", "  s2", "root-by-absent-anchor",
-                     "root-by-root-anchor"}));
+    EXPECT_EQ(Outline(tree), (Lines{"first-root", "g", "  s1", "    first-of-s1", "    e1",
+                                    "      p1", "    e2", "      p2", "      ", "    sibling-of-e1",
+                                    "  s2", "root-by-absent-anchor", "root-by-root-anchor"}));
 }
 
 TEST_F(SmallTree, QueriesDeriveLevelsAndIndexes) {
@@ -90,18 +89,21 @@ TEST_F(SmallTree, MoveUnderFollowsItsRules) {
     tree.ExpandSubtree(g);
     // Onto the parent that already holds it: to the end of its siblings, lines in order.
     tree.MoveUnder(e1, s1);
-    EXPECT_EQ(Outline(tree), (Lines{"g", "  s1", "    e2", "      p2", "    e1", "      p1", "  s2"}));
+    EXPECT_EQ(Outline(tree),
+              (Lines{"g", "  s1", "    e2", "      p2", "    e1", "      p1", "  s2"}));
     EXPECT_FALSE(e1->Expanded());
     EXPECT_TRUE(s1->Expanded());
     // Into its own subtree, or onto itself: nothing moves.
     tree.MoveUnder(s1, e1);
     tree.MoveUnder(e2, e2);
-    EXPECT_EQ(Outline(tree), (Lines{"g", "  s1", "    e2", "      p2", "    e1", "      p1", "  s2"}));
+    EXPECT_EQ(Outline(tree),
+              (Lines{"g", "  s1", "    e2", "      p2", "    e1", "      p1", "  s2"}));
     // To another parent: the target is expanded, the moved subtree collapsed, and a parent
     // left without children collapses.
     tree.MoveUnder(e1, s2);
     tree.MoveUnder(e2, s2);
-    EXPECT_EQ(Outline(tree), (Lines{"g", "  s1", "  s2", "    e1", "      p1", "    e2", "      p2"}));
+    EXPECT_EQ(Outline(tree),
+              (Lines{"g", "  s1", "  s2", "    e1", "      p1", "    e2", "      p2"}));
     EXPECT_TRUE(s2->Expanded());
     EXPECT_FALSE(s1->Expanded());
     EXPECT_FALSE(e2->Expanded());
@@ -178,11 +180,11 @@ TEST_F(SmallTree, ObserverHearsEveryChangeInPairs) {
     tree.ClearTree();
     tree.RemoveObserver(&observer);
     tree.AppendChild(nullptr, "unheard");
-    EXPECT_EQ(observer.log,
-              (Lines{"before-insert 0", "after-insert e3", "text q1", "before-remove 0-0",
-                     "after-remove", "before-remove 0-0", "after-remove", "before-move e2 to s2",
-                     "after-move e2", "expansion e2", "expansion s1", "expansion s2",
-                     "before-clear", "after-clear"}));
+    EXPECT_EQ(
+        observer.log,
+        (Lines{"before-insert 0", "after-insert e3", "text q1", "before-remove 0-0", "after-remove",
+               "before-remove 0-0", "after-remove", "before-move e2 to s2", "after-move e2",
+               "expansion e2", "expansion s1", "expansion s2", "before-clear", "after-clear"}));
 }
 
 TEST(DefaultDocument, HoldsTheStoredNodesBehindTheBanner) {
@@ -198,7 +200,8 @@ TEST(DefaultDocument, HoldsTheStoredNodesBehindTheBanner) {
     const Node* config = tree.RootAt(1);
     ASSERT_EQ(config->Text(), "[config]");
     std::vector<std::string> settings;
-    for (int i = 0; i < tree.ChildCount(config); ++i) settings.push_back(tree.ChildAt(config, i)->Text());
+    for (int i = 0; i < tree.ChildCount(config); ++i)
+        settings.push_back(tree.ChildAt(config, i)->Text());
     EXPECT_EQ(settings, (Lines{"PickupRadius=12", "TelekinesisRadius=16", "", "PickupEnabled=1",
                                "GoldEnabled=1", "GoldTelekinesis=1"}));
     const std::vector<std::pair<int, int>> groupsAndSubgroupCounts{

@@ -2,12 +2,11 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <cerrno>
 #include <csignal>
@@ -103,7 +102,8 @@ protected:
     // Longer than every file size limit of the fault table.
     const std::string bigNewBytes = [] {
         std::string text;
-        while (text.size() < (100u << 10)) text += "[new]\r\nDescription=\xFF\x63\x34 Dropped!\r\n\r\n";
+        while (text.size() < (100u << 10))
+            text += "[new]\r\nDescription=\xFF\x63\x34 Dropped!\r\n\r\n";
         return text;
     }();
 };
@@ -149,11 +149,11 @@ TEST_F(SavingFiles, AFileWithTwoHardLinksIsWrittenInPlace) {
 
 // Where the save goes in a fault case.
 enum class Target {
-    kNewFile,        // no file yet: afterwards there must still be none
-    kExisting,       // replaced through a new file and a rename
-    kHardLinked,     // a second link forces writing in place
-    kReadOnly,       // mode 0444, saved by an ordinary user
-    kInLockedFolder, // the folder takes no new file (0555), saved by an ordinary user: in place
+    kNewFile,         // no file yet: afterwards there must still be none
+    kExisting,        // replaced through a new file and a rename
+    kHardLinked,      // a second link forces writing in place
+    kReadOnly,        // mode 0444, saved by an ordinary user
+    kInLockedFolder,  // the folder takes no new file (0555), saved by an ordinary user: in place
     kDirectory,
     kMissingFolder,
 };

@@ -15,11 +15,14 @@ namespace {
 // questions: random insertions, removals, renames, moves and clears over texts that differ only
 // in letter case or in the trail byte of a two-byte character.
 TEST(TreeLineIndex, AnswersAsTheScanThroughRandomChanges) {
-    const std::vector<std::string> texts{
-        "[Gold]", "[gold]", "[GOLD]", "[Gold] ", "[config]", "[\x81\x41]", "[\x81\x61]",
-        "[\xB1\xE0]", "[]", "Gold", "Code=\"gld\"", ";[Gold]", ""};
+    const std::vector<std::string> texts{"[Gold]",   "[gold]",     "[GOLD]",       "[Gold] ",
+                                         "[config]", "[\x81\x41]", "[\x81\x61]",   "[\xB1\xE0]",
+                                         "[]",       "Gold",       "Code=\"gld\"", ";[Gold]",
+                                         ""};
     std::mt19937 random(7);
-    auto pick = [&](std::size_t n) { return std::uniform_int_distribution<std::size_t>(0, n - 1)(random); };
+    auto pick = [&](std::size_t n) {
+        return std::uniform_int_distribution<std::size_t>(0, n - 1)(random);
+    };
 
     ConfigTree tree;
     std::vector<std::string> scratch;
@@ -29,17 +32,31 @@ TEST(TreeLineIndex, AnswersAsTheScanThroughRandomChanges) {
         const int count = tree.NodeCount();
         Node* some = count ? tree.NodeAt(static_cast<int>(pick(count))) : nullptr;
         switch (pick(10)) {
-            case 0: case 1: case 2: case 3: tree.AppendChild(some, texts[pick(texts.size())]); break;
-            case 4: if (some) tree.SetNodeText(some, texts[pick(texts.size())]); break;
-            case 5: if (some) tree.RemoveNode(some); break;
-            case 6: if (some) tree.RemoveChildren(some); break;
-            case 7: if (some && count) tree.MoveUnder(some, tree.NodeAt(static_cast<int>(pick(count)))); break;
-            case 8: if (pick(40) == 0) tree.ClearTree(); break;
+            case 0:
+            case 1:
+            case 2:
+            case 3: tree.AppendChild(some, texts[pick(texts.size())]); break;
+            case 4:
+                if (some) tree.SetNodeText(some, texts[pick(texts.size())]);
+                break;
+            case 5:
+                if (some) tree.RemoveNode(some);
+                break;
+            case 6:
+                if (some) tree.RemoveChildren(some);
+                break;
+            case 7:
+                if (some && count) tree.MoveUnder(some, tree.NodeAt(static_cast<int>(pick(count))));
+                break;
+            case 8:
+                if (pick(40) == 0) tree.ClearTree();
+                break;
             default: tree.PrependChild(nullptr, texts[pick(texts.size())]); break;
         }
         if (step % 7 == 0) {
             for (const std::string& line : texts) {
-                ASSERT_EQ(index.Contains(line), scan.Contains(line)) << "step " << step << " " << line;
+                ASSERT_EQ(index.Contains(line), scan.Contains(line))
+                    << "step " << step << " " << line;
             }
         }
     }

@@ -18,13 +18,12 @@
 namespace {
 
 // Names the broken property, so that a finding says what it found.
-#define CHECK(condition)                                                        \
-    do {                                                                        \
-        if (!(condition)) {                                                     \
-            std::fprintf(stderr, "property broken: %s (line %d)\n", #condition, \
-                         __LINE__);                                             \
-            std::abort();                                                       \
-        }                                                                       \
+#define CHECK(condition)                                                                   \
+    do {                                                                                   \
+        if (!(condition)) {                                                                \
+            std::fprintf(stderr, "property broken: %s (line %d)\n", #condition, __LINE__); \
+            std::abort();                                                                  \
+        }                                                                                  \
     } while (false)
 
 // A line whose last character is a lead byte without its trail byte: written with CR LF

@@ -33,7 +33,8 @@ void TickByMouse(CheckListBox* box, int row) {
     const QModelIndex index = box->model()->index(row, 0);
     box->scrollTo(index);
     const QRect rect = box->visualRect(index);
-    QTest::mouseClick(box->viewport(), Qt::LeftButton, {}, QPoint(rect.left() + 8, rect.center().y()));
+    QTest::mouseClick(box->viewport(), Qt::LeftButton, {},
+                      QPoint(rect.left() + 8, rect.center().y()));
 }
 
 int CatalogueRowOf(std::string_view text) {
@@ -82,7 +83,8 @@ private slots:
         for (const char* item : {"{Aldur's Deception}", "Magic Amulets", "Gold"})
             TickByMouse(w.form->ItemsBox, CatalogueRowOf(item));
         QTest::mouseClick(w.form->BatchAdd, Qt::LeftButton);
-        for (int i = 0; i < w.form->ItemsBox->LineCount(); ++i) QVERIFY(!w.form->ItemsBox->IsTicked(i));
+        for (int i = 0; i < w.form->ItemsBox->LineCount(); ++i)
+            QVERIFY(!w.form->ItemsBox->IsTicked(i));
         QCOMPARE(w.form->PageControl1->currentIndex(), 0);
         QCOMPARE(w.form->MessageMemo->toPlainText(),
                  QStringLiteral("新添加了图像预览功能。\n成功添加  {Aldur's Deception}\n"
@@ -92,9 +94,11 @@ private slots:
             QByteArray(kBannerLine.data(), static_cast<qsizetype>(kBannerLine.size())) + "\r\n" +
             ";=============== G ===============\r\n;--------------- S ---------------\r\n"
             "[{Aldur's Deception}]\r\nCode=\"uul\"\r\n"
-            "Description=\xFF" "c2Set Item {Aldur's Deception} Dropped!\r\nLevel=Set\r\n"
+            "Description=\xFF"
+            "c2Set Item {Aldur's Deception} Dropped!\r\nLevel=Set\r\n"
             "Pickup=1\r\nLog=1\r\n\r\n"
-            "[Magic Amulets]\r\nCode=\"amu\"\r\nDescription=\xFF" "c3Magic Amulets Dropped!\r\n"
+            "[Magic Amulets]\r\nCode=\"amu\"\r\nDescription=\xFF"
+            "c3Magic Amulets Dropped!\r\n"
             "Level=Magic\r\nIdentified=0\r\nPickup=1\r\n\r\n"
             "[Gold]\r\nCode=\"gld\"\r\nPickup=1\r\n\r\n";
         QCOMPARE(ReadFile(path), expected);
@@ -104,7 +108,9 @@ private slots:
         Window w;
         ConfigTree& tree = w.form->Tree();
         Node* sub = tree.ChildAt(w.NodeAt(8), 0);
-        const std::string description = "Description=\xFF" "c4 \x81\x30 \xB1\xE0 Dropped!";
+        const std::string description =
+            "Description=\xFF"
+            "c4 \x81\x30 \xB1\xE0 Dropped!";
         Node* entry = tree.AppendChild(sub, "[\xB1\xE0\xBC\xAD]");
         tree.AppendChild(entry, description);
         tree.AppendChild(entry, "");
@@ -205,8 +211,9 @@ private slots:
         // Press on the entry (never clicked) and move: the view starts the drag itself.
         const QPoint start = w.form->OutputTree->visualRect(w.IndexOf(entry)).center();
         QTest::mousePress(viewport, Qt::LeftButton, {}, start);
-        QMouseEvent move(QEvent::MouseMove, QPointF(start + QPoint(0, 30)), QPointF(viewport->mapToGlobal(start + QPoint(0, 30))),
-                         Qt::NoButton, Qt::LeftButton, {});
+        QMouseEvent move(QEvent::MouseMove, QPointF(start + QPoint(0, 30)),
+                         QPointF(viewport->mapToGlobal(start + QPoint(0, 30))), Qt::NoButton,
+                         Qt::LeftButton, {});
         QApplication::sendEvent(viewport, &move);
         QCOMPARE(w.form->OutputTree->currentIndex(), w.IndexOf(entry));
         QVERIFY(!w.form->DropTarget());  // no node under the pointer yet during this drag

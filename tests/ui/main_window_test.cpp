@@ -31,12 +31,13 @@ namespace {
 const QByteArray kBanner(kBannerLine.data(), static_cast<qsizetype>(kBannerLine.size()));
 
 // A file in the layout the editor writes, with GBK text and a 0xFF description.
-const QByteArray kLayoutFile =
-    kBanner + "\r\n[config]\r\nPickupRadius=12\r\n\r\n"
-              ";=============== Set Items ===============\r\n"
-              ";--------------- \xB1\xE0\xBC\xAD ---------------\r\n"
-              "[{Aldur's Deception}]\r\nCode=\"uul\"\r\nDescription=\xFF" "c2Set Item Dropped!\r\n"
-              "Pickup=1\r\n\r\n";
+const QByteArray kLayoutFile = kBanner +
+                               "\r\n[config]\r\nPickupRadius=12\r\n\r\n"
+                               ";=============== Set Items ===============\r\n"
+                               ";--------------- \xB1\xE0\xBC\xAD ---------------\r\n"
+                               "[{Aldur's Deception}]\r\nCode=\"uul\"\r\nDescription=\xFF"
+                               "c2Set Item Dropped!\r\n"
+                               "Pickup=1\r\n\r\n";
 
 }  // namespace
 
@@ -70,15 +71,21 @@ private slots:
         QFETCH(bool, enabled);
         QFETCH(QString, text);
         Window w;
-        const QHash<QString, QWidget*> controls{
-            {"GroupNameEdit", w.form->GroupNameEdit}, {"AddGroupButton", w.form->AddGroupButton},
-            {"SubGroupButton", w.form->SubGroupButton}, {"ChangeGroupButton", w.form->ChangeGroupButton},
-            {"ItemNameEdit", w.form->ItemNameEdit},   {"AddButton", w.form->AddButton},
-            {"ModifyButton", w.form->ModifyButton},   {"DeleteButton", w.form->DeleteButton},
-            {"CodeEdit", w.form->CodeEdit},           {"DesMemo", w.form->DesMemo},
-            {"LevelName", w.form->LevelName},         {"CheckListBox1", w.form->CheckListBox1},
-            {"BatchAdd", w.form->BatchAdd},           {"OutputMemo", w.form->OutputMemo},
-            {"MessageMemo", w.form->MessageMemo}};
+        const QHash<QString, QWidget*> controls{{"GroupNameEdit", w.form->GroupNameEdit},
+                                                {"AddGroupButton", w.form->AddGroupButton},
+                                                {"SubGroupButton", w.form->SubGroupButton},
+                                                {"ChangeGroupButton", w.form->ChangeGroupButton},
+                                                {"ItemNameEdit", w.form->ItemNameEdit},
+                                                {"AddButton", w.form->AddButton},
+                                                {"ModifyButton", w.form->ModifyButton},
+                                                {"DeleteButton", w.form->DeleteButton},
+                                                {"CodeEdit", w.form->CodeEdit},
+                                                {"DesMemo", w.form->DesMemo},
+                                                {"LevelName", w.form->LevelName},
+                                                {"CheckListBox1", w.form->CheckListBox1},
+                                                {"BatchAdd", w.form->BatchAdd},
+                                                {"OutputMemo", w.form->OutputMemo},
+                                                {"MessageMemo", w.form->MessageMemo}};
         QWidget* widget = controls.value(control);
         QVERIFY(widget);
         QCOMPARE(widget->isEnabled(), enabled);
@@ -128,7 +135,8 @@ private slots:
         QTest::keyClick(box, Qt::Key_Space);
         QVERIFY(!box->IsTicked(0));
         const QRect entry = box->visualRect(box->model()->index(2, 0));
-        QTest::mouseClick(box->viewport(), Qt::LeftButton, {}, QPoint(entry.left() + 8, entry.center().y()));
+        QTest::mouseClick(box->viewport(), Qt::LeftButton, {},
+                          QPoint(entry.left() + 8, entry.center().y()));
         QVERIFY(box->IsTicked(2));
         QTest::keyClick(box, Qt::Key_Space);
         QVERIFY(!box->IsTicked(2));
@@ -136,16 +144,33 @@ private slots:
 
     void actionListHasEveryNamedCommand() {
         Window w;
-        const QStringList names{"TreeViewClickCheck", "ExitAction", "SaveAsAction", "OpenAction",
-                                "TreeViewDblClickAction", "AddItemAction", "ModifyAction",
-                                "DeleteItemAction", "CheckList", "ckDisall", "ckCode",
-                                "ckDescription", "ckLevel", "ckIdentified", "ckHasSockets",
-                                "ckIsEth", "ckPickup", "ckLog", "Preeview", "SaveFileAction",
+        const QStringList names{"TreeViewClickCheck",
+                                "ExitAction",
+                                "SaveAsAction",
+                                "OpenAction",
+                                "TreeViewDblClickAction",
+                                "AddItemAction",
+                                "ModifyAction",
+                                "DeleteItemAction",
+                                "CheckList",
+                                "ckDisall",
+                                "ckCode",
+                                "ckDescription",
+                                "ckLevel",
+                                "ckIdentified",
+                                "ckHasSockets",
+                                "ckIsEth",
+                                "ckPickup",
+                                "ckLog",
+                                "Preeview",
+                                "SaveFileAction",
                                 "ShowImgAction"};
         QCOMPARE(w.form->Actions().size(), names.size());
         for (const QString& name : names) QVERIFY2(w.form->Action(name), qPrintable(name));
-        QCOMPARE(w.form->Action("ckCode")->property("category").toString(), QStringLiteral("CheckList"));
-        QCOMPARE(w.form->Action("OpenAction")->property("category").toString(), QStringLiteral("FileAction"));
+        QCOMPARE(w.form->Action("ckCode")->property("category").toString(),
+                 QStringLiteral("CheckList"));
+        QCOMPARE(w.form->Action("OpenAction")->property("category").toString(),
+                 QStringLiteral("FileAction"));
         // Program code runs actions by name: the preset ticks its box.
         w.form->ExecuteAction("ckLog");
         QVERIFY(w.form->CheckListBox1->IsTicked(8));
@@ -273,8 +298,8 @@ private slots:
         const QString inMissingFolder = dir.filePath("nowhere/x.ini");
         w.dialogs.saveAnswers.enqueue(inMissingFolder);
         w.form->MenuSaveas->trigger();
-        QCOMPARE(w.dialogs.errors.last(), "Cannot create file \"" + inMissingFolder +
-                                              "\". No such file or directory.");
+        QCOMPARE(w.dialogs.errors.last(),
+                 "Cannot create file \"" + inMissingFolder + "\". No such file or directory.");
         // The tree, the preview and the message area stay as the Preview left them.
         QCOMPARE(w.form->PageControl1->currentIndex(), 1);
         QCOMPARE(w.form->Tree().NodeCount(), 11);
@@ -309,7 +334,8 @@ private slots:
 
     void modelMirrorsTheTreeThroughEveryChange() {
         Window w;
-        QAbstractItemModelTester tester(w.Model(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+        QAbstractItemModelTester tester(w.Model(),
+                                        QAbstractItemModelTester::FailureReportingMode::QtTest);
         ConfigTree& tree = w.form->Tree();
         Node* group = w.NodeAt(8);
         Node* sub = tree.ChildAt(group, 0);

@@ -90,13 +90,12 @@ void PreviewAreaTest::lineModel_data() {
     QTest::newRow("one line") << QByteArray("a") << 1 << 1 << QStringLiteral("a");
     QTest::newRow("no final break") << QByteArray("a\r\nb") << 2 << 2 << QStringLiteral("a\nb");
     QTest::newRow("final break") << QByteArray("a\r\nb\r\n") << 3 << 2 << QStringLiteral("a\nb\n");
-    QTest::newRow("empty last line") << QByteArray("a\r\n\r\n") << 3 << 2 << QStringLiteral("a\n\n");
-    QTest::newRow("lone CR and LF") << QByteArray("a\rb\nc") << 1 << 1
-                                    << "a" + cr + "b" + lf + "c";
+    QTest::newRow("empty last line")
+        << QByteArray("a\r\n\r\n") << 3 << 2 << QStringLiteral("a\n\n");
+    QTest::newRow("lone CR and LF") << QByteArray("a\rb\nc") << 1 << 1 << "a" + cr + "b" + lf + "c";
     QTest::newRow("CR before CR LF") << QByteArray("\r\r\n") << 2 << 1 << cr + "\n";
     QTest::newRow("LF behind CR LF") << QByteArray("\r\n\n") << 2 << 2 << "\n" + lf;
-    QTest::newRow("0xFF bytes") << QByteArray("\xFF\r\n\xFF\xFF") << 2 << 2
-                                << ff + "\n" + ff + ff;
+    QTest::newRow("0xFF bytes") << QByteArray("\xFF\r\n\xFF\xFF") << 2 << 2 << ff + "\n" + ff + ff;
     QTest::newRow("lone lead byte before CR LF")
         << QByteArray("\x81\r\nB") << 2 << 2 << Escape(0x81) + "\nB";
     QTest::newRow("GBK") << Gbk(u"预览\r\n结果") << 2 << 2 << QStringLiteral("预览\n结果");
@@ -165,7 +164,8 @@ void PreviewAreaTest::replaceLine() {
 // Many replacements, the same lines again and again, against the document's own replacement.
 void PreviewAreaTest::replaceLineAgreesWithTheDocument() {
     std::string text;
-    for (int i = 0; i < 50; ++i) text += "line " + std::to_string(i) + (i % 7 ? "\r\n" : "\r\n\r\n");
+    for (int i = 0; i < 50; ++i)
+        text += "line " + std::to_string(i) + (i % 7 ? "\r\n" : "\r\n\r\n");
     PreviewArea area;
     area.SetText(text);
     std::mt19937 random(7);
@@ -216,23 +216,23 @@ void PreviewAreaTest::keys_data() {
     const Qt::KeyboardModifiers ctrl = Qt::ControlModifier;
     QTestEventList typeAtStart;
     typeAtStart.addKeyClicks("xy");
-    QTestEventList typeOverSelection = keys({{Qt::Key_Right, none}, {Qt::Key_Right, shift},
-                                             {Qt::Key_Right, shift}});
+    QTestEventList typeOverSelection =
+        keys({{Qt::Key_Right, none}, {Qt::Key_Right, shift}, {Qt::Key_Right, shift}});
     typeOverSelection.addKeyClicks("x");
     QTestEventList typeAtEnd = keys({{Qt::Key_End, ctrl}});
     typeAtEnd.addKeyClicks("x");
-    QTestEventList typeTwoLinesUp = keys({{Qt::Key_End, ctrl}, {Qt::Key_Up, none},
-                                          {Qt::Key_Up, none}});
+    QTestEventList typeTwoLinesUp =
+        keys({{Qt::Key_End, ctrl}, {Qt::Key_Up, none}, {Qt::Key_Up, none}});
     typeTwoLinesUp.addKeyClicks("x");
 
-    QTest::newRow("typing at the start") << QByteArray("ab") << typeAtStart
-                                         << QByteArray("xyab") << true;
-    QTest::newRow("Enter splits the line") << QByteArray("ab") << keys({{Qt::Key_Right, none},
-                                                                        {Qt::Key_Return, none}})
-                                           << QByteArray("a\r\nb") << true;
-    QTest::newRow("Enter at the end") << QByteArray("ab") << keys({{Qt::Key_End, none},
-                                                                   {Qt::Key_Enter, none}})
-                                      << QByteArray("ab\r\n") << true;
+    QTest::newRow("typing at the start")
+        << QByteArray("ab") << typeAtStart << QByteArray("xyab") << true;
+    QTest::newRow("Enter splits the line")
+        << QByteArray("ab") << keys({{Qt::Key_Right, none}, {Qt::Key_Return, none}})
+        << QByteArray("a\r\nb") << true;
+    QTest::newRow("Enter at the end")
+        << QByteArray("ab") << keys({{Qt::Key_End, none}, {Qt::Key_Enter, none}})
+        << QByteArray("ab\r\n") << true;
     QTest::newRow("Backspace at a line start joins")
         << QByteArray("ab\r\ncd")
         << keys({{Qt::Key_Down, none}, {Qt::Key_Home, none}, {Qt::Key_Backspace, none}})
@@ -249,8 +249,14 @@ void PreviewAreaTest::keys_data() {
         << Gbk(u"中a") << keys({{Qt::Key_Right, none}, {Qt::Key_Backspace, none}})
         << QByteArray("a") << true;
     QTest::newRow("Backspace takes one stray byte")
-        << QByteArray("\xFF\xFF" "a") << keys({{Qt::Key_Right, none}, {Qt::Key_Backspace, none}})
-        << QByteArray("\xFF" "a") << true;
+        << QByteArray(
+               "\xFF\xFF"
+               "a")
+        << keys({{Qt::Key_Right, none}, {Qt::Key_Backspace, none}})
+        << QByteArray(
+               "\xFF"
+               "a")
+        << true;
     QTest::newRow("Delete takes a lone CR")
         << QByteArray("a\rb") << keys({{Qt::Key_Right, none}, {Qt::Key_Delete, none}})
         << QByteArray("ab") << true;
@@ -264,21 +270,24 @@ void PreviewAreaTest::keys_data() {
         << QByteArray("ab\r\ncd")
         << keys({{Qt::Key_Right, none}, {Qt::Key_Down, shift}, {Qt::Key_Delete, none}})
         << QByteArray("ad") << true;
-    QTest::newRow("Ctrl+End goes to the end") << QByteArray("ab\r\ncd") << typeAtEnd
-                                              << QByteArray("ab\r\ncdx") << true;
+    QTest::newRow("Ctrl+End goes to the end")
+        << QByteArray("ab\r\ncd") << typeAtEnd << QByteArray("ab\r\ncdx") << true;
     QTest::newRow("Up keeps the column over a short line")
         << QByteArray("aaa\r\na\r\naaa") << typeTwoLinesUp << QByteArray("aaax\r\na\r\naaa")
         << true;
     QTest::newRow("Ctrl+Backspace deletes a word")
         << QByteArray("ab cd") << keys({{Qt::Key_End, none}, {Qt::Key_Backspace, ctrl}})
         << QByteArray("ab ") << true;
-    QTest::newRow("moves edit nothing")
-        << QByteArray("ab\r\ncd")
-        << keys({{Qt::Key_Right, none}, {Qt::Key_Down, shift}, {Qt::Key_PageDown, none},
-                 {Qt::Key_Home, ctrl}, {Qt::Key_Left, none}, {Qt::Key_Right, ctrl}})
-        << QByteArray("ab\r\ncd") << false;
-    QTest::newRow("Tab inserts nothing") << QByteArray("ab") << keys({{Qt::Key_Tab, none}})
-                                         << QByteArray("ab") << false;
+    QTest::newRow("moves edit nothing") << QByteArray("ab\r\ncd")
+                                        << keys({{Qt::Key_Right, none},
+                                                 {Qt::Key_Down, shift},
+                                                 {Qt::Key_PageDown, none},
+                                                 {Qt::Key_Home, ctrl},
+                                                 {Qt::Key_Left, none},
+                                                 {Qt::Key_Right, ctrl}})
+                                        << QByteArray("ab\r\ncd") << false;
+    QTest::newRow("Tab inserts nothing")
+        << QByteArray("ab") << keys({{Qt::Key_Tab, none}}) << QByteArray("ab") << false;
 }
 
 void PreviewAreaTest::keys() {
@@ -327,10 +336,14 @@ void PreviewAreaTest::paste_data() {
     QTest::newRow("LF") << QStringLiteral("x\ny") << QByteArray("ax\r\nyb");
     QTest::newRow("CR LF") << QStringLiteral("x\r\ny") << QByteArray("ax\r\nyb");
     QTest::newRow("lone CR") << QStringLiteral("x\ry") << QByteArray("ax\r\nyb");
-    QTest::newRow("paragraph separator") << QStringLiteral("x") + QChar(QChar::ParagraphSeparator) + "y" << QByteArray("ax\r\nyb");
+    QTest::newRow("paragraph separator")
+        << QStringLiteral("x") + QChar(QChar::ParagraphSeparator) + "y" << QByteArray("ax\r\nyb");
     QTest::newRow("two breaks") << QStringLiteral("\n\n") << QByteArray("a\r\n\r\nb");
     QTest::newRow("escape of a CR") << "x" + Escape(0x0D) + "y" << QByteArray("ax\ryb");
-    QTest::newRow("escape of 0xFF") << Escape(0xFF) << QByteArray("a\xFF" "b");
+    QTest::newRow("escape of 0xFF") << Escape(0xFF)
+                                    << QByteArray(
+                                           "a\xFF"
+                                           "b");
     QTest::newRow("GBK") << QStringLiteral("预览") << Gbk(u"a预览b");
 }
 
@@ -351,7 +364,9 @@ void PreviewAreaTest::paste() {
 
 void PreviewAreaTest::copyAndCut() {
     PreviewArea area;
-    area.SetText("abc\r\n\xFF" "ef");
+    area.SetText(
+        "abc\r\n\xFF"
+        "ef");
     QSignalSpy edited(&area, &PreviewArea::textEdited);
     QClipboard* clipboard = QGuiApplication::clipboard();
     clipboard->clear();
@@ -370,7 +385,8 @@ void PreviewAreaTest::copyAndCut() {
 
     // Pasting what was cut gives back the bytes, the stray byte included.
     QTest::keyClick(&area, Qt::Key_V, Qt::ControlModifier);
-    QCOMPARE(Raw(area.Text()), QByteArray("abc\r\n\xFF" "ef"));
+    QCOMPARE(Raw(area.Text()), QByteArray("abc\r\n\xFF"
+                                          "ef"));
 
     QTest::keyClick(&area, Qt::Key_A, Qt::ControlModifier);
     QTest::keyClick(&area, Qt::Key_C, Qt::ControlModifier);
@@ -381,7 +397,8 @@ void PreviewAreaTest::copyAndCut() {
     clipboard->setText(QStringLiteral("kept"));
     QTest::keyClick(&area, Qt::Key_X, Qt::ControlModifier);
     QCOMPARE(clipboard->text(), QStringLiteral("kept"));
-    QCOMPARE(Raw(area.Text()), QByteArray("abc\r\n\xFF" "ef"));
+    QCOMPARE(Raw(area.Text()), QByteArray("abc\r\n\xFF"
+                                          "ef"));
 }
 
 // A line's bytes that GBK shows as escapes stay exactly as they are, whether another line or
@@ -532,7 +549,8 @@ void PreviewAreaTest::millionLines() {
     constexpr std::size_t kLines = 1'000'000;
     std::string text;
     text.reserve(kLines * 26);
-    for (std::size_t i = 0; i < kLines; ++i) text += "Entry" + std::to_string(i) + "=1,0,2,3,4,5\r\n";
+    for (std::size_t i = 0; i < kLines; ++i)
+        text += "Entry" + std::to_string(i) + "=1,0,2,3,4,5\r\n";
 
     PreviewArea area;
     area.resize(400, 450);

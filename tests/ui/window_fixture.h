@@ -64,7 +64,9 @@ struct Window {
         (void)QTest::qWaitForWindowExposed(form.get());
     }
 
-    ConfigTreeModel* Model() const { return static_cast<ConfigTreeModel*>(form->OutputTree->model()); }
+    ConfigTreeModel* Model() const {
+        return static_cast<ConfigTreeModel*>(form->OutputTree->model());
+    }
     QModelIndex IndexOf(const Node* node) const { return Model()->IndexOf(node); }
 
     // Clicks a node as the user would: makes it visible, then presses and releases on it.

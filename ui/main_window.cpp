@@ -277,6 +277,7 @@ void TMainForm::BuildControls() {
     DesMemo = Place<QPlainTextEdit>(GroupBox2, 136, 40, 121, 81);
     DesMemo->setPlainText(QStringLiteral("编辑物品描述"));
     DesMemo->installEventFilter(new SwallowEnter(DesMemo));
+    DesMemo->setTabChangesFocus(true);
     LevelName = Place<QComboBox>(GroupBox2, 136, 126, 121, 21);
     for (std::string_view level : kLevelNames)
         LevelName->addItem(QString::fromLatin1(level.data(), static_cast<qsizetype>(level.size())));
@@ -311,6 +312,7 @@ void TMainForm::BuildControls() {
     GroupBox4->setTitle(QStringLiteral("系统信息"));
     MessageMemo = Place<QPlainTextEdit>(GroupBox4, 0, 16, 353, 89);
     MessageMemo->setReadOnly(true);
+    MessageMemo->setTabChangesFocus(true);
     MessageMemo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     MessageMemo->setPlainText(QStringLiteral("新添加了图像预览功能。"));
     StartUpColour(MessageMemo);

@@ -25,6 +25,7 @@
 #include <QTabWidget>
 #include <QValidator>
 #include <climits>
+#include <functional>
 #include <vector>
 
 #include "catalogue/batch_add.h"
@@ -420,20 +421,21 @@ void TMainForm::BuildActions() {
         const QString name = QString::fromLatin1(entry.name);
         action->setObjectName(name);
         action->setProperty("category", QString::fromLatin1(entry.category));
-        if (entry.handler) {
-            connect(action, &QAction::triggered, this,
-                    [this, handler = entry.handler] { Guarded([&] { (this->*handler)(); }); });
-        } else {
-            connect(action, &QAction::triggered, this, [this, preset = presets.value(name)] {
-                Guarded([&] { (*editor_.*preset)(); });
-            });
-        }
+        std::function<void()> run;
+        if (entry.handler)
+            run = [this, handler = entry.handler] { (this->*handler)(); };
+        else
+            run = [this, preset = presets.value(name)] { (*editor_.*preset)(); };
+        connect(action, &QAction::triggered, this, [this, run] { Guarded(run); });
         actions_.insert(name, action);
+        handlers_.insert(name, std::move(run));
     }
 }
 
 void TMainForm::ExecuteAction(const QString& name) {
-    if (QAction* action = actions_.value(name)) action->trigger();
+    // Run inside the caller's handler: a failure ends the caller too (a Save whose Preview
+    // failed writes nothing).
+    if (const auto found = handlers_.constFind(name); found != handlers_.cend()) (*found)();
 }
 
 void TMainForm::WireEvents() {
@@ -469,9 +471,9 @@ void TMainForm::WireEvents() {
     connect(ModifyButton, &QPushButton::clicked, this, guard(&TMainForm::ModifyActionExecute));
     connect(DeleteButton, &QPushButton::clicked, this, guard(&TMainForm::DeleteItemActionExecute));
     connect(CheckListBox1, &CheckListBox::checkToggled, this, guard(&TMainForm::CheckListExecute));
-    connect(ItemsBox, &CheckListBox::keyReleased, this, [this] { ExecuteAction("ShowImgAction"); });
-    connect(ItemsBox, &CheckListBox::mouseReleased, this,
-            [this] { ExecuteAction("ShowImgAction"); });
+    const auto showImage = [this] { Guarded([this] { ExecuteAction("ShowImgAction"); }); };
+    connect(ItemsBox, &CheckListBox::keyReleased, this, showImage);
+    connect(ItemsBox, &CheckListBox::mouseReleased, this, showImage);
     connect(BatchAdd, &QPushButton::clicked, this, guard(&TMainForm::BatchAddClick));
 
     // The status bar follows the pointer whenever the program is idle.

@@ -3,6 +3,7 @@
 #include <QHash>
 #include <QMainWindow>
 #include <QPointer>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -40,7 +41,8 @@ public:
     explicit TMainForm(Dialogs& dialogs, QWidget* parent = nullptr);
     ~TMainForm() override;
 
-    // Runs the named action's handler at once (the action list of the window).
+    // Runs the named action's handler at once (the action list of the window); a failure goes
+    // to the handler that asked for it.
     void ExecuteAction(const QString& name);
     QAction* Action(const QString& name) const { return actions_.value(name); }
     const QHash<QString, QAction*>& Actions() const { return actions_; }
@@ -140,6 +142,7 @@ private:
     std::unique_ptr<WidgetPorts> ports_;
     std::unique_ptr<ItemEditor> editor_;
     QHash<QString, QAction*> actions_;
+    QHash<QString, std::function<void()>> handlers_;  // the same actions' handlers, by name
 
     std::string bannerLine_;
     std::string imageFolder_;

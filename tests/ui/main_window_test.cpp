@@ -199,6 +199,14 @@ private slots:
         QCOMPARE(ReadFile(path), kLayoutFile);
     }
 
+    void exitClosesAtOnceWithoutAsking() {
+        Window w;
+        w.form->Tree().AppendChild(nullptr, "an unsaved change");
+        QTest::keyClick(w.form->OutputTree, Qt::Key_X, Qt::AltModifier);
+        QVERIFY(!w.form->isVisible());
+        QVERIFY(w.dialogs.overwriteQuestions.isEmpty() && w.dialogs.errors.isEmpty());
+    }
+
     void openThenPreviewShowsTheBannerFirst() {
         Window w;
         const QString path = dir.filePath("nobanner.ini");

@@ -134,6 +134,26 @@ private slots:
         QCOMPARE(tree.ChildAt(entry, 0)->Text(), description + "x\r\nsecond");
     }
 
+    void tickingAPropertyBoxEnablesItsField() {
+        Window w;
+        Node* sub = w.form->Tree().ChildAt(w.NodeAt(8), 0);
+        w.Click(sub);
+        w.form->PageControl2->setCurrentIndex(0);
+        QVERIFY(w.form->CheckListBox1->isEnabled());
+        QVERIFY(!w.form->CodeEdit->isEnabled());
+        TickByMouse(w.form->CheckListBox1, 0);  // "Code"
+        QVERIFY(w.form->CheckListBox1->IsTicked(0));
+        QVERIFY(w.form->CodeEdit->isEnabled());
+        QCOMPARE(w.form->CodeEdit->palette().color(QPalette::Base),
+                 w.form->OutputMemo->palette().color(QPalette::Base));
+        TickByMouse(w.form->CheckListBox1, 2);  // "Type" can never be ticked
+        QVERIFY(!w.form->CheckListBox1->IsTicked(2));
+        TickByMouse(w.form->CheckListBox1, 0);
+        QVERIFY(!w.form->CodeEdit->isEnabled());
+        QCOMPARE(w.form->CodeEdit->palette().color(QPalette::Base),
+                 w.form->palette().color(QPalette::Window));
+    }
+
     void clicksOnlyAndNotKeyboardOrDragsSetTheCurrentNode() {
         Window w;
         Node* group = w.NodeAt(8);

@@ -347,7 +347,16 @@ PreviewArea::Position PreviewArea::Clamped(Position p) const {
 
 std::unique_ptr<QTextLayout> PreviewArea::Layout(
     const QString& text, const QList<QTextLayout::FormatRange>& formats) const {
-    auto layout = std::make_unique<QTextLayout>(text, font(), viewport());
+    // A line is laid out, and so shown, up to kMaxShownUnits only: laying out a line of ten
+    // million characters takes seconds, and it would on every paint, click and key. What lies
+    // beyond stays in the text, is edited and saved like the rest, but is not drawn.
+    QString shown = text;
+    if (shown.size() > kMaxShownUnits) {
+        qsizetype keep = kMaxShownUnits;
+        if (shown[keep - 1].isHighSurrogate()) --keep;
+        shown.truncate(keep);
+    }
+    auto layout = std::make_unique<QTextLayout>(shown, font(), viewport());
     QTextOption option;
     option.setWrapMode(QTextOption::NoWrap);
     option.setTextDirection(Qt::LeftToRight);
@@ -600,7 +609,9 @@ int PreviewArea::CaretWidth() const {
 int PreviewArea::ContentWidth() const {
     // The longest line's bytes times the average character width stands in for measuring every
     // line; lines laid out on screen that turn out wider widen it.
-    const long long estimate = static_cast<long long>(widestBytes_) * charWidth_;
+    const long long shownBytes = std::min<long long>(static_cast<long long>(widestBytes_),
+                                                     2 * static_cast<long long>(kMaxShownUnits));
+    const long long estimate = shownBytes * charWidth_;
     return ClampToInt(std::max<long long>(estimate, widestPixels_) + 2 * kMargin + CaretWidth());
 }
 

@@ -29,6 +29,8 @@ class PreviewArea : public QAbstractScrollArea {
 public:
     // The most text the area holds: SetText refuses more with "Text exceeds memo capacity".
     static constexpr std::size_t kMaxTextBytes = (std::size_t{1} << 31) - 1;
+    // The longest part of one line that is shown (UTF-16 units); the rest is kept, not drawn.
+    static constexpr qsizetype kMaxShownUnits = 20000;
 
     explicit PreviewArea(QWidget* parent = nullptr);
     ~PreviewArea() override;

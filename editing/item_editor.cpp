@@ -6,7 +6,6 @@
 #include <string_view>
 #include <utility>
 
-#include "document/config_text.h"
 #include "document/config_tree.h"
 #include "document/gbk_text.h"
 #include "document/line_forms.h"
@@ -273,17 +272,6 @@ void ItemEditor::ToggleFlag(PreviewLines& preview) {
     const int index = tree_.AbsoluteIndex(currentNode_);  // taken before anything changes
     tree_.SetNodeText(currentNode_, *toggled);
     preview.ReplaceLine(static_cast<std::size_t>(index), *toggled);
-}
-
-void ItemEditor::ToggleFlag(std::string& previewText) {
-    struct StringLines : PreviewLines {
-        std::string& text;
-        explicit StringLines(std::string& t) : text(t) {}
-        bool ReplaceLine(std::size_t i, std::string_view line) override {
-            return ReplacePreviewLine(text, i, line);
-        }
-    } lines(previewText);
-    ToggleFlag(lines);
 }
 
 }  // namespace gw

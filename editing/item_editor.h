@@ -64,8 +64,6 @@ public:
     // Flips the 0/1 flag line CurrentNode and puts the new text into the same line of
     // previewText (the preview area's text), when it has that line.
     void ToggleFlag(PreviewLines& preview);
-    // The same on a preview text held as one string.
-    void ToggleFlag(std::string& previewText);
 
     // For the window when opening a file clears the tree.
     void ClearCurrentNode() { currentNode_ = nullptr; }

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "document/config_text.h"
 #include "document/config_tree.h"
 #include "document/gbk_text.h"
 #include "editing/item_editor.h"
@@ -60,6 +61,15 @@ struct FakePanel : ItemPanel {
             if (ticks[box]) boxes.push_back(box);
         return boxes;
     }
+};
+
+// A preview text held as one string, as the preview area holds it line by line.
+struct StringPreview : PreviewLines {
+    explicit StringPreview(std::string& text) : text(text) {}
+    bool ReplaceLine(std::size_t i, std::string_view line) override {
+        return ReplacePreviewLine(text, i, line);
+    }
+    std::string& text;
 };
 
 // The tree view's selection. Like the view, it lets go of a node that leaves the tree.

@@ -97,8 +97,9 @@ TEST(FlagToggle, FlipsCurrentNodeAndTheSameLineOfThePreview) {
             expected[i] = std::string(2 * rig.tree.NodeLevel(changed), ' ') + c.newText;
         }
         std::string preview = PreviewTextOf(rig.tree);  // right after a Preview
+        test::StringPreview lines(preview);
 
-        rig.editor.ToggleFlag(preview);
+        rig.editor.ToggleFlag(lines);
         EXPECT_EQ(Outline(rig.tree), expected);
         EXPECT_EQ(preview, PreviewTextOf(rig.tree));  // only line i changed, breaks kept
         EXPECT_TRUE(rig.log.lines.empty());
@@ -109,8 +110,9 @@ TEST(FlagToggle, TwiceGivesBackTheFirstValueInTheTablesForm) {
     ToggleRig rig;
     rig.Click("pickup=1");
     std::string preview = PreviewTextOf(rig.tree);
-    rig.editor.ToggleFlag(preview);
-    rig.editor.ToggleFlag(preview);
+    test::StringPreview lines(preview);
+    rig.editor.ToggleFlag(lines);
+    rig.editor.ToggleFlag(lines);
     EXPECT_EQ(rig.editor.CurrentNode()->Text(), "Pickup=1");
     EXPECT_EQ(preview, PreviewTextOf(rig.tree));
 }
@@ -120,7 +122,8 @@ TEST(FlagToggle, LeavesAPreviewWithoutThatLineAlone) {
     rig.Click("pickup=1");
     const std::string initial = "\xD4\xA4\xC0\xC0\xBD\xE1\xB9\xFB";  // 预览结果, one line
     std::string preview = initial;
-    rig.editor.ToggleFlag(preview);
+    test::StringPreview lines(preview);
+    rig.editor.ToggleFlag(lines);
     EXPECT_EQ(rig.editor.CurrentNode()->Text(), "Pickup=0");
     EXPECT_EQ(preview, initial);
 }

@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <QStyleOptionViewItem>
 #include <QStyledItemDelegate>
+#include <algorithm>
 
 namespace gw {
 
@@ -24,6 +25,12 @@ public:
             option->palette.setCurrentColorGroup(QPalette::Disabled);
         }
     }
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        QSize size = QStyledItemDelegate::sizeHint(option, index);
+        const auto* box = static_cast<const CheckListBox*>(parent());
+        if (box->FitsRowsToHeight()) size.setHeight(box->FittedRowHeight());
+        return size;
+    }
 };
 
 }  // namespace
@@ -32,6 +39,23 @@ CheckListBox::CheckListBox(QWidget* parent) : QListWidget(parent) {
     setItemDelegate(new EntryDelegate(this));
     setSelectionMode(SingleSelection);
     setUniformItemSizes(true);
+}
+
+void CheckListBox::SetFitRowsToHeight(bool fit) {
+    fitRows_ = fit;
+    if (fit) setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scheduleDelayedItemsLayout();
+}
+
+int CheckListBox::FittedRowHeight() const {
+    // The frame's inside, which the viewport fills once shown: a list on a page not yet shown
+    // has not laid its viewport out.
+    return std::max(1, contentsRect().height() / std::max(1, count()));
+}
+
+void CheckListBox::resizeEvent(QResizeEvent* event) {
+    QListWidget::resizeEvent(event);
+    if (fitRows_) scheduleDelayedItemsLayout();  // the rows follow the new height
 }
 
 void CheckListBox::AddLine(const QString& text) {
@@ -87,6 +111,7 @@ void CheckListBox::focusInEvent(QFocusEvent* event) {
 }
 
 void CheckListBox::keyPressEvent(QKeyEvent* event) {
+    if (!event->isAutoRepeat()) pressedKeys_.insert(event->key());
     if (event->key() == Qt::Key_Space && event->modifiers() == Qt::NoModifier) {
         ToggleByUser(CurrentLine());
         event->accept();
@@ -97,7 +122,16 @@ void CheckListBox::keyPressEvent(QKeyEvent* event) {
 
 void CheckListBox::keyReleaseEvent(QKeyEvent* event) {
     QListWidget::keyReleaseEvent(event);
+    // Only the release of a key pressed here counts: the Return that closed a box raised from
+    // this list must not raise it again on its way up.
+    if (!pressedKeys_.contains(event->key())) return;
+    if (!event->isAutoRepeat()) pressedKeys_.remove(event->key());
     emit keyReleased();
+}
+
+void CheckListBox::focusOutEvent(QFocusEvent* event) {
+    pressedKeys_.clear();  // their releases go elsewhere
+    QListWidget::focusOutEvent(event);
 }
 
 void CheckListBox::mousePressEvent(QMouseEvent* event) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QListWidget>
+#include <QSet>
 
 namespace gw {
 
@@ -21,6 +22,10 @@ public:
     void SetEntryEnabled(int row, bool enabled);
     // The current line, or -1 while none has been made current.
     int CurrentLine() const;
+    // With fitting on, the rows share the list's height, so every line shows without scrolling.
+    void SetFitRowsToHeight(bool fit);
+    bool FitsRowsToHeight() const { return fitRows_; }
+    int FittedRowHeight() const;
 
 signals:
     // The user ticked or unticked an enabled entry.
@@ -32,6 +37,8 @@ protected:
     void focusInEvent(QFocusEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void keyReleaseEvent(QKeyEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
@@ -39,6 +46,9 @@ protected:
 private:
     bool OnCheckSquare(int row, const QPoint& position) const;
     void ToggleByUser(int row);
+
+    bool fitRows_ = false;
+    QSet<int> pressedKeys_;  // keys pressed in this list whose release is still to come
 };
 
 }  // namespace gw

@@ -33,6 +33,9 @@ QString RunFileDialog(QWidget* parent, const QString& startPath, QFileDialog::Ac
     return dialog.selectedFiles().constFirst();
 }
 
+// Every box shows its text as it stands: a path holding "<b>" is no markup.
+void ShowAsPlainText(QMessageBox& box) { box.setTextFormat(Qt::PlainText); }
+
 }  // namespace
 
 QString QtDialogs::OpenFileName(QWidget* parent, const QString& startPath) {
@@ -47,6 +50,7 @@ bool QtDialogs::ConfirmOverwrite(QWidget* parent, const QString& path) {
     QMessageBox box(QMessageBox::Question, QStringLiteral("Confirm"),
                     QStringLiteral("Overwrite ") + path + QStringLiteral("?"),
                     QMessageBox::Yes | QMessageBox::No, parent);
+    ShowAsPlainText(box);
     box.setDefaultButton(QMessageBox::Yes);
     return box.exec() == QMessageBox::Yes;
 }
@@ -55,12 +59,14 @@ bool QtDialogs::ConfirmDelete(QWidget* parent) {
     QMessageBox box(QMessageBox::NoIcon, QStringLiteral("警告！"),
                     QStringLiteral("删除操作无法恢复！\n\n确定要删除吗？"),
                     QMessageBox::Yes | QMessageBox::No, parent);
+    ShowAsPlainText(box);
     box.setDefaultButton(QMessageBox::No);
     return box.exec() == QMessageBox::Yes;
 }
 
 void QtDialogs::ShowError(QWidget* parent, const QString& message) {
     QMessageBox box(QMessageBox::Critical, kApplicationTitle, message, QMessageBox::Ok, parent);
+    ShowAsPlainText(box);
     box.setDefaultButton(QMessageBox::Ok);
     box.exec();
 }

@@ -12,6 +12,7 @@
 #include <QFrame>
 #include <QGroupBox>
 #include <QImageReader>
+#include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -23,9 +24,9 @@
 #include <QStatusBar>
 #include <QTabBar>
 #include <QTabWidget>
-#include <QValidator>
 #include <climits>
 #include <functional>
+#include <limits>
 #include <vector>
 
 #include "catalogue/batch_add.h"
@@ -44,6 +45,7 @@
 #include "ui/gbk_codec.h"
 #include "ui/output_tree_view.h"
 #include "ui/preview_area.h"
+#include "ui/single_line_validator.h"
 #include "ui/widget_ports.h"
 
 namespace gw {
@@ -51,16 +53,6 @@ namespace gw {
 namespace {
 
 const char* const kHintProperty = "hint";
-
-// CodeEdit takes at most three typed characters. A validator limits typing only, unlike
-// QLineEdit::setMaxLength, which would also cut the codes the program puts in.
-class ThreeCharacters : public QValidator {
-public:
-    using QValidator::QValidator;
-    State validate(QString& input, int&) const override {
-        return input.toUcs4().size() <= 3 ? Acceptable : Invalid;
-    }
-};
 
 // In the description field the Enter key inserts nothing; a pasted line break still arrives.
 class SwallowEnter : public QObject {
@@ -179,6 +171,11 @@ std::string WorkingDirectory() {
     return ::getcwd(buffer.data(), buffer.size()) ? std::string(buffer.data()) : std::string();
 }
 
+// A caption shows "[*]" as Qt's modified marker; doubled, it shows as itself.
+QString CaptionText(QString text) {
+    return text.replace(QStringLiteral("[*]"), QStringLiteral("[*][*]"));
+}
+
 std::string LocalPath(const QString& path) { return QFile::encodeName(path).toStdString(); }
 
 }  // namespace
@@ -268,11 +265,13 @@ void TMainForm::BuildControls() {
     for (const char* box : {"Code", "Description", "Type", "Level", "Identified=0", "HasSockets=1",
                             "isEthereal=1", "Pickup=1", "Log=1"})
         CheckListBox1->AddLine(QString::fromLatin1(box));
+    CheckListBox1->SetFitRowsToHeight(true);  // all nine boxes in sight
     SetHint(CheckListBox1, QStringLiteral("手动添加时，选取你需要保存的代码项。"));
     BoldLabel(GroupBox2, QStringLiteral("Code=\""), 136, 20);
     CodeEdit = Place<QLineEdit>(GroupBox2, 182, 16, 35, 21);
     CodeEdit->setText(QStringLiteral("abc"));
-    CodeEdit->setValidator(new ThreeCharacters(CodeEdit));
+    // At most three characters typed or pasted; the codes the program puts in are never cut.
+    CodeEdit->setValidator(new SingleLineValidator(CodeEdit, 3));
     SetHint(CodeEdit, QStringLiteral("代码，最多3位"));
     BoldLabel(GroupBox2, QStringLiteral("\""), 218, 20);
     DesMemo = Place<QPlainTextEdit>(GroupBox2, 136, 40, 121, 81);
@@ -287,6 +286,12 @@ void TMainForm::BuildControls() {
     for (QWidget* field :
          std::initializer_list<QWidget*>{ItemNameEdit, CodeEdit, DesMemo, LevelName})
         StartUpColour(field);
+    // Names have no length limit (Qt's default would cut them at 32,767 characters) and never
+    // take a line break.
+    for (QLineEdit* name : {GroupNameEdit, ItemNameEdit}) {
+        name->setMaxLength(std::numeric_limits<int>::max());
+        name->setValidator(new SingleLineValidator(name));
+    }
     for (QWidget* control : std::initializer_list<QWidget*>{
              GroupNameEdit, AddGroupButton, SubGroupButton, ChangeGroupButton, ItemNameEdit,
              AddButton, ModifyButton, CheckListBox1, CodeEdit, DesMemo, LevelName})
@@ -326,6 +331,29 @@ void TMainForm::BuildControls() {
     PageControl2->setCurrentIndex(1);
     SetPreviewText(EncodeGbk(u"预览结果"));
 
+    // The controls go by their names, for tests and accessibility tools.
+    const std::pair<QWidget*, const char*> names[] = {
+        {GroupBox3, "GroupBox3"},
+        {GroupBox2, "GroupBox2"},
+        {GroupBox4, "GroupBox4"},
+        {GroupNameEdit, "GroupNameEdit"},
+        {AddGroupButton, "AddGroupButton"},
+        {SubGroupButton, "SubGroupButton"},
+        {ChangeGroupButton, "ChangeGroupButton"},
+        {ItemNameEdit, "ItemNameEdit"},
+        {AddButton, "AddButton"},
+        {ModifyButton, "ModifyButton"},
+        {DeleteButton, "DeleteButton"},
+        {CheckListBox1, "CheckListBox1"},
+        {CodeEdit, "CodeEdit"},
+        {DesMemo, "DesMemo"},
+        {LevelName, "LevelName"},
+        {Image1, "Image1"},
+        {BatchAdd, "BatchAdd"},
+        {MessageMemo, "MessageMemo"},
+    };
+    for (const auto& [widget, name] : names) widget->setObjectName(QString::fromLatin1(name));
+
     // Keyboard order inside each container.
     setTabOrder(PageControl1, PageControl2);
     setTabOrder(PageControl2, MessageMemo);
@@ -364,11 +392,13 @@ void TMainForm::BuildMenu() {
 
 template <typename Handler>
 void TMainForm::Guarded(Handler&& handler) {
+    ++handlerDepth_;
     try {
         handler();
     } catch (const std::exception& error) {
         ShowError(error.what());
     }
+    if (--handlerDepth_ == 0) FollowSelection();
 }
 
 void TMainForm::ShowError(const std::string& message) {
@@ -450,6 +480,8 @@ void TMainForm::WireEvents() {
 
     connect(OutputTree, &OutputTreeView::clicked, this,
             guard(&TMainForm::TreeViewClickCheckExecute));
+    connect(OutputTree->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            &TMainForm::SelectionChanged);
     connect(OutputTree, &OutputTreeView::doubleClicked, this,
             guard(&TMainForm::TreeViewDblClickActionExecute));
     connect(OutputTree, &OutputTreeView::dragStarted, this, [this] { dropTarget_ = nullptr; });
@@ -552,7 +584,7 @@ void TMainForm::OpenActionExecute() {
         std::string text = LoadTextFile(LocalPath(path));
         currentFileName_ = path;
         MenuSave->setEnabled(true);
-        setWindowTitle(windowTitle() + QStringLiteral("  ") + path);
+        setWindowTitle(windowTitle() + QStringLiteral("  ") + CaptionText(path));
         model_->BeginBulkChange();
         editor_->ClearCurrentNode();
         tree_.ClearTree();
@@ -594,6 +626,28 @@ void TMainForm::ExitActionExecute() { close(); }
 
 // ---- Tree and panel commands ---------------------------------------------------------------
 
+// The highlighted row is the row the commands act on: whenever another node becomes selected
+// (mouse, keyboard, the start of a drag, a find), the selection command runs for it, as a click
+// would. A selection that changes while a handler runs (Qt moves it when rows are removed, a
+// drop or an undo selects a node) is followed once the handler is done, so no command sees
+// the panel reloaded halfway through; it runs then only when CurrentNode is not already the
+// selected node.
+void TMainForm::SelectionChanged() {
+    if (handlerDepth_ > 0) {
+        selectionPending_ = true;
+        return;
+    }
+    if (ports_->SelectedNode()) Guarded([this] { ExecuteAction("TreeViewClickCheck"); });
+}
+
+void TMainForm::FollowSelection() {
+    if (!selectionPending_) return;
+    selectionPending_ = false;
+    Node* selected = ports_->SelectedNode();
+    if (selected && selected != CurrentNode())
+        Guarded([this] { ExecuteAction("TreeViewClickCheck"); });
+}
+
 void TMainForm::TreeViewClickCheckExecute() { editor_->TreeViewClickCheck(); }
 
 void TMainForm::TreeViewDblClickActionExecute() { editor_->ToggleFlag(*ports_); }
@@ -634,7 +688,8 @@ void TMainForm::ShowImgActionExecute() {
     const std::string path =
         PicturePath(imageFolder_, ItemCatalogue::LineAt(static_cast<std::size_t>(line)));
     const QString file = QFile::decodeName(QByteArray::fromStdString(path));
-    if (!QFileInfo::exists(file)) {
+    // Only a regular file is a picture: a folder of that name hides the picture like no file.
+    if (!QFileInfo(file).isFile()) {
         Image1->hide();
         return;
     }

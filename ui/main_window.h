@@ -134,6 +134,9 @@ private:
     void WireEvents();
     void ApplyExpansion(Node* node);
     void UpdateStatusHint();
+    // The tree's selected node changed: the selection command follows it (see the .cpp).
+    void SelectionChanged();
+    void FollowSelection();
 
     Dialogs& dialogs_;
     ConfigTree tree_;
@@ -151,6 +154,8 @@ private:
     QString lastSavePath_;
 
     QString shownHint_;
+    int handlerDepth_ = 0;           // handlers running, nested ones included
+    bool selectionPending_ = false;  // the selection changed while a handler ran
 };
 
 // "." is appended when the message's last character sorts after "." in byte order.

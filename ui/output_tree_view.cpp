@@ -2,9 +2,12 @@
 
 #include <QApplication>
 #include <QDrag>
+#include <QHeaderView>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScrollBar>
+#include <QWheelEvent>
 
 namespace gw {
 
@@ -20,6 +23,13 @@ OutputTreeView::OutputTreeView(QWidget* parent) : QTreeView(parent) {
     setIndentation(19);
     setRootIsDecorated(true);
     setUniformRowHeights(true);
+    // Long lines scroll sideways instead of being cut with an ellipsis.
+    header()->setStretchLastSection(false);
+    header()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    setHorizontalScrollMode(ScrollPerPixel);
+    setTextElideMode(Qt::ElideNone);
+    // A right-click selects like a left one and opens no menu.
+    setContextMenuPolicy(Qt::NoContextMenu);
 }
 
 void OutputTreeView::mousePressEvent(QMouseEvent* event) {
@@ -30,8 +40,8 @@ void OutputTreeView::mousePressEvent(QMouseEvent* event) {
         dragging_ = false;
     }
     // A press on empty space keeps the selection: a click there re-runs the selection command
-    // for the node that stays selected.
-    if (indexAt(event->position().toPoint()).isValid() || event->button() != Qt::LeftButton)
+    // for the node that stays selected. A press of any button on a node selects it.
+    if (indexAt(event->position().toPoint()).isValid())
         QTreeView::mousePressEvent(event);
     else
         event->accept();
@@ -78,6 +88,7 @@ void OutputTreeView::StartDrag() {
     auto* drag = new QDrag(this);
     drag->setMimeData(mime);
     drag->exec(Qt::MoveAction);
+    qApp->removeEventFilter(this);
     // The drag has ended (dropped or cancelled). dragging_ stays set until the next press, so
     // that a release still to come is no click.
     leftPressed_ = false;
@@ -97,22 +108,46 @@ void OutputTreeView::ReportDragAt(const QPoint& position) {
 void OutputTreeView::dragEnterEvent(QDragEnterEvent* event) {
     if (!event->mimeData()->hasFormat(kDragMimeType)) return event->ignore();
     event->acceptProposedAction();
+    // The toolkit's drag swallows every wheel event while it runs; this filter, installed after
+    // it, sees them first and scrolls the tree.
+    qApp->removeEventFilter(this);
+    qApp->installEventFilter(this);
     ReportDragAt(event->position().toPoint());
 }
 
 void OutputTreeView::dragMoveEvent(QDragMoveEvent* event) {
     if (!event->mimeData()->hasFormat(kDragMimeType)) return event->ignore();
-    // Accepted everywhere: the rules are applied only at the drop.
+    // The base class scrolls while the pointer is near an edge; the drop rules are the
+    // window's, so the event is accepted everywhere whatever the base class decided.
+    QTreeView::dragMoveEvent(event);
     event->acceptProposedAction();
     ReportDragAt(event->position().toPoint());
 }
 
 void OutputTreeView::dragLeaveEvent(QDragLeaveEvent* event) {
+    stopAutoScroll();
+    qApp->removeEventFilter(this);
     event->accept();
     emit dragOver(QModelIndex());
 }
 
+bool OutputTreeView::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Wheel && watched->isWidgetType() &&
+        (watched == viewport() || viewport()->isAncestorOf(static_cast<QWidget*>(watched)))) {
+        const auto* wheel = static_cast<QWheelEvent*>(event);
+        const double notches = wheel->angleDelta().y() / 120.0;
+        QScrollBar* bar = verticalScrollBar();
+        bar->setValue(bar->value() -
+                      qRound(notches * QApplication::wheelScrollLines() * bar->singleStep()));
+        ReportDragAt(viewport()->mapFromGlobal(wheel->globalPosition().toPoint()));
+        return true;
+    }
+    return QTreeView::eventFilter(watched, event);
+}
+
 void OutputTreeView::dropEvent(QDropEvent* event) {
+    stopAutoScroll();
+    qApp->removeEventFilter(this);
     if (!event->mimeData()->hasFormat(kDragMimeType)) return event->ignore();
     event->acceptProposedAction();
     ReportDragAt(event->position().toPoint());

@@ -2,17 +2,21 @@
 // toggles, drag and drop and item pictures.
 #include <unistd.h>
 
+#include <QClipboard>
 #include <QComboBox>
 #include <QDir>
 #include <QDragMoveEvent>
+#include <QHeaderView>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QWheelEvent>
 
 #include "catalogue/item_catalogue.h"
 #include "document/config_text.h"
@@ -154,20 +158,234 @@ private slots:
                  w.form->palette().color(QPalette::Window));
     }
 
-    void clicksOnlyAndNotKeyboardOrDragsSetTheCurrentNode() {
+    // However the highlight moves, the highlighted node is the one the commands act on.
+    void everySelectionChangeSetsTheCurrentNode_data() {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("left click") << "left";
+        QTest::newRow("right click") << "right";
+        QTest::newRow("Down key") << "down";
+        QTest::newRow("start of a drag") << "drag";
+    }
+    void everySelectionChangeSetsTheCurrentNode() {
+        QFETCH(QString, how);
         Window w;
         Node* group = w.NodeAt(8);
+        Node* first = w.form->Tree().ChildAt(group, 0);
+        w.form->OutputTree->expand(w.IndexOf(group));
         w.Click(group);
         QCOMPARE(w.form->CurrentNode(), group);
-        QVERIFY(w.form->AddGroupButton->isEnabled());
-        // The keyboard moves the selection but not CurrentNode.
+        QWidget* viewport = w.form->OutputTree->viewport();
+        const QPoint at = w.form->OutputTree->visualRect(w.IndexOf(first)).center();
+        if (how == "left") {
+            QTest::mouseClick(viewport, Qt::LeftButton, {}, at);
+        } else if (how == "right") {
+            QTest::mouseClick(viewport, Qt::RightButton, {}, at);
+            QVERIFY(!QApplication::activePopupWidget());  // no menu
+        } else if (how == "down") {
+            w.form->OutputTree->setFocus();
+            QTest::keyClick(w.form->OutputTree, Qt::Key_Down);
+        } else {
+            QTest::mousePress(viewport, Qt::LeftButton, {}, at);
+            // The drag's own event loop ends at once on the offscreen platform.
+            QMouseEvent move(QEvent::MouseMove, QPointF(at + QPoint(0, 30)),
+                             QPointF(viewport->mapToGlobal(at + QPoint(0, 30))), Qt::NoButton,
+                             Qt::LeftButton, {});
+            QApplication::sendEvent(viewport, &move);
+            QTest::mouseRelease(viewport, Qt::LeftButton, {}, at);
+        }
+        QCOMPARE(w.form->OutputTree->currentIndex(), w.IndexOf(first));
+        QCOMPARE(w.form->CurrentNode(), first);
+        // The panel shows the subgroup's level: the add button is on, the group button off.
+        QVERIFY(w.form->AddButton->isEnabled());
+        QVERIFY(!w.form->AddGroupButton->isEnabled());
+        // 删除 + Yes removes the highlighted node and no other.
+        Node* second = w.form->Tree().ChildAt(group, 1);
+        const int removed =
+            w.form->Tree().AbsoluteIndex(second) - w.form->Tree().AbsoluteIndex(first);
+        const int before = w.form->Tree().NodeCount();
+        w.dialogs.deleteAnswers.enqueue(true);
+        QTest::mouseClick(w.form->DeleteButton, Qt::LeftButton);
+        QCOMPARE(w.form->Tree().NodeCount(), before - removed);
+        QCOMPARE(w.form->Tree().ChildAt(group, 0), second);
+        // The selection command followed Qt's new selection after the removal.
+        QCOMPARE(w.form->CurrentNode(), w.Model()->NodeOf(w.form->OutputTree->currentIndex()));
+    }
+
+    void clickOnEmptySpaceRerunsTheSelectionCommand() {
+        Window w;
+        w.Click(w.NodeAt(8));
         w.form->OutputTree->setFocus();
-        QTest::keyClick(w.form->OutputTree, Qt::Key_Down);
-        QVERIFY(w.form->OutputTree->currentIndex() != w.IndexOf(group));
-        QCOMPARE(w.form->CurrentNode(), group);
-        // A click on empty space runs the selection command for the node that stays selected.
+        QTest::keyClick(w.form->OutputTree, Qt::Key_End);
+        Node* last = w.Model()->NodeOf(w.form->OutputTree->currentIndex());
+        QCOMPARE(w.form->CurrentNode(), last);
         QTest::mouseClick(w.form->OutputTree->viewport(), Qt::LeftButton, {}, QPoint(200, 440));
-        QCOMPARE(w.form->CurrentNode(), w.NodeAt(21));
+        QCOMPARE(w.form->CurrentNode(), last);
+    }
+
+    // Rows that Qt selects while a command runs are followed only once it is done: a modify
+    // from a property line reads the panel as the user left it.
+    void modifyFromAPropertyLineKeepsThePanelInput() {
+        Window w;
+        ConfigTree& tree = w.form->Tree();
+        Node* sub = tree.ChildAt(w.NodeAt(8), 0);
+        Node* entry = tree.AppendChild(sub, "[Old]");
+        Node* code = tree.AppendChild(entry, "Code=\"abc\"");
+        tree.AppendChild(entry, "");
+        tree.ExpandSubtree(w.NodeAt(8));
+        w.Click(code);
+        w.form->ItemNameEdit->setText("New");
+        QTest::mouseClick(w.form->ModifyButton, Qt::LeftButton);
+        QCOMPARE(entry->Text(), std::string("[New]"));
+        QCOMPARE(w.form->CurrentNode(), entry);
+        QCOMPARE(w.Model()->NodeOf(w.form->OutputTree->currentIndex()), entry);
+    }
+
+    // What a paste or a drop leaves in a single-line field.
+    void singleLineFieldsStaySingleLine_data() {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<int>("cursor");
+        QTest::addColumn<QString>("inserted");
+        QTest::addColumn<bool>("drop");
+        QTest::addColumn<QString>("after");
+        const QString crEscape = QString::fromUcs4(U"a\U000F000Db");
+        const QString longName(40000, u'n');
+        QTest::newRow("name, CR LF") << "ItemNameEdit"
+                                     << "" << 0 << "a\r\nb" << false << "a";
+        QTest::newRow("group, LF mid-text") << "GroupNameEdit"
+                                            << "xy" << 1 << "a\nb" << false << "xay";
+        QTest::newRow("name, lone CR") << "ItemNameEdit"
+                                       << "" << 0 << "one\rtwo" << false << "one";
+        QTest::newRow("name, dropped") << "ItemNameEdit"
+                                       << "z" << 1 << "a\r\nb" << true << "za";
+        QTest::newRow("name, a CR byte's escape stays") << "ItemNameEdit"
+                                                        << "" << 0 << crEscape << false << crEscape;
+        QTest::newRow("name, no length limit") << "ItemNameEdit"
+                                               << "" << 0 << longName << false << longName;
+        QTest::newRow("code, first three") << "CodeEdit"
+                                           << "" << 0 << "abcdef" << false << "abc";
+        QTest::newRow("code, room for two") << "CodeEdit"
+                                            << "a" << 1 << "xyz\r\nq" << false << "axy";
+        QTest::newRow("code, break first") << "CodeEdit"
+                                           << "" << 0 << "ab\r\ncd" << false << "ab";
+        QTest::newRow("code, full") << "CodeEdit"
+                                    << "abc" << 1 << "x" << false << "abc";
+    }
+    void singleLineFieldsStaySingleLine() {
+        QFETCH(QString, field);
+        QFETCH(QString, before);
+        QFETCH(int, cursor);
+        QFETCH(QString, inserted);
+        QFETCH(bool, drop);
+        QFETCH(QString, after);
+        Window w;
+        auto* edit = w.form->findChild<QLineEdit*>(field);
+        QVERIFY(edit);
+        edit->setEnabled(true);
+        edit->setText(before);
+        edit->setCursorPosition(cursor);
+        edit->setFocus();
+        if (drop) {
+            QMimeData mime;
+            mime.setText(inserted);
+            const QPoint at(edit->width() - 2, edit->height() / 2);  // behind the text
+            QDragEnterEvent enter(at, Qt::CopyAction, &mime, Qt::LeftButton, {});
+            QApplication::sendEvent(edit, &enter);
+            QDropEvent dropped(QPointF(at), Qt::CopyAction, &mime, Qt::LeftButton, {});
+            QApplication::sendEvent(edit, &dropped);
+        } else {
+            QGuiApplication::clipboard()->setText(inserted);
+            QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
+        }
+        QCOMPARE(edit->text(), after);
+    }
+
+    void aPastedTwoLineNameAddsOneLine() {
+        Window w;
+        Node* sub = w.form->Tree().ChildAt(w.NodeAt(8), 0);
+        w.Click(sub);
+        TickByMouse(w.form->CheckListBox1, kPickupBox);
+        w.form->ItemNameEdit->selectAll();
+        QGuiApplication::clipboard()->setText("Two\r\nLines");
+        QTest::keyClick(w.form->ItemNameEdit, Qt::Key_V, Qt::ControlModifier);
+        QTest::mouseClick(w.form->AddButton, Qt::LeftButton);
+        Node* entry = w.form->Tree().ChildAt(sub, w.form->Tree().ChildCount(sub) - 1);
+        QCOMPARE(entry->Text(), std::string("[Two]"));
+        // The whole document reads back with the same lines.
+        const std::string text = PreviewTextOf(w.form->Tree());
+        QCOMPARE(SplitPreviewLines(text).size(), std::size_t(w.form->Tree().NodeCount()));
+    }
+
+    void aLongNameLoadsWhole() {
+        Window w;
+        Node* sub = w.form->Tree().ChildAt(w.NodeAt(8), 0);
+        const std::string name(40000, 'n');
+        Node* entry = w.form->Tree().AppendChild(sub, "[" + name + "]");
+        w.form->Tree().ExpandSubtree(w.NodeAt(8));
+        w.Click(entry);
+        QCOMPARE(w.form->ItemNameEdit->text().size(), qsizetype(40000));
+    }
+
+    void allPropertyBoxesShowWithoutScrolling() {
+        Window w;
+        CheckListBox* box = w.form->CheckListBox1;
+        w.form->PageControl2->setCurrentIndex(0);  // the manual-add page
+        QCoreApplication::processEvents();         // the rows are laid out
+        QCOMPARE(box->size(), QSize(121, 125));
+        QCOMPARE(box->verticalScrollBar()->maximum(), 0);
+        for (int row = 0; row < box->LineCount(); ++row)
+            QVERIFY2(box->viewport()->rect().contains(box->visualRect(box->model()->index(row, 0))),
+                     qPrintable(box->item(row)->text()));
+    }
+
+    void longTreeLinesScrollInsteadOfBeingCut() {
+        Window w;
+        const std::string line = ";" + std::string(300, 'w');
+        Node* node = w.form->Tree().AppendChild(nullptr, line);
+        QTreeView* view = w.form->OutputTree;
+        view->scrollTo(w.IndexOf(node));
+        QCoreApplication::processEvents();
+        const int textWidth = view->fontMetrics().horizontalAdvance(QString::fromStdString(line));
+        QVERIFY(view->horizontalScrollBar()->maximum() > 0);
+        QVERIFY(view->visualRect(w.IndexOf(node)).width() >= textWidth);
+    }
+
+    // While an entry is dragged, the tree scrolls near its edges and with the wheel, so the
+    // entry can be dropped on a node out of view.
+    void theTreeScrollsDuringADrag() {
+        Window w;
+        ConfigTree& tree = w.form->Tree();
+        for (int i = 0; i < 200; ++i) tree.AppendChild(nullptr, ";row " + std::to_string(i));
+        QTreeView* view = w.form->OutputTree;
+        QWidget* viewport = view->viewport();
+        QScrollBar* bar = view->verticalScrollBar();
+        QCoreApplication::processEvents();  // the rows are laid out
+        bar->setValue(bar->maximum());
+        const int bottom = bar->value();
+        QVERIFY(bottom > 0);
+        // Near the top edge: Qt's auto-scroll follows the pointer.
+        const QPoint nearTop(60, 3);
+        QCursor::setPos(viewport->mapToGlobal(nearTop));
+        SendDrag(viewport, QEvent::DragEnter, nearTop);
+        SendDrag(viewport, QEvent::DragMove, nearTop);
+        QTRY_VERIFY_WITH_TIMEOUT(bar->value() < bottom, 3000);
+        SendDrag(viewport, QEvent::DragLeave, {});
+        // The wheel: the toolkit's drag swallows wheel events while it runs, as this filter does.
+        struct SwallowWheel : QObject {
+            bool eventFilter(QObject*, QEvent* event) override {
+                return event->type() == QEvent::Wheel;
+            }
+        } swallow;
+        qApp->installEventFilter(&swallow);
+        bar->setValue(bar->maximum());
+        const QPoint middle(60, viewport->height() / 2);
+        SendDrag(viewport, QEvent::DragEnter, middle);
+        QWheelEvent wheel(QPointF(middle), QPointF(viewport->mapToGlobal(middle)), QPoint(),
+                          QPoint(0, 120), Qt::NoButton, {}, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(viewport, &wheel);
+        QVERIFY(bar->value() < bar->maximum());
+        SendDrag(viewport, QEvent::DragLeave, {});
+        qApp->removeEventFilter(&swallow);
     }
 
     void deleteAsksWithTheButtonDisabled() {
@@ -251,9 +469,10 @@ private slots:
         QVERIFY(w.form->OutputTree->isExpanded(w.IndexOf(to)));
         QVERIFY(!w.form->OutputTree->isExpanded(w.IndexOf(entry)));
         QCOMPARE(w.form->OutputTree->currentIndex(), w.IndexOf(entry));
-        // The drag was no click: CurrentNode is still the node clicked before.
+        // The start of the drag selected the entry, so it is the node the commands act on.
         QTest::mouseRelease(viewport, Qt::LeftButton, {}, QPoint(200, 440));
-        QCOMPARE(w.form->CurrentNode(), clicked);
+        QCOMPARE(w.form->CurrentNode(), entry);
+        QVERIFY(clicked != entry);
     }
 
     void otherControlsRefuseTheDrag() {
@@ -284,7 +503,7 @@ private slots:
         CheckListBox* box = w.form->ItemsBox;
         auto makeCurrent = [&](std::string_view text) {
             box->setCurrentRow(CatalogueRowOf(text));
-            QTest::keyRelease(box, Qt::Key_Down);
+            QTest::keyClick(box, Qt::Key_Shift);  // a key pressed and released in the list
         };
         makeCurrent("{Shako} Harlequin Crest");
         QVERIFY(w.form->Image1->isVisible());
@@ -301,8 +520,18 @@ private slots:
         QVERIFY(w.dialogs.errors[0].startsWith("Cannot load picture"));
         QVERIFY(w.form->Image1->isVisible());
         QCOMPARE(w.form->Image1->pixmap().size(), QSize(100, 200));  // the old picture stays
+        // A key released here that was pressed elsewhere (the Return that closed the error box)
+        // refreshes nothing, so the box does not come back.
+        QTest::keyRelease(box, Qt::Key_Return);
+        QCOMPARE(w.dialogs.errors.size(), 1);
         makeCurrent("===== Set Items =====");
         QVERIFY(!w.form->Image1->isVisible());
+        // A folder named like a picture is no picture: hidden, and no message.
+        makeCurrent("{Shako} Harlequin Crest");
+        QVERIFY(QDir(dir.path()).mkpath("Items/{Laying of Hands}.bmp"));
+        makeCurrent("{Laying of Hands}");
+        QVERIFY(!w.form->Image1->isVisible());
+        QCOMPARE(w.dialogs.errors.size(), 1);
     }
 
 private:

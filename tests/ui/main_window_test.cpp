@@ -5,15 +5,20 @@
 
 #include <QAbstractItemModelTester>
 #include <QComboBox>
+#include <QDir>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QTimer>
+#include <QWindow>
 
 #include "document/config_text.h"
 #include "document/default_document.h"
@@ -197,6 +202,73 @@ private slots:
         WriteFile(path, "changed on disk");
         QTest::keyClick(w.form.get(), Qt::Key_S, Qt::ControlModifier);
         QCOMPARE(ReadFile(path), kLayoutFile);
+    }
+
+    // The real boxes, inspected while they are shown: their text is never markup.
+    void boxesShowTheirTextAsPlainText_data() {
+        QTest::addColumn<QString>("box");
+        QTest::newRow("error box") << "error";
+        QTest::newRow("overwrite question") << "overwrite";
+        QTest::newRow("delete warning") << "delete";
+    }
+    void boxesShowTheirTextAsPlainText() {
+        QFETCH(QString, box);
+        QtDialogs dialogs;
+        QWidget parent;
+        const QString path = QStringLiteral("/tmp/<b>bold</b>.ini");
+        Qt::TextFormat format = Qt::RichText;
+        QString text;
+        QTimer::singleShot(0, [&] {
+            auto* shown = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!shown) return;
+            format = shown->textFormat();
+            text = shown->text();
+            shown->reject();
+        });
+        if (box == "error")
+            dialogs.ShowError(&parent, path);
+        else if (box == "overwrite")
+            dialogs.ConfirmOverwrite(&parent, path);
+        else
+            dialogs.ConfirmDelete(&parent);
+        QCOMPARE(format, Qt::PlainText);
+        if (box != "delete") QVERIFY(text.contains(path));
+    }
+
+    void captionShowsThePathExactly() {
+        Window w;
+        QVERIFY(QDir(dir.path()).mkpath("odd [*] name"));
+        const QString path = dir.filePath("odd [*] name/a[*]b.ini");
+        WriteFile(path, kLayoutFile);
+        w.Open(path);
+        QCOMPARE(w.form->windowHandle()->title(),
+                 QStringLiteral("Tobrin's Grabwell.ini 编辑器  ") + path);
+    }
+
+    // The menu's access keys work wherever the focus is.
+    void menuAccessKeysWorkWhereverTheFocusIs_data() {
+        QTest::addColumn<QString>("control");
+        for (const char* name :
+             {"OutputTree", "OutputMemo", "GroupNameEdit", "DesMemo", "ItemsBox", "MessageMemo"})
+            QTest::newRow(name) << name;
+    }
+    void menuAccessKeysWorkWhereverTheFocusIs() {
+        QFETCH(QString, control);
+        Window w;
+        auto* widget = w.form->findChild<QWidget*>(control);
+        QVERIFY(widget);
+        widget->setEnabled(true);
+        if (control == "OutputMemo") w.form->PageControl1->setCurrentIndex(1);
+        if (control == "ItemsBox") w.form->PageControl2->setCurrentIndex(1);
+        if (control == "GroupNameEdit" || control == "DesMemo")
+            w.form->PageControl2->setCurrentIndex(0);
+        widget->setFocus();
+        QCOMPARE(QApplication::focusWidget(), widget);
+        const std::string preview = w.form->PreviewText();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_F, Qt::AltModifier);
+        QTRY_COMPARE(QApplication::activePopupWidget(), static_cast<QWidget*>(w.form->MenuFile));
+        w.form->MenuFile->close();
+        QCOMPARE(w.form->PreviewText(), preview);  // nothing typed
     }
 
     void exitClosesAtOnceWithoutAsking() {

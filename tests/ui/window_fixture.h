@@ -6,6 +6,7 @@
 #include <QStringList>
 #include <QTest>
 #include <QTreeView>
+#include <algorithm>
 #include <memory>
 #include <string>
 
@@ -71,15 +72,18 @@ struct Window {
 
     // Clicks a node as the user would: makes it visible, then presses and releases on it.
     void Click(const Node* node) {
-        const QModelIndex index = IndexOf(node);
-        form->OutputTree->scrollTo(index);
-        QTest::mouseClick(form->OutputTree->viewport(), Qt::LeftButton, {},
-                          form->OutputTree->visualRect(index).center());
+        QTest::mouseClick(form->OutputTree->viewport(), Qt::LeftButton, {}, PointOn(node));
     }
     void DoubleClick(const Node* node) {
         Click(node);
-        const QPoint at = form->OutputTree->visualRect(IndexOf(node)).center();
-        QTest::mouseDClick(form->OutputTree->viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseDClick(form->OutputTree->viewport(), Qt::LeftButton, {}, PointOn(node));
+    }
+    // A point on the node's text, near its start (a long line reaches far past the view).
+    QPoint PointOn(const Node* node) {
+        const QModelIndex index = IndexOf(node);
+        form->OutputTree->scrollTo(index);
+        const QRect rect = form->OutputTree->visualRect(index);
+        return QPoint(rect.left() + std::min(rect.width() / 2, 12), rect.center().y());
     }
     Node* NodeAt(int i) const { return form->Tree().NodeAt(i); }
     Node* FindNode(std::string_view text) const {

@@ -2,8 +2,10 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <string>
@@ -22,6 +24,10 @@ const FileSystemCalls& FileSystemCalls::System() {
         [](int fd) { return ::fsync(fd); },
         [](int fd) { return ::close(fd); },
         [](const char* from, const char* to) { return ::rename(from, to); },
+        [](int fd, const char* name, const void* value, size_t size, int flags) {
+            return ::fsetxattr(fd, name, value, size, flags);
+        },
+        [](int fd, const char* name) { return ::fremovexattr(fd, name); },
     };
     return calls;
 }
@@ -101,12 +107,72 @@ bool ReadAll(int fd, std::string& out) {
     }
 }
 
-void SyncDirectory(const std::string& directory) {
+// Flushes the folder so that the rename is on disk. A folder the user may write and enter but
+// not read cannot be opened for this; the file itself is flushed by then, so the save stands.
+void SyncDirectory(const FileSystemCalls& calls, const std::string& directory) {
     const int fd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) ThrowWriteError();
-    const bool synced = ::fsync(fd) == 0;
+    if (fd < 0) return;
+    const bool synced = calls.fsync(fd) == 0;
     ::close(fd);
     if (!synced) ThrowWriteError();
+}
+
+// Reads a list of attribute names through list(buffer, size), which acts as listxattr. A file
+// system without extended attributes gives none.
+template <typename List>
+bool ReadAttributeNames(List list, std::vector<std::string>& names) {
+    for (;;) {
+        const ssize_t size = list(nullptr, 0);
+        if (size < 0) return errno == ENOTSUP;
+        std::vector<char> buffer(static_cast<std::size_t>(size));
+        const ssize_t got = size == 0 ? 0 : list(buffer.data(), buffer.size());
+        if (got < 0 && errno == ERANGE) continue;  // the list grew meanwhile
+        if (got < 0) return false;
+        for (std::size_t at = 0; at < static_cast<std::size_t>(got);) {
+            names.emplace_back(buffer.data() + at);
+            at += names.back().size() + 1;
+        }
+        return true;
+    }
+}
+
+bool ReadAttribute(const std::string& path, const std::string& name, std::string& value) {
+    for (;;) {
+        const ssize_t size = ::getxattr(path.c_str(), name.c_str(), nullptr, 0);
+        if (size < 0) return false;
+        value.resize(static_cast<std::size_t>(size));
+        if (size == 0) return true;
+        const ssize_t got = ::getxattr(path.c_str(), name.c_str(), value.data(), value.size());
+        if (got < 0 && errno == ERANGE) continue;  // the value grew meanwhile
+        if (got < 0) return false;
+        value.resize(static_cast<std::size_t>(got));
+        return true;
+    }
+}
+
+// Gives the new file exactly the extended attributes of the target (user attributes, ACLs,
+// security labels): copies each one and removes any the new file got from its folder but the
+// target lacks. False when that cannot be done, for example an attribute the user may not set.
+bool CopyAttributes(const FileSystemCalls& calls, const std::string& target, int fd) {
+    std::vector<std::string> wanted;
+    std::vector<std::string> present;
+    if (!ReadAttributeNames(
+            [&](char* list, size_t size) { return ::listxattr(target.c_str(), list, size); },
+            wanted) ||
+        !ReadAttributeNames([&](char* list, size_t size) { return ::flistxattr(fd, list, size); },
+                            present))
+        return false;
+    for (const std::string& name : present)
+        if (std::find(wanted.begin(), wanted.end(), name) == wanted.end() &&
+            calls.fremovexattr(fd, name.c_str()) != 0)
+            return false;
+    for (const std::string& name : wanted) {
+        std::string value;
+        if (!ReadAttribute(target, name, value) ||
+            calls.fsetxattr(fd, name.c_str(), value.data(), value.size(), 0) != 0)
+            return false;
+    }
+    return true;
 }
 
 mode_t NewFileMode() {
@@ -181,7 +247,17 @@ void SaveTextFile(const std::string& path, std::string_view text, const FileSyst
     } else {
         ::fchmod(fd, NewFileMode());
     }
-    if (!WriteAll(calls, fd, text) || calls.fsync(fd) != 0) {
+    if (!WriteAll(calls, fd, text)) {
+        discard(true);
+        ThrowWriteError();
+    }
+    // After the writes, which would clear a file capability. Attributes the new file cannot
+    // carry are kept by writing the file itself instead.
+    if (exists && !CopyAttributes(calls, target, fd)) {
+        discard(true);
+        return SaveInPlace(fullPath, target, text, calls);
+    }
+    if (calls.fsync(fd) != 0) {
         discard(true);
         ThrowWriteError();
     }
@@ -194,7 +270,7 @@ void SaveTextFile(const std::string& path, std::string_view text, const FileSyst
         discard(false);
         ThrowCreateError(fullPath, error);
     }
-    SyncDirectory(directory);
+    SyncDirectory(calls, directory);
 }
 
 }  // namespace gw

@@ -15,18 +15,22 @@ struct FileSystemCalls {
     std::function<int(int fd)> fsync;
     std::function<int(int fd)> close;
     std::function<int(const char* from, const char* to)> rename;
+    std::function<int(int fd, const char* name, const void* value, size_t size, int flags)>
+        fsetxattr;
+    std::function<int(int fd, const char* name)> fremovexattr;
 
     static const FileSystemCalls& System();
 };
 
 // Writes text to the file at path so that the file holds either all its old bytes or all the
 // new ones, whatever fails. The text goes to a new file in the target's folder, which is
-// flushed to disk and renamed over the target (keeping its mode, owner and group); a symbolic
-// link stays a link and the file it finally points to is replaced. Where a rename would change
-// what the user relies on (more than one hard link, an owner that cannot be kept, a folder
-// that takes no new file) the file is written in place and its old bytes are written back if
-// that fails. Throws EditorError: "Cannot create file ..." when the file cannot be created or
-// is not writable, "Stream write error" when writing or flushing fails.
+// flushed to disk and renamed over the target (keeping its mode, owner, group and extended
+// attributes), and the folder is flushed where it can be opened; a symbolic link stays a link
+// and the file it finally points to is replaced. Where a rename would change what the user
+// relies on (more than one hard link, an owner or an extended attribute that cannot be kept, a
+// folder that takes no new file) the file is written in place and its old bytes are written
+// back if that fails. Throws EditorError: "Cannot create file ..." when the file cannot be created
+// or is not writable, "Stream write error" when writing or flushing fails.
 void SaveTextFile(const std::string& path, std::string_view text,
                   const FileSystemCalls& calls = FileSystemCalls::System());
 

@@ -6,15 +6,20 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <csignal>
+#include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "document/editor_error.h"
 
@@ -154,6 +159,8 @@ enum class Target {
     kHardLinked,      // a second link forces writing in place
     kReadOnly,        // mode 0444, saved by an ordinary user
     kInLockedFolder,  // the folder takes no new file (0555), saved by an ordinary user: in place
+    kInUnreadableFolder,  // the folder may be written and entered but not read (0333), saved
+                          // by the ordinary user owning the file: by rename
     kDirectory,
     kMissingFolder,
 };
@@ -195,6 +202,14 @@ TEST_P(SavingUnderFaults, LeavesTheOldBytes) {
             WriteBytes(target, oldBytes);
             fs::permissions(target, fs::perms::all);
             fs::permissions(dir, static_cast<fs::perms>(0555));
+            asUser = true;
+            break;
+        case Target::kInUnreadableFolder:
+            WriteBytes(target, oldBytes);
+            if (::geteuid() == 0) {
+                ASSERT_EQ(::chown(target.c_str(), 65534, 65534), 0);
+            }
+            fs::permissions(dir, static_cast<fs::perms>(0333));
             asUser = true;
             break;
         case Target::kDirectory: fs::create_directory(target); break;
@@ -322,8 +337,224 @@ INSTANTIATE_TEST_SUITE_P(
         FaultCase{"RenameFails", Target::kExisting, FailRename, kNoLimit, ""},
         FaultCase{"ReadOnlyTarget", Target::kReadOnly, {}, kNoLimit, ""},
         FaultCase{"InLockedFolderDiskFull", Target::kInLockedFolder, {}, 512, kWriteError},
+        FaultCase{"InUnreadableFolderDiskFull", Target::kInUnreadableFolder, {}, 512, kWriteError},
+        FaultCase{"InUnreadableFolderFinalFlushFails", Target::kInUnreadableFolder, FailFsync,
+                  kNoLimit, kWriteError},
         FaultCase{"TargetIsADirectory", Target::kDirectory, {}, kNoLimit, ""},
         FaultCase{"MissingFolder", Target::kMissingFolder, {}, kNoLimit, ""}),
+    [](const auto& info) { return info.param.name; });
+
+// Flushing the folder after the rename. A folder the user may write and enter but not read
+// cannot be opened to flush it; the file itself was flushed before the rename, so the save has
+// succeeded. A folder that was opened but fails to flush is still reported.
+struct FolderCase {
+    const char* name;
+    fs::perms folderMode;
+    bool existing;  // an existing file owned by the saving user, else a new file
+    std::function<void(FileSystemCalls&)> breakIt;
+    const char* outcome;
+};
+
+void PrintTo(const FolderCase& c, std::ostream* out) { *out << c.name; }
+
+class SavingIntoFolders : public SavingFiles, public ::testing::WithParamInterface<FolderCase> {};
+
+TEST_P(SavingIntoFolders, FlushesTheFolderWhereItCan) {
+    const FolderCase& c = GetParam();
+    ino_t oldInode = 0;
+    if (c.existing) {
+        WriteBytes(target, oldBytes);
+        if (::geteuid() == 0) {
+            ASSERT_EQ(::chown(target.c_str(), 65534, 65534), 0);
+        }
+        struct stat info {};
+        ASSERT_EQ(::stat(target.c_str(), &info), 0);
+        oldInode = info.st_ino;
+    }
+    FileSystemCalls calls = FileSystemCalls::System();
+    if (c.breakIt) c.breakIt(calls);
+    fs::permissions(dir, c.folderMode);
+    const std::string outcome =
+        OutcomeInChild([&] { SaveTextFile(target, newBytes, calls); }, true);
+    fs::permissions(dir, fs::perms::all);
+    EXPECT_EQ(outcome, c.outcome);
+    // The rename has happened in every case: the file holds the whole new text.
+    EXPECT_EQ(ReadBytes(target), newBytes);
+    if (c.existing) {
+        struct stat info {};
+        ASSERT_EQ(::stat(target.c_str(), &info), 0);
+        EXPECT_NE(info.st_ino, oldInode) << "saved in place, not by rename";
+    }
+    EXPECT_EQ(EntriesInFolder(), 1);
+}
+
+void FailFolderFsync(FileSystemCalls& calls) {
+    calls.fsync = [](int fd) {
+        struct stat info {};
+        if (::fstat(fd, &info) == 0 && S_ISDIR(info.st_mode)) {
+            errno = EIO;
+            return -1;
+        }
+        return ::fsync(fd);
+    };
+}
+
+constexpr auto kUnreadableFolder = static_cast<fs::perms>(0333);
+
+INSTANTIATE_TEST_SUITE_P(
+    Folders, SavingIntoFolders,
+    ::testing::Values(FolderCase{"UnreadableFolderNewFile", kUnreadableFolder, false, {}, "ok"},
+                      FolderCase{"UnreadableFolderExistingFile", kUnreadableFolder, true, {}, "ok"},
+                      FolderCase{"OpenedFolderFlushFails", fs::perms::all, true, FailFolderFsync,
+                                 kWriteError},
+                      FolderCase{"OpenedFolderFlushFailsForANewFile", fs::perms::all, false,
+                                 FailFolderFsync, kWriteError}),
+    [](const auto& info) { return info.param.name; });
+
+// Every extended attribute of a file (user attributes, its access ACL, ...) by name.
+std::map<std::string, std::string> AttributesOf(const std::string& path) {
+    std::map<std::string, std::string> attributes;
+    std::vector<char> names(1 << 16);
+    const ssize_t length = ::listxattr(path.c_str(), names.data(), names.size());
+    if (length < 0) return attributes;
+    for (ssize_t at = 0; at < length;) {
+        const std::string name = names.data() + at;
+        at += static_cast<ssize_t>(name.size()) + 1;
+        std::vector<char> value(1 << 16);
+        const ssize_t size = ::getxattr(path.c_str(), name.c_str(), value.data(), value.size());
+        attributes[name] = size < 0 ? "<unreadable>" : std::string(value.data(), size);
+    }
+    return attributes;
+}
+
+// A POSIX ACL in the form the kernel stores it: user::rw- user:nobody:r-- group::r-- mask::r--
+// other::---, with the execute bit on every entry where `forFolder`.
+std::string AclGivingNobodyRead(bool forFolder) {
+    const std::uint32_t undefinedId = 0xFFFFFFFF;
+    struct Entry {
+        std::uint16_t tag, perm;
+        std::uint32_t id;
+    };
+    const std::uint16_t x = forFolder ? 1 : 0;
+    const Entry entries[] = {{0x01, static_cast<std::uint16_t>(6 | x), undefinedId},
+                             {0x02, static_cast<std::uint16_t>(4 | x), 65534},
+                             {0x04, static_cast<std::uint16_t>(4 | x), undefinedId},
+                             {0x10, static_cast<std::uint16_t>(4 | x), undefinedId},
+                             {0x20, 0, undefinedId}};
+    std::string bytes;
+    auto put = [&bytes](std::uint64_t value, int size) {
+        for (int i = 0; i < size; ++i) bytes += static_cast<char>((value >> (8 * i)) & 0xFF);
+    };
+    put(2, 4);  // version
+    for (const Entry& e : entries) {
+        put(e.tag, 2);
+        put(e.perm, 2);
+        put(e.id, 4);
+    }
+    return bytes;
+}
+
+// Keeping extended attributes, and with them ACLs, across a save. A file whose attributes
+// cannot all be given to the new file is written in place, which keeps them all.
+struct AttributeCase {
+    struct Attribute {
+        bool onFolder;
+        const char* name;
+        std::string value;
+    };
+    const char* name;
+    std::vector<Attribute> attributes;  // set before the save
+    std::function<void(FileSystemCalls&)> breakIt;
+    bool inPlace;
+};
+
+void PrintTo(const AttributeCase& c, std::ostream* out) { *out << c.name; }
+
+class SavingAttributes : public SavingFiles, public ::testing::WithParamInterface<AttributeCase> {};
+
+TEST_P(SavingAttributes, KeepsEveryAttributeOfTheFile) {
+    const AttributeCase& c = GetParam();
+    WriteBytes(target, oldBytes);
+    for (const auto& attribute : c.attributes) {
+        const std::string on = attribute.onFolder ? dir.string() : target;
+        if (::setxattr(on.c_str(), attribute.name, attribute.value.data(), attribute.value.size(),
+                       0) != 0) {
+            if (errno == ENOTSUP) {
+                GTEST_SKIP() << "the filesystem under " << dir << " does not support "
+                             << attribute.name;
+            }
+            FAIL() << "cannot set " << attribute.name << ": " << std::strerror(errno);
+        }
+    }
+    struct stat before {};
+    ASSERT_EQ(::stat(target.c_str(), &before), 0);
+    const auto attributesBefore = AttributesOf(target);
+
+    FileSystemCalls calls = FileSystemCalls::System();
+    if (c.breakIt) c.breakIt(calls);
+    EXPECT_EQ(Outcome([&] { SaveTextFile(target, newBytes, calls); }), "ok");
+
+    EXPECT_EQ(ReadBytes(target), newBytes);
+    EXPECT_EQ(AttributesOf(target), attributesBefore);
+    struct stat after {};
+    ASSERT_EQ(::stat(target.c_str(), &after), 0);
+    EXPECT_EQ(after.st_mode, before.st_mode);
+    EXPECT_EQ(after.st_ino == before.st_ino, c.inPlace)
+        << (c.inPlace ? "replaced by rename" : "written in place");
+    EXPECT_EQ(EntriesInFolder(), 1);
+}
+
+void FailSetAttribute(FileSystemCalls& calls) {
+    calls.fsetxattr = [](int, const char*, const void*, size_t, int) {
+        errno = ENOTSUP;
+        return -1;
+    };
+}
+void FailRemoveAttribute(FileSystemCalls& calls) {
+    calls.fremovexattr = [](int, const char*) {
+        errno = EPERM;
+        return -1;
+    };
+}
+
+using Attr = AttributeCase::Attribute;
+const std::string kBinaryValue("kept\0\xFF value", 12);
+
+INSTANTIATE_TEST_SUITE_P(
+    Attributes, SavingAttributes,
+    ::testing::Values(
+        AttributeCase{"NoAttributes", {}, {}, false},
+        AttributeCase{"UserAttribute", {{false, "user.comment", kBinaryValue}}, {}, false},
+        AttributeCase{"SeveralUserAttributesOneEmpty",
+                      {{false, "user.comment", kBinaryValue}, {false, "user.empty", ""}},
+                      {},
+                      false},
+        AttributeCase{"AccessAcl",
+                      {{false, "system.posix_acl_access", AclGivingNobodyRead(false)}},
+                      {},
+                      false},
+        AttributeCase{"AclAndUserAttribute",
+                      {{false, "system.posix_acl_access", AclGivingNobodyRead(false)},
+                       {false, "user.comment", kBinaryValue}},
+                      {},
+                      false},
+        // The new file would inherit the folder's default ACL, which the file never had.
+        AttributeCase{"FolderDefaultAclIsNotAdded",
+                      {{true, "system.posix_acl_default", AclGivingNobodyRead(true)}},
+                      {},
+                      false},
+        AttributeCase{"AttributeThatCannotBeCopied",
+                      {{false, "user.comment", kBinaryValue}},
+                      FailSetAttribute,
+                      true},
+        AttributeCase{"AclThatCannotBeCopied",
+                      {{false, "system.posix_acl_access", AclGivingNobodyRead(false)}},
+                      FailSetAttribute,
+                      true},
+        AttributeCase{"InheritedAclThatCannotBeRemoved",
+                      {{true, "system.posix_acl_default", AclGivingNobodyRead(true)}},
+                      FailRemoveAttribute,
+                      true}),
     [](const auto& info) { return info.param.name; });
 
 TEST_F(SavingFiles, ReportsTheSystemsReason) {

@@ -139,6 +139,49 @@ void ConfigTree::RemoveNode(Node* node) {
     std::unique_ptr<Node> gone;
     Detach(node->parent_, row, gone);
     Notify([&](TreeObserver& o) { o.AfterRemove(parent); });
+    if (keeper_) keeper_->Keep(parent, row, std::move(gone));
+}
+
+std::unique_ptr<Node> ConfigTree::TakeNode(Node* node) {
+    ForgetMemo();
+    Node* parent = NodeParent(node);
+    const int row = node->indexInParent_;
+    Notify([&](TreeObserver& o) { o.BeforeRemove(parent, row, row); });
+    std::unique_ptr<Node> taken;
+    Detach(node->parent_, row, taken);
+    Notify([&](TreeObserver& o) { o.AfterRemove(parent); });
+    return taken;
+}
+
+void ConfigTree::InsertNode(Node* parent, int row, std::unique_ptr<Node> node) {
+    ForgetMemo();
+    Node* owner = Resolve(parent);
+    Notify([&](TreeObserver& o) { o.BeforeInsert(parent, row); });
+    Node* raw = node.get();
+    raw->parent_ = owner;
+    auto& kids = owner->MutableKids();
+    kids.insert(kids.begin() + row, std::move(node));
+    Renumber(owner, row);
+    AddToSubtreeSizes(owner, raw->subtreeSize_);
+    Notify([&](TreeObserver& o) { o.AfterInsert(raw); });
+    // The view shows an inserted subtree collapsed until told its flags.
+    if (raw->children_) Notify([&](TreeObserver& o) { o.ExpansionChanged(raw); });
+}
+
+void ConfigTree::SwapRoots(DetachedRoots& roots) {
+    ForgetMemo();
+    Notify([&](TreeObserver& o) { o.BeforeClear(); });
+    std::swap(root_.children_, roots.roots_);
+    const int held = roots.nodes_;
+    roots.nodes_ = root_.subtreeSize_ - 1;
+    root_.subtreeSize_ = held + 1;
+    for (const auto& child : root_.Kids()) child->parent_ = &root_;
+    Notify([&](TreeObserver& o) { o.AfterClear(); });
+}
+
+void ConfigTree::RestoreExpanded(Node* top, const std::vector<std::pair<Node*, bool>>& flags) {
+    for (const auto& [node, expanded] : flags) node->expanded_ = expanded;
+    Notify([&](TreeObserver& o) { o.ExpansionChanged(top); });
 }
 
 void ConfigTree::RemoveChildren(Node* node) {
@@ -150,8 +193,12 @@ void ConfigTree::RemoveChildren(Node* node) {
         const std::unique_ptr<Node::Children> gone = std::move(node->children_);
         AddToSubtreeSizes(node, -(node->subtreeSize_ - 1));
         Notify([&](TreeObserver& o) { o.AfterRemove(node); });
+        // As if removed one by one from the front.
+        if (keeper_)
+            for (auto& child : *gone) keeper_->Keep(node, 0, std::move(child));
     }
     if (node->expanded_) {
+        Notify([&](TreeObserver& o) { o.BeforeExpansionChange(node, false); });
         node->expanded_ = false;
         Notify([&](TreeObserver& o) { o.ExpansionChanged(node); });
     }
@@ -167,6 +214,7 @@ void ConfigTree::MoveUnder(Node* node, Node* target) {
     if (target && IsDescendant(target, node)) return;
     if (target == node) {
         if (Node* parent = NodeParent(node); parent && !parent->expanded_) {
+            Notify([&](TreeObserver& o) { o.BeforeExpansionChange(parent, false); });
             parent->expanded_ = true;
             Notify([&](TreeObserver& o) { o.ExpansionChanged(parent); });
         }
@@ -174,7 +222,12 @@ void ConfigTree::MoveUnder(Node* node, Node* target) {
     }
     ForgetMemo();
     Node* oldParent = node->parent_;
-    Notify([&](TreeObserver& o) { o.BeforeMove(node, target); });
+    Notify([&](TreeObserver& o) {
+        o.BeforeExpansionChange(node, true);
+        if (oldParent != &root_) o.BeforeExpansionChange(oldParent, false);
+        if (target) o.BeforeExpansionChange(target, false);
+        o.BeforeMove(node, target);
+    });
     std::unique_ptr<Node> moving;
     Detach(oldParent, node->indexInParent_, moving);
     Node* owner = Resolve(target);
@@ -212,6 +265,7 @@ void ConfigTree::ClearTree() {
 
 void ConfigTree::ExpandSubtree(Node* node) {
     if (!node) return;
+    Notify([&](TreeObserver& o) { o.BeforeExpansionChange(node, true); });
     // Iterative: a deep chain of nodes must not exhaust the stack.
     std::vector<Node*> pending{node};
     while (!pending.empty()) {

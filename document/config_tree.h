@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace gw {
@@ -66,8 +67,31 @@ public:
     // node still holds its old text.
     virtual void BeforeTextChange(Node* /*node*/) {}
     virtual void TextChanged(Node* /*node*/) {}
+    // The Expanded flag of node (and, with wholeSubtree, of every node below it) is about to
+    // change; ExpansionChanged follows once the change is done.
+    virtual void BeforeExpansionChange(Node* /*node*/, bool /*wholeSubtree*/) {}
     // The Expanded flag of node, or of nodes in its subtree, may have changed.
     virtual void ExpansionChanged(Node* /*node*/) {}
+};
+
+// Takes the subtrees that a removal detaches, instead of their being destroyed, so that an undo
+// history can give them back. parent and row say where each one stood, the removals taken as
+// made one after the other.
+class RemovedNodeKeeper {
+public:
+    virtual ~RemovedNodeKeeper() = default;
+    virtual void Keep(Node* parent, int row, std::unique_ptr<Node> node) = 0;
+};
+
+// A whole document's roots with their subtrees, held apart from any tree.
+class DetachedRoots {
+public:
+    int NodeCount() const { return nodes_; }
+
+private:
+    friend class ConfigTree;
+    std::unique_ptr<std::vector<std::unique_ptr<Node>>> roots_;
+    int nodes_ = 0;
 };
 
 // The configuration document: an ordered tree of byte-string lines. Walking it in pre-order
@@ -90,6 +114,18 @@ public:
     void ExpandSubtree(Node* node);
     // The view's own expanding and collapsing writes the flag back through this.
     void SetExpanded(Node* node, bool expanded);
+
+    // For an undo history: take a node out with its subtree, keeping it whole, and put such a
+    // subtree back (parent null: the root level; row <= ChildCount(parent)). Observers hear a
+    // removal and an insertion, then, for a subtree with children, an expansion change.
+    std::unique_ptr<Node> TakeNode(Node* node);
+    void InsertNode(Node* parent, int row, std::unique_ptr<Node> node);
+    // Exchanges every root of the tree with those held in roots; observers hear a clear.
+    void SwapRoots(DetachedRoots& roots);
+    // Gives nodes back the Expanded flags they had; observers hear one change at top.
+    void RestoreExpanded(Node* top, const std::vector<std::pair<Node*, bool>>& flags);
+    // While a keeper is set, removals hand it what they detach. Not owned; null: none.
+    void SetRemovedNodeKeeper(RemovedNodeKeeper* keeper) { keeper_ = keeper; }
 
     int NodeLevel(const Node* node) const;
     Node* NodeParent(const Node* node) const;
@@ -132,6 +168,7 @@ private:
     }
 
     std::vector<TreeObserver*> observers_;
+    RemovedNodeKeeper* keeper_ = nullptr;
     // The last answer of NodeAt: sequential lookups (flattening) take one step each.
     mutable Node* memoNode_ = nullptr;
     mutable int memoIndex_ = 0;

@@ -60,7 +60,15 @@ void TreeLineIndex::RemoveSubtree(const Node* node) {
 }
 
 void TreeLineIndex::AfterInsert(Node* node) {
-    if (built_) Add(node);
+    if (!built_) return;
+    // An undo puts back whole subtrees.
+    std::vector<const Node*> pending{node};
+    while (!pending.empty()) {
+        const Node* n = pending.back();
+        pending.pop_back();
+        Add(n);
+        for (int i = 0; i < tree_.ChildCount(n); ++i) pending.push_back(tree_.ChildAt(n, i));
+    }
 }
 
 void TreeLineIndex::BeforeRemove(Node* parent, int first, int last) {

@@ -1,0 +1,145 @@
+#include "document/tree_journal.h"
+
+namespace gw {
+
+namespace {
+
+// The flags of node, and of its whole subtree when asked, in pre-order.
+std::vector<std::pair<Node*, bool>> FlagsOf(const ConfigTree& tree, Node* node, bool subtree) {
+    std::vector<std::pair<Node*, bool>> flags;
+    std::vector<Node*> pending{node};
+    while (!pending.empty()) {
+        Node* n = pending.back();
+        pending.pop_back();
+        flags.emplace_back(n, n->Expanded());
+        if (!subtree) continue;
+        for (int i = tree.ChildCount(n); i-- > 0;) pending.push_back(tree.ChildAt(n, i));
+    }
+    return flags;
+}
+
+}  // namespace
+
+void TreeChange::Undo(ConfigTree& tree) {
+    for (auto record = records_.rbegin(); record != records_.rend(); ++record) {
+        switch (record->kind) {
+            case Kind::Insert: record->held = tree.TakeNode(record->node); break;
+            case Kind::Remove:
+                tree.InsertNode(record->parent, record->row, std::move(record->held));
+                break;
+            case Kind::Move:
+                tree.InsertNode(record->parent, record->row, tree.TakeNode(record->node));
+                break;
+            case Kind::Text: tree.SetNodeText(record->node, record->oldText); break;
+            case Kind::Expansion: tree.RestoreExpanded(record->node, record->before); break;
+        }
+    }
+}
+
+void TreeChange::Redo(ConfigTree& tree) {
+    for (Record& record : records_) {
+        switch (record.kind) {
+            case Kind::Insert:
+                tree.InsertNode(record.parent, record.row, std::move(record.held));
+                break;
+            case Kind::Remove: record.held = tree.TakeNode(record.node); break;
+            case Kind::Move:
+                tree.InsertNode(record.newParent, record.newRow, tree.TakeNode(record.node));
+                break;
+            case Kind::Text: tree.SetNodeText(record.node, record.newText); break;
+            case Kind::Expansion: tree.RestoreExpanded(record.node, record.after); break;
+        }
+    }
+}
+
+std::size_t TreeChange::HeldNodes() const {
+    std::size_t held = 0;
+    ConfigTree counter;  // only for its queries over detached subtrees
+    for (const Record& record : records_) {
+        if (!record.held) continue;
+        std::vector<const Node*> pending{record.held.get()};
+        while (!pending.empty()) {
+            const Node* n = pending.back();
+            pending.pop_back();
+            ++held;
+            for (int i = 0; i < counter.ChildCount(n); ++i)
+                pending.push_back(counter.ChildAt(n, i));
+        }
+    }
+    return held;
+}
+
+TreeJournal::TreeJournal(ConfigTree& tree) : tree_(tree) { tree_.AddObserver(this); }
+
+TreeJournal::~TreeJournal() {
+    if (recording_) tree_.SetRemovedNodeKeeper(nullptr);
+    tree_.RemoveObserver(this);
+}
+
+void TreeJournal::Begin() {
+    change_ = TreeChange();
+    recording_ = true;
+    tree_.SetRemovedNodeKeeper(this);
+}
+
+TreeChange TreeJournal::End() {
+    recording_ = false;
+    tree_.SetRemovedNodeKeeper(nullptr);
+    // The flags after the command, of the same nodes whose flags it was about to change.
+    for (TreeChange::Record& record : change_.records_) {
+        if (record.kind != Kind::Expansion) continue;
+        record.after.reserve(record.before.size());
+        for (const auto& [node, expanded] : record.before)
+            record.after.emplace_back(node, node->Expanded());
+    }
+    return std::move(change_);
+}
+
+void TreeJournal::AfterInsert(Node* node) {
+    if (!recording_) return;
+    change_.records_.push_back({.kind = Kind::Insert,
+                                .node = node,
+                                .parent = tree_.NodeParent(node),
+                                .row = tree_.SiblingIndex(node)});
+}
+
+void TreeJournal::Keep(Node* parent, int row, std::unique_ptr<Node> node) {
+    Node* raw = node.get();
+    change_.records_.push_back(
+        {.kind = Kind::Remove, .node = raw, .parent = parent, .row = row, .held = std::move(node)});
+}
+
+void TreeJournal::BeforeMove(Node* node, Node*) {
+    moveFrom_ = tree_.NodeParent(node);
+    moveRow_ = tree_.SiblingIndex(node);
+}
+
+void TreeJournal::AfterMove(Node* node) {
+    if (!recording_) return;
+    change_.records_.push_back({.kind = Kind::Move,
+                                .node = node,
+                                .parent = moveFrom_,
+                                .row = moveRow_,
+                                .newParent = tree_.NodeParent(node),
+                                .newRow = tree_.SiblingIndex(node)});
+}
+
+void TreeJournal::BeforeTextChange(Node* node) {
+    if (recording_) oldText_ = node->Text();
+}
+
+void TreeJournal::TextChanged(Node* node) {
+    if (!recording_) return;
+    change_.records_.push_back({.kind = Kind::Text,
+                                .node = node,
+                                .oldText = std::move(oldText_),
+                                .newText = node->Text()});
+}
+
+void TreeJournal::BeforeExpansionChange(Node* node, bool wholeSubtree) {
+    if (!recording_) return;
+    change_.records_.push_back(
+        {.kind = Kind::Expansion, .node = node, .before = FlagsOf(tree_, node, wholeSubtree)});
+}
+
+}  // namespace gw

@@ -1,0 +1,79 @@
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "document/config_tree.h"
+
+namespace gw {
+
+// What one command changed in a ConfigTree, kept so that the change can be taken back and done
+// again exactly: the nodes it inserted, the subtrees it removed (moved in here, not copied), the
+// places of the nodes it moved, the old and new texts and Expanded flags. Undo returns the tree
+// to the state before the command, Redo to the state after it; nodes keep their identity, so
+// later changes that refer to them stay valid.
+class TreeChange {
+public:
+    TreeChange() = default;
+    TreeChange(TreeChange&&) noexcept = default;
+    TreeChange& operator=(TreeChange&&) noexcept = default;
+
+    bool Empty() const { return records_.empty(); }
+    void Undo(ConfigTree& tree);
+    void Redo(ConfigTree& tree);
+    // The nodes this change holds out of the tree (removed ones while done, inserted ones while
+    // undone): what keeping it costs.
+    std::size_t HeldNodes() const;
+
+private:
+    friend class TreeJournal;
+    enum class Kind { Insert, Remove, Move, Text, Expansion };
+    struct Record {
+        Kind kind;
+        Node* node = nullptr;
+        Node* parent = nullptr;  // Insert, Remove: where; Move: from
+        int row = 0;
+        Node* newParent = nullptr;  // Move: to
+        int newRow = 0;
+        std::unique_ptr<Node> held;  // the subtree while it is out of the tree
+        std::string oldText, newText;
+        std::vector<std::pair<Node*, bool>> before, after;  // Expansion: the flags
+    };
+    std::vector<Record> records_;
+};
+
+// Records the changes a command makes to a tree between Begin and End. While recording, the
+// tree hands removed subtrees to the journal instead of destroying them.
+class TreeJournal final : private TreeObserver, private RemovedNodeKeeper {
+public:
+    explicit TreeJournal(ConfigTree& tree);
+    ~TreeJournal() override;
+    TreeJournal(const TreeJournal&) = delete;
+    TreeJournal& operator=(const TreeJournal&) = delete;
+
+    void Begin();
+    bool Recording() const { return recording_; }
+    TreeChange End();
+
+private:
+    using Kind = TreeChange::Kind;
+    void AfterInsert(Node* node) override;
+    void BeforeMove(Node* node, Node* newParent) override;
+    void AfterMove(Node* node) override;
+    void BeforeTextChange(Node* node) override;
+    void TextChanged(Node* node) override;
+    void BeforeExpansionChange(Node* node, bool wholeSubtree) override;
+    void Keep(Node* parent, int row, std::unique_ptr<Node> node) override;
+
+    ConfigTree& tree_;
+    bool recording_ = false;
+    TreeChange change_;
+    Node* moveFrom_ = nullptr;
+    int moveRow_ = 0;
+    std::string oldText_;
+};
+
+}  // namespace gw

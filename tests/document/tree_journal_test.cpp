@@ -1,0 +1,132 @@
+// Undo and redo of recorded tree changes give back the exact tree: texts, shape, Expanded
+// flags and the very same nodes.
+#include "document/tree_journal.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <ostream>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "document/config_tree.h"
+#include "document/default_document.h"
+
+namespace gw {
+namespace {
+
+// Every node in pre-order with its level, text, flag and identity.
+struct NodeState {
+    const Node* node;
+    int level;
+    std::string text;
+    bool expanded;
+    bool operator==(const NodeState&) const = default;
+    friend void PrintTo(const NodeState& s, std::ostream* os) {
+        *os << std::string(2 * s.level, ' ') << s.text << (s.expanded ? " +" : "") << " @"
+            << s.node;
+    }
+};
+
+std::vector<NodeState> StateOf(const ConfigTree& tree) {
+    std::vector<NodeState> state;
+    for (int i = 0; i < tree.NodeCount(); ++i) {
+        const Node* n = tree.NodeAt(i);
+        state.push_back({n, tree.NodeLevel(n), n->Text(), n->Expanded()});
+    }
+    return state;
+}
+
+// One random command: a few tree operations, as the editing commands make them.
+void RandomCommand(ConfigTree& tree, std::mt19937& random) {
+    auto pick = [&]() -> Node* {
+        if (tree.NodeCount() == 0) return nullptr;
+        return tree.NodeAt(static_cast<int>(random() % static_cast<unsigned>(tree.NodeCount())));
+    };
+    const int operations = 1 + static_cast<int>(random() % 4);
+    for (int k = 0; k < operations; ++k) {
+        Node* a = pick();
+        Node* b = pick();
+        const std::string text = "n" + std::to_string(random() % 1000);
+        switch (random() % 8) {
+            case 0: tree.AppendChild(a, text); break;
+            case 1: tree.AppendSibling(a, text); break;
+            case 2: tree.PrependChild(a, text); break;
+            case 3:
+                if (tree.NodeCount() > 20) tree.RemoveNode(a);
+                break;
+            case 4:
+                if (tree.NodeCount() > 20) tree.RemoveChildren(a);
+                break;
+            case 5: tree.MoveUnder(a, b); break;
+            case 6: tree.SetNodeText(a, text); break;
+            default: tree.ExpandSubtree(a); break;
+        }
+    }
+}
+
+TEST(TreeJournal, UndoAndRedoGiveBackTheExactTrees) {
+    for (unsigned seed = 1; seed <= 20; ++seed) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        std::mt19937 random(seed);
+        ConfigTree tree;
+        AppendDefaultDocument(tree);
+        TreeJournal journal(tree);
+        std::vector<TreeChange> changes;
+        std::vector<std::vector<NodeState>> states{StateOf(tree)};
+        for (int step = 0; step < 40; ++step) {
+            journal.Begin();
+            RandomCommand(tree, random);
+            TreeChange change = journal.End();
+            if (change.Empty()) continue;
+            changes.push_back(std::move(change));
+            states.push_back(StateOf(tree));
+            // Now and then undo a few and go another way: the undone ones are dropped.
+            if (random() % 5 == 0) {
+                const std::size_t back = std::min<std::size_t>(changes.size(), 1 + random() % 3);
+                for (std::size_t i = 0; i < back; ++i) {
+                    changes.back().Undo(tree);
+                    changes.pop_back();
+                    states.pop_back();
+                    ASSERT_EQ(StateOf(tree), states.back());
+                }
+            }
+        }
+        for (std::size_t i = changes.size(); i-- > 0;) {
+            changes[i].Undo(tree);
+            ASSERT_EQ(StateOf(tree), states[i]) << "after undoing change " << i;
+        }
+        for (std::size_t i = 0; i < changes.size(); ++i) {
+            changes[i].Redo(tree);
+            ASSERT_EQ(StateOf(tree), states[i + 1]) << "after redoing change " << i;
+        }
+    }
+}
+
+TEST(TreeJournal, KeepsOnlyWhatChanged) {
+    ConfigTree tree;
+    AppendDefaultDocument(tree);
+    TreeJournal journal(tree);
+    Node* group = tree.RootAt(2);
+    journal.Begin();
+    tree.RemoveNode(group);
+    TreeChange removal = journal.End();
+    EXPECT_GT(removal.HeldNodes(), 1u);  // the removed subtree, moved into the change
+    removal.Undo(tree);
+    EXPECT_EQ(removal.HeldNodes(), 0u);
+    EXPECT_EQ(tree.RootAt(2), group);
+
+    journal.Begin();
+    tree.SetNodeText(tree.NodeAt(3), "x");
+    TreeChange text = journal.End();
+    EXPECT_EQ(text.HeldNodes(), 0u);
+
+    // Nothing changed, nothing recorded; a flag set by the view is not recorded either.
+    journal.Begin();
+    tree.SetExpanded(group, true);
+    EXPECT_TRUE(journal.End().Empty());
+}
+
+}  // namespace
+}  // namespace gw

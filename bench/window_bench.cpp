@@ -89,6 +89,7 @@ public:
     bool ConfirmOverwrite(QWidget*, const QString&) override { return false; }
     bool ConfirmDelete(QWidget*) override { return true; }
     void ShowError(QWidget*, const QString& message) override { errors << message; }
+    SaveAnswer AskSaveChanges(QWidget*) override { return SaveAnswer::Discard; }
 };
 
 // Notes the paint events a widget receives.

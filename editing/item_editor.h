@@ -67,6 +67,8 @@ public:
 
     // For the window when opening a file clears the tree.
     void ClearCurrentNode() { currentNode_ = nullptr; }
+    // For the undo history, which puts CurrentNode back where it was.
+    void SetCurrentNode(Node* node) { currentNode_ = node; }
     Node* CurrentNode() const { return currentNode_; }
     // The scratch list Memo2; its content means nothing outside the command that filled it.
     const std::vector<std::string>& Memo2() const { return memo2_; }

@@ -3,6 +3,7 @@
 #include <QFileDialog>
 #include <QFileSystemModel>
 #include <QMessageBox>
+#include <QPushButton>
 
 namespace gw {
 
@@ -69,6 +70,22 @@ void QtDialogs::ShowError(QWidget* parent, const QString& message) {
     ShowAsPlainText(box);
     box.setDefaultButton(QMessageBox::Ok);
     box.exec();
+}
+
+Dialogs::SaveAnswer QtDialogs::AskSaveChanges(QWidget* parent) {
+    QMessageBox box(QMessageBox::Question, kApplicationTitle,
+                    QStringLiteral("当前配置已修改，是否保存？"), QMessageBox::NoButton, parent);
+    ShowAsPlainText(box);
+    QPushButton* save = box.addButton(QStringLiteral("保存(&S)"), QMessageBox::AcceptRole);
+    QPushButton* discard =
+        box.addButton(QStringLiteral("不保存(&N)"), QMessageBox::DestructiveRole);
+    QPushButton* cancel = box.addButton(QStringLiteral("取消"), QMessageBox::RejectRole);
+    box.setDefaultButton(save);
+    box.setEscapeButton(cancel);
+    box.exec();
+    if (box.clickedButton() == save) return SaveAnswer::Save;
+    if (box.clickedButton() == discard) return SaveAnswer::Discard;
+    return SaveAnswer::Cancel;
 }
 
 }  // namespace gw

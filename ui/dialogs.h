@@ -21,6 +21,9 @@ public:
     virtual bool ConfirmDelete(QWidget* parent) = 0;
     // The application's error box; message already carries its closing period.
     virtual void ShowError(QWidget* parent, const QString& message) = 0;
+    // "当前配置已修改，是否保存？" before unsaved work would be dropped.
+    enum class SaveAnswer { Save, Discard, Cancel };
+    virtual SaveAnswer AskSaveChanges(QWidget* parent) = 0;
 };
 
 // The file filter of both file dialogs; the first choice is selected before each use.
@@ -34,6 +37,7 @@ public:
     bool ConfirmOverwrite(QWidget* parent, const QString& path) override;
     bool ConfirmDelete(QWidget* parent) override;
     void ShowError(QWidget* parent, const QString& message) override;
+    SaveAnswer AskSaveChanges(QWidget* parent) override;
 };
 
 // The application title: the caption of the error box, distinct from the window caption.

@@ -5,6 +5,7 @@
 #include <QAbstractEventDispatcher>
 #include <QAction>
 #include <QApplication>
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QCursor>
 #include <QFile>
@@ -16,6 +17,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
 #include <QPlainTextEdit>
@@ -24,6 +26,7 @@
 #include <QStatusBar>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QUndoStack>
 #include <climits>
 #include <functional>
 #include <limits>
@@ -36,6 +39,7 @@
 #include "document/default_document.h"
 #include "document/editor_error.h"
 #include "document/save_text_file.h"
+#include "document/tree_journal.h"
 #include "editing/drop_rules.h"
 #include "editing/item_editor.h"
 #include "ui/check_list_box.h"
@@ -197,6 +201,8 @@ TMainForm::TMainForm(Dialogs& dialogs, QWidget* parent) : QMainWindow(parent), d
     BuildMenu();
     ports_ = std::make_unique<WidgetPorts>(*this, *model_, dialogs_);
     editor_ = std::make_unique<ItemEditor>(tree_, *ports_, *ports_, *ports_, *ports_);
+    journal_ = std::make_unique<TreeJournal>(tree_);
+    history_ = std::make_unique<EditHistory>(static_cast<HistoryHost&>(*this));
     BuildActions();
     WireEvents();
     FormCreate();
@@ -388,6 +394,20 @@ void TMainForm::BuildMenu() {
     MenuPreeview->setObjectName(QStringLiteral("MenuPreeview"));
     MenuSaveas->setObjectName(QStringLiteral("MenuSaveas"));
     MenuClose->setObjectName(QStringLiteral("MenuClose"));
+
+    // Between the file menu and the exit command.
+    MenuEdit = new QMenu(QStringLiteral("编辑(&E)"), this);
+    menuBar()->insertMenu(MenuClose, MenuEdit);
+    MenuUndo = MenuEdit->addAction(QStringLiteral("撤销(&U)"));
+    MenuUndo->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
+    MenuRedo = MenuEdit->addAction(QStringLiteral("重做(&R)"));
+    MenuRedo->setShortcuts(
+        {QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)});
+    MenuEdit->setObjectName(QStringLiteral("MenuEdit"));
+    MenuUndo->setObjectName(QStringLiteral("MenuUndo"));
+    MenuRedo->setObjectName(QStringLiteral("MenuRedo"));
+    MenuUndo->setEnabled(false);
+    MenuRedo->setEnabled(false);
 }
 
 template <typename Handler>
@@ -477,6 +497,15 @@ void TMainForm::WireEvents() {
     connect(MenuPreeview, &QAction::triggered, this, guard(&TMainForm::PreeviewExecute));
     connect(MenuSaveas, &QAction::triggered, this, guard(&TMainForm::SaveAsActionExecute));
     connect(MenuClose, &QAction::triggered, this, guard(&TMainForm::ExitActionExecute));
+    connect(MenuUndo, &QAction::triggered, this, guard(&TMainForm::UndoActionExecute));
+    connect(MenuRedo, &QAction::triggered, this, guard(&TMainForm::RedoActionExecute));
+    connect(&history_->Stack(), &QUndoStack::indexChanged, this, &TMainForm::UpdateUndoActions);
+    connect(&history_->Stack(), &QUndoStack::cleanChanged, this, &TMainForm::UpdateUndoActions);
+    connect(OutputMemo, &PreviewArea::textEdited, this, [this] { previewEdited_ = true; });
+    // Leaving the preview for the tree applies what was typed there.
+    connect(PageControl1, &QTabWidget::currentChanged, this, [this](int page) {
+        if (page == 0) Guarded([this] { ApplyPreviewEdits(); });
+    });
 
     connect(OutputTree, &OutputTreeView::clicked, this,
             guard(&TMainForm::TreeViewClickCheckExecute));
@@ -534,7 +563,10 @@ Node* TMainForm::CurrentNode() const { return editor_->CurrentNode(); }
 
 std::string TMainForm::PreviewText() const { return OutputMemo->Text(); }
 
-void TMainForm::SetPreviewText(std::string bytes) { OutputMemo->SetText(std::move(bytes)); }
+void TMainForm::SetPreviewText(std::string bytes) {
+    OutputMemo->SetText(std::move(bytes));
+    previewEdited_ = false;
+}
 
 QString TMainForm::HintFor(QWidget* under) const {
     if (!under || under->window() != this) return {};
@@ -576,6 +608,7 @@ void TMainForm::ApplyExpansion(Node* node) {
 // ---- File commands -------------------------------------------------------------------------
 
 void TMainForm::OpenActionExecute() {
+    if (!ConfirmDiscardChanges()) return;
     const QString path = dialogs_.OpenFileName(this, lastOpenPath_);
     if (!path.isEmpty()) {
         lastOpenPath_ = path;
@@ -591,11 +624,15 @@ void TMainForm::OpenActionExecute() {
         ParseConfigText(text, tree_, bannerLine_);
         model_->EndBulkChange();
         SetPreviewText(std::move(text));
+        // A new document: nothing to undo, and nothing unsaved.
+        history_->Stack().clear();
+        history_->Stack().setClean();
     }
     PageControl1->setCurrentIndex(0);
 }
 
 void TMainForm::PreeviewExecute() {
+    ApplyPreviewEdits();  // what the user typed is part of the document, not lost
     OutputMemo->hide();
     struct ShowAgain {
         QWidget* widget;
@@ -611,18 +648,152 @@ void TMainForm::SaveFileActionExecute() {
     if (currentFileName_.isEmpty()) return;
     ExecuteAction(QStringLiteral("Preeview"));
     SaveTextFile(LocalPath(currentFileName_), PreviewText());
+    history_->Stack().setClean();
 }
 
-void TMainForm::SaveAsActionExecute() {
+void TMainForm::SaveAsActionExecute() { SaveAs(); }
+
+// True when the file was written.
+bool TMainForm::SaveAs() {
     ExecuteAction(QStringLiteral("Preeview"));
     const QString path = dialogs_.SaveFileName(this, lastSavePath_);
-    if (path.isEmpty()) return;
+    if (path.isEmpty()) return false;
     lastSavePath_ = path;
-    if (QFileInfo::exists(path) && !dialogs_.ConfirmOverwrite(this, path)) return;
+    if (QFileInfo::exists(path) && !dialogs_.ConfirmOverwrite(this, path)) return false;
     SaveTextFile(LocalPath(path), PreviewText());
+    history_->Stack().setClean();
+    return true;
 }
 
 void TMainForm::ExitActionExecute() { close(); }
+
+// ---- Unsaved work --------------------------------------------------------------------------
+
+bool TMainForm::IsModified() const { return !history_->Stack().isClean() || previewEdited_; }
+
+bool TMainForm::SaveDocument() {
+    // Save writes the opened file; with none opened yet, Save As asks where.
+    try {
+        if (currentFileName_.isEmpty()) return SaveAs();
+        SaveFileActionExecute();
+        return true;
+    } catch (const std::exception& error) {
+        ShowError(error.what());
+        return false;
+    }
+}
+
+bool TMainForm::ConfirmDiscardChanges() {
+    if (!IsModified()) return true;
+    switch (dialogs_.AskSaveChanges(this)) {
+        case Dialogs::SaveAnswer::Save: return SaveDocument();
+        case Dialogs::SaveAnswer::Discard: return true;
+        case Dialogs::SaveAnswer::Cancel: return false;
+    }
+    return false;
+}
+
+void TMainForm::closeEvent(QCloseEvent* event) {
+    // Every way of closing the window comes here: the close box, Exit, Alt+X.
+    bool mayClose = true;
+    Guarded([&] { mayClose = ConfirmDiscardChanges(); });
+    if (mayClose)
+        event->accept();
+    else
+        event->ignore();
+}
+
+// ---- Undo and redo -------------------------------------------------------------------------
+
+template <typename Command>
+void TMainForm::RecordStep(const QString& text, Command&& command) {
+    if (journal_->Recording()) {  // part of the step already running (batch add's adds)
+        command();
+        return;
+    }
+    ApplyPreviewEdits();
+    const TreePlace before = CurrentPlace();
+    stepLine_.reset();
+    journal_->Begin();
+    struct EndStep {
+        TMainForm& window;
+        const QString& text;
+        const TreePlace& before;
+        ~EndStep() {
+            // Also after a failure: what the command changed so far can be taken back.
+            TreeChange change = window.journal_->End();
+            if (change.Empty() && !window.stepLine_) return;
+            window.history_->PushTreeStep(text, std::move(change), before, window.CurrentPlace(),
+                                          std::move(window.stepLine_));
+            window.stepLine_.reset();
+        }
+    } endStep{*this, text, before};
+    command();
+}
+
+TreePlace TMainForm::CurrentPlace() const { return {ports_->SelectedNode(), CurrentNode()}; }
+
+void TMainForm::RestorePlace(const TreePlace& place) {
+    if (place.selected) {
+        const QModelIndex index = model_->IndexOf(place.selected);
+        OutputTree->scrollTo(index);
+        OutputTree->setCurrentIndex(index);
+        editor_->TreeViewClickCheck();  // the panel shows the node again
+    } else {
+        OutputTree->selectionModel()->clear();
+    }
+    editor_->SetCurrentNode(place.current);
+}
+
+void TMainForm::ReplacePreviewLine(std::size_t line, const std::string& bytes) {
+    OutputMemo->ReplaceLine(line, bytes);
+}
+
+void TMainForm::SwapDocument(DetachedRoots& roots) {
+    model_->BeginBulkChange();
+    editor_->ClearCurrentNode();
+    tree_.SwapRoots(roots);
+    model_->EndBulkChange();
+    ShowWholeTree();
+    // The preview shows the document it now holds.
+    SetPreviewText(PreviewTextOf(tree_));
+}
+
+void TMainForm::ShowWholeTree() {
+    for (int i = 0; i < tree_.RootCount(); ++i) ApplyExpansion(tree_.RootAt(i));
+}
+
+void TMainForm::UndoActionExecute() {
+    ApplyPreviewEdits();
+    if (history_->Stack().canUndo()) history_->Stack().undo();
+}
+
+void TMainForm::RedoActionExecute() {
+    ApplyPreviewEdits();
+    if (history_->Stack().canRedo()) history_->Stack().redo();
+}
+
+void TMainForm::UpdateUndoActions() {
+    MenuUndo->setEnabled(history_->Stack().canUndo());
+    MenuRedo->setEnabled(history_->Stack().canRedo());
+}
+
+void TMainForm::ApplyPreviewEdits() {
+    if (!previewEdited_) return;
+    previewEdited_ = false;
+    // Read exactly as Open reads a file's text.
+    std::string text = NormaliseLineBreaks(PreviewText());
+    if (text == PreviewTextOf(tree_)) return;  // nothing the document does not say already
+    const TreePlace before = CurrentPlace();
+    DetachedRoots old;
+    model_->BeginBulkChange();
+    editor_->ClearCurrentNode();
+    tree_.SwapRoots(old);
+    ParseConfigText(text, tree_, bannerLine_);
+    model_->EndBulkChange();
+    ShowWholeTree();
+    history_->PushReplacement(QStringLiteral("应用预览修改"), std::move(old), before);
+}
 
 // ---- Tree and panel commands ---------------------------------------------------------------
 
@@ -648,9 +819,27 @@ void TMainForm::FollowSelection() {
         Guarded([this] { ExecuteAction("TreeViewClickCheck"); });
 }
 
-void TMainForm::TreeViewClickCheckExecute() { editor_->TreeViewClickCheck(); }
+void TMainForm::TreeViewClickCheckExecute() {
+    ApplyPreviewEdits();
+    editor_->TreeViewClickCheck();
+}
 
-void TMainForm::TreeViewDblClickActionExecute() { editor_->ToggleFlag(*ports_); }
+void TMainForm::TreeViewDblClickActionExecute() {
+    // The toggle also replaces its line of the preview; the step keeps what the line held.
+    struct RecordedLines : PreviewLines {
+        TMainForm& window;
+        explicit RecordedLines(TMainForm& w) : window(w) {}
+        bool ReplaceLine(std::size_t i, std::string_view text) override {
+            std::string before;
+            if (i < window.OutputMemo->LineCount())
+                before = std::string(window.OutputMemo->DisplayLine(i));
+            if (!window.OutputMemo->ReplaceLine(i, text)) return false;
+            window.stepLine_ = PreviewLineChange{i, std::move(before), std::string(text)};
+            return true;
+        }
+    } lines(*this);
+    RecordStep(QStringLiteral("切换标志"), [&] { editor_->ToggleFlag(lines); });
+}
 
 void TMainForm::OutputTreeDragOver(const QModelIndex& index) {
     // Over empty space and after leaving the tree the last node under the pointer stays.
@@ -658,22 +847,38 @@ void TMainForm::OutputTreeDragOver(const QModelIndex& index) {
 }
 
 void TMainForm::OutputTreeDragDrop() {
-    Node* dragged = ports_->SelectedNode();
-    if (ApplyDrop(tree_, dragged, dropTarget_))
-        OutputTree->setCurrentIndex(model_->IndexOf(dragged));
+    RecordStep(QStringLiteral("移动"), [this] {
+        Node* dragged = ports_->SelectedNode();
+        if (ApplyDrop(tree_, dragged, dropTarget_))
+            OutputTree->setCurrentIndex(model_->IndexOf(dragged));
+    });
 }
 
-void TMainForm::AddGroupButtonClick() { editor_->AddGroup(); }
-void TMainForm::SubGroupButtonClick() { editor_->AddSubGroup(); }
-void TMainForm::ChangeGroupButtonClick() { editor_->ChangeGroup(); }
-void TMainForm::AddItemActionExecute() { editor_->AddItem(); }
-void TMainForm::ModifyActionExecute() { editor_->ModifyItem(); }
-void TMainForm::DeleteItemActionExecute() { editor_->DeleteItem(); }
+void TMainForm::AddGroupButtonClick() {
+    RecordStep(QStringLiteral("添加主类"), [this] { editor_->AddGroup(); });
+}
+void TMainForm::SubGroupButtonClick() {
+    RecordStep(QStringLiteral("添加子类"), [this] { editor_->AddSubGroup(); });
+}
+void TMainForm::ChangeGroupButtonClick() {
+    RecordStep(QStringLiteral("修改类名"), [this] { editor_->ChangeGroup(); });
+}
+void TMainForm::AddItemActionExecute() {
+    RecordStep(QStringLiteral("添加物品"), [this] { editor_->AddItem(); });
+}
+void TMainForm::ModifyActionExecute() {
+    RecordStep(QStringLiteral("修改物品"), [this] { editor_->ModifyItem(); });
+}
+void TMainForm::DeleteItemActionExecute() {
+    RecordStep(QStringLiteral("删除"), [this] { editor_->DeleteItem(); });
+}
 void TMainForm::CheckListExecute() { editor_->CheckList(); }
 
 void TMainForm::BatchAddClick() {
-    ItemsBoxList list(*ItemsBox);
-    gw::BatchAdd(*editor_, *ports_, list, [this] { PageControl1->setCurrentIndex(0); });
+    RecordStep(QStringLiteral("批量添加"), [this] {
+        ItemsBoxList list(*ItemsBox);
+        gw::BatchAdd(*editor_, *ports_, list, [this] { PageControl1->setCurrentIndex(0); });
+    });
     ItemsBox->viewport()->update();
 }
 

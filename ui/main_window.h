@@ -4,9 +4,11 @@
 #include <QMainWindow>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "document/config_tree.h"
+#include "ui/edit_history.h"
 
 class QAction;
 class QComboBox;
@@ -33,7 +35,7 @@ class WidgetPorts;
 // The editor's one window: it owns every control and the window-level state, and each of its
 // handlers runs one command. The rules behind the commands live in the toolkit-free libraries;
 // the handlers reach them through the ports that WidgetPorts implements on these controls.
-class TMainForm : public QMainWindow {
+class TMainForm : public QMainWindow, private HistoryHost {
     Q_OBJECT
 public:
     // dialogs answers every file dialog and box; the window does not own it.
@@ -54,6 +56,12 @@ public:
     Node* CurrentNode() const;
     Node* DropTarget() const { return dropTarget_; }
     ItemEditor& Editor() { return *editor_; }
+    EditHistory& History() { return *history_; }
+    // The document differs from what was last opened or saved (edits in the preview count).
+    bool IsModified() const;
+    // Asks "当前配置已修改，是否保存？" when the document is modified; true when the caller may go
+    // on (saved, or not to be saved), false when the user cancelled or saving failed.
+    bool ConfirmDiscardChanges();
 
     // The bytes of the preview area, as the user may have changed them.
     std::string PreviewText() const;
@@ -100,6 +108,9 @@ public:
     QAction* MenuPreeview = nullptr;
     QAction* MenuSaveas = nullptr;
     QAction* MenuClose = nullptr;
+    QMenu* MenuEdit = nullptr;
+    QAction* MenuUndo = nullptr;
+    QAction* MenuRedo = nullptr;
 
     // The handlers, one per command.
     void FormCreate();
@@ -121,6 +132,14 @@ public:
     void CheckListExecute();
     void BatchAddClick();
     void ShowImgActionExecute();
+    void UndoActionExecute();
+    void RedoActionExecute();
+    // Reads what the user typed into the preview into the tree, as Open reads a file, as one
+    // step of the history; nothing when the preview holds the text it was given.
+    void ApplyPreviewEdits();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     // Runs a handler; a failure ends it and is shown in the error box, and the program goes on.
@@ -137,12 +156,30 @@ private:
     // The tree's selected node changed: the selection command follows it (see the .cpp).
     void SelectionChanged();
     void FollowSelection();
+    // Runs an editing command as one step of the history (nested commands join the outer one).
+    template <typename Command>
+    void RecordStep(const QString& text, Command&& command);
+    TreePlace CurrentPlace() const;
+    bool SaveAs();
+    bool SaveDocument();
+    void UpdateUndoActions();
+
+    // HistoryHost
+    ConfigTree& HistoryTree() override { return tree_; }
+    void RestorePlace(const TreePlace& place) override;
+    void ReplacePreviewLine(std::size_t line, const std::string& bytes) override;
+    void SwapDocument(DetachedRoots& roots) override;
+    void ShowWholeTree();
 
     Dialogs& dialogs_;
     ConfigTree tree_;
     std::unique_ptr<ConfigTreeModel> model_;
     std::unique_ptr<WidgetPorts> ports_;
     std::unique_ptr<ItemEditor> editor_;
+    std::unique_ptr<TreeJournal> journal_;
+    std::unique_ptr<EditHistory> history_;
+    std::optional<PreviewLineChange> stepLine_;  // the preview line the running step replaced
+    bool previewEdited_ = false;  // the user changed the preview since its text was set
     QHash<QString, QAction*> actions_;
     QHash<QString, std::function<void()>> handlers_;  // the same actions' handlers, by name
 

@@ -50,6 +50,13 @@ public:
         return !deleteAnswers.isEmpty() && deleteAnswers.dequeue();
     }
     void ShowError(QWidget*, const QString& message) override { errors << message; }
+    // An empty queue answers 不保存, so a test that does not expect the question goes on.
+    QQueue<SaveAnswer> saveChangesAnswers;
+    int saveChangesQuestions = 0;
+    SaveAnswer AskSaveChanges(QWidget*) override {
+        ++saveChangesQuestions;
+        return saveChangesAnswers.isEmpty() ? SaveAnswer::Discard : saveChangesAnswers.dequeue();
+    }
 };
 
 // A real window on the offscreen platform with queued dialogs.

@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <climits>
 
+#include "ui/escape_glyphs.h"
 #include "ui/field_text.h"
 #include "ui/gbk_codec.h"
 
@@ -251,7 +252,9 @@ std::unique_ptr<QTextLayout> PreviewArea::Layout(
         if (shown[keep - 1].isHighSurrogate()) --keep;
         shown.truncate(keep);
     }
-    auto layout = std::make_unique<QTextLayout>(shown, font(), viewport());
+    // Escapes are laid out as room for their boxes, which paintEvent draws.
+    auto layout =
+        std::make_unique<QTextLayout>(EscapeGlyphs::LayoutText(shown), font(), viewport());
     QTextOption option;
     option.setWrapMode(QTextOption::NoWrap);
     option.setTextDirection(Qt::LeftToRight);
@@ -272,7 +275,17 @@ qreal PreviewArea::CursorX(const Position& p) const {
 }
 
 qsizetype PreviewArea::ColumnAtX(std::size_t line, qreal x) const {
-    return Layout(LineText(line))->lineAt(0).xToCursor(x);
+    const QString text = LineText(line);
+    const auto layout = Layout(text);
+    const QTextLine laid = layout->lineAt(0);
+    return OnBoundary(text, laid, laid.xToCursor(x), x);
+}
+
+qsizetype PreviewArea::OnBoundary(const QString& text, const QTextLine& line, qsizetype column,
+                                  qreal x) {
+    // An escape is laid out as two characters; a place between them goes to the nearer side.
+    if (!IsPairAt(text, column - 1)) return column;
+    return x < line.cursorToX(static_cast<int>(column)) ? column - 1 : column + 1;
 }
 
 PreviewArea::Position PreviewArea::PositionAt(QPointF point, bool onCharacter) const {
@@ -283,10 +296,14 @@ PreviewArea::Position PreviewArea::PositionAt(QPointF point, bool onCharacter) c
         return {DisplayLineCount() - 1, LineLength(DisplayLineCount() - 1)};
     const auto index = static_cast<std::size_t>(line);
     const qreal x = point.x() - kMargin + horizontalScrollBar()->value();
-    const auto layout = Layout(LineText(index));
-    return {index,
-            layout->lineAt(0).xToCursor(x, onCharacter ? QTextLine::CursorOnCharacter
-                                                       : QTextLine::CursorBetweenCharacters)};
+    const QString text = LineText(index);
+    const auto layout = Layout(text);
+    const QTextLine laid = layout->lineAt(0);
+    if (onCharacter) {
+        const qsizetype column = laid.xToCursor(x, QTextLine::CursorOnCharacter);
+        return {index, IsPairAt(text, column - 1) ? column - 1 : column};
+    }
+    return {index, OnBoundary(text, laid, laid.xToCursor(x), x)};
 }
 
 QString PreviewArea::SelectedText() const {
@@ -569,6 +586,7 @@ void PreviewArea::UpdateMetrics() {
     const QFontMetrics metrics(font());
     rowHeight_ = std::max(1, metrics.lineSpacing());
     charWidth_ = std::max(1, metrics.averageCharWidth());
+    escapes_ = EscapeGlyphs(font());
     widestPixels_ = 0;
 }
 
@@ -656,6 +674,13 @@ void PreviewArea::paintEvent(QPaintEvent* event) {
         const auto layout = Layout(text, formats);
         const QPointF origin(left, y);
         layout->draw(&painter, origin, selections);
+        const QList<EscapeGlyphs::Cell> escapes = EscapeGlyphs::Cells(layout->lineAt(0), text);
+        if (!escapes.isEmpty()) {
+            const qsizetype from = selections.isEmpty() ? 0 : selections.front().start;
+            const qsizetype to = selections.isEmpty() ? 0 : from + selections.front().length;
+            escapes_.DrawAll(painter, escapes, origin, palette().color(QPalette::Text),
+                             selection.format.foreground().color(), from, to);
+        }
         const qreal width = layout->lineAt(0).naturalTextWidth();
         if (lineSelected && line < selEnd.line)  // the line break is selected as well
             painter.fillRect(QRectF(left + width, y, charWidth_, rowHeight_), highlight);

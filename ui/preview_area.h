@@ -13,6 +13,7 @@
 #include <string_view>
 
 #include "document/preview_text.h"
+#include "ui/escape_glyphs.h"
 
 namespace gw {
 
@@ -137,6 +138,10 @@ private:
                                         const QList<QTextLayout::FormatRange>& formats = {}) const;
     qreal CursorX(const Position& p) const;
     qsizetype ColumnAtX(std::size_t line, qreal x) const;
+    // `column`, which xToCursor gave for x on `line` (a layout of `text`), moved off the middle
+    // of an escape.
+    static qsizetype OnBoundary(const QString& text, const QTextLine& line, qsizetype column,
+                                qreal x);
     // The place under a point of the viewport; onCharacter: the character under it rather
     // than the nearest gap between characters.
     Position PositionAt(QPointF point, bool onCharacter = false) const;
@@ -187,6 +192,7 @@ private:
 
     int rowHeight_ = 1;
     int charWidth_ = 1;
+    EscapeGlyphs escapes_{QFont()};
     bool caretShown_ = false;
     bool dragging_ = false;
     QBasicTimer caretTimer_;

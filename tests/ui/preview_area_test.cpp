@@ -384,6 +384,10 @@ void PreviewAreaTest::copyAndCut() {
 
     QTest::keyClick(&area, Qt::Key_Right);
     QTest::keyClick(&area, Qt::Key_Down, Qt::ShiftModifier);
+    // Down keeps the x of the cursor; the stray byte's box lies about where "a" ends, so the
+    // selection is taken to just behind the box by keys that do not depend on widths.
+    QTest::keyClick(&area, Qt::Key_Home, Qt::ShiftModifier);
+    QTest::keyClick(&area, Qt::Key_Right, Qt::ShiftModifier);
     QTest::keyClick(&area, Qt::Key_C, Qt::ControlModifier);
     const QString selected = "bc\n" + Escape(0xFF);
     QCOMPARE(clipboard->text(), selected);

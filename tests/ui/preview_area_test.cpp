@@ -18,6 +18,7 @@
 #include <string_view>
 
 #include "document/config_text.h"
+#include "ui/escape_glyphs.h"
 #include "ui/gbk_codec.h"
 
 namespace gw {
@@ -87,6 +88,7 @@ private slots:
     void contextMenu();
     void keysWithCtrlOrAltNeverType_data();
     void keysWithCtrlOrAltNeverType();
+    void strayBytesShowAsBoxes();
 };
 
 void PreviewAreaTest::lineModel_data() {
@@ -866,6 +868,72 @@ void PreviewAreaTest::keysWithCtrlOrAltNeverType() {
     QTest::keyClick(&area, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
     QCOMPARE(Raw(area.Text()), expected);
     QCOMPARE(edited.count() > 0, expected != "ab");
+}
+
+// Each stray byte shows as a box of its own: the cursor steps over it whole, a click lands on
+// the nearer side of it, typing around it keeps its byte, and the boxes of different bytes
+// differ on screen.
+void PreviewAreaTest::strayBytesShowAsBoxes() {
+    PreviewArea area;
+    area.resize(300, 200);
+    area.SetText(
+        "a\xFF\x81\x30"
+        "b\r\n\xFF\r\n\x81");
+    area.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&area));
+
+    const QString first = DecodeGbk("a\xFF\x81\x30");
+    QTextLayout layout(EscapeGlyphs::LayoutText(first), area.font());
+    layout.beginLayout();
+    const QTextLine line = layout.createLine();
+    layout.endLayout();
+    const QList<EscapeGlyphs::Cell> cells = EscapeGlyphs::Cells(line, first);
+    QCOMPARE(cells.size(), 2);
+    const qreal box = cells[0].rect.width();
+
+    const auto caretX = [&] {
+        return static_cast<const QWidget&>(area)
+            .inputMethodQuery(Qt::ImCursorRectangle)
+            .toRect()
+            .x();
+    };
+    QTest::keyClick(&area, Qt::Key_Right);
+    const int behindA = caretX();
+    QTest::keyClick(&area, Qt::Key_Right);
+    const int behindFF = caretX();
+    QTest::keyClick(&area, Qt::Key_Right);
+    QVERIFY(qAbs(behindFF - behindA - box) <= 1);
+    QVERIFY(qAbs(caretX() - behindFF - box) <= 1);
+
+    // Typing before, between and behind the boxes.
+    // (A digit, which is no GBK trail byte, so that 0x81 stays a stray byte.)
+    QTest::keyClicks(&area, "1");
+    QTest::keyClick(&area, Qt::Key_Left);
+    QTest::keyClick(&area, Qt::Key_Left);
+    QTest::keyClicks(&area, "x");
+    QCOMPARE(Raw(area.DisplayLine(0)), Raw("a\xFFx\x81"
+                                           "10b"));
+
+    // A click on the left half of a box puts the cursor before it, on the right half behind it,
+    // never between the two halves of its escape.
+    area.SetText("a\xFF\x81\x30");
+    QWidget* viewport = area.viewport();
+    const auto at = [&](const EscapeGlyphs::Cell& cell, qreal part) {
+        return RowPoint(area, 0, 4 + qRound(cell.rect.left() + part * box));
+    };
+    QTest::mouseClick(viewport, Qt::LeftButton, {}, at(cells[1], 0.6));
+    QTest::keyClicks(&area, "q");
+    QTest::mouseClick(viewport, Qt::LeftButton, {}, at(cells[0], 0.4));
+    QTest::keyClicks(&area, "p");
+    QCOMPARE(Raw(area.Text()), Raw("ap\xFF\x81q\x30"));
+
+    // Rows 1 and 2 hold only 0xFF and 0x81.
+    area.SetText("\r\n\xFF\r\n\x81");
+    const QImage image = viewport->grab().toImage();
+    const int height = QFontMetrics(area.font()).lineSpacing();
+    const auto boxAt = [&](int row) { return image.copy(4, 4 + row * height, qCeil(box), height); };
+    QVERIFY(boxAt(1) != boxAt(2));
+    QVERIFY(boxAt(1) != boxAt(0));
 }
 
 }  // namespace gw

@@ -2,8 +2,10 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTemporaryDir>
 #include <QTest>
 
+#include "ui/output_tree_delegate.h"
 #include "ui/preview_area.h"
 #include "window_fixture.h"
 
@@ -41,6 +43,33 @@ private slots:
         QTest::keyClick(memo, Qt::Key_X, Qt::AltModifier);
         QVERIFY(!w.form->isVisible());
         QCOMPARE(memo->Text(), before);
+    }
+
+    // Open a file whose lines start with different stray bytes: the tree shows each as its own
+    // box.
+    void treeShowsStrayBytesAsBoxes() {
+        Window w;
+        QVERIFY(qobject_cast<OutputTreeDelegate*>(w.form->OutputTree->itemDelegate()));
+        QTemporaryDir dir;
+        const QString path = dir.filePath("stray.ini");
+        WriteFile(path,
+                  "\xFF"
+                  "0\r\n\x81"
+                  "0\r\n");
+        w.Open(path);
+        const Node* ff = w.FindNode(
+            "\xFF"
+            "0");
+        const Node* lead = w.FindNode(
+            "\x81"
+            "0");
+        QVERIFY(ff && lead);
+        QTreeView* tree = w.form->OutputTree;
+        const QImage image = tree->viewport()->grab().toImage();
+        const QRect ffRow = tree->visualRect(w.IndexOf(ff));
+        const QRect leadRow = tree->visualRect(w.IndexOf(lead));
+        QCOMPARE(ffRow.size(), leadRow.size());
+        QVERIFY(image.copy(ffRow) != image.copy(leadRow));
     }
 
     void undoInThePreview() {

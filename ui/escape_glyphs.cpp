@@ -35,18 +35,18 @@ QString HexDigits(unsigned char byte) {
 }  // namespace
 
 EscapeGlyphs::EscapeGlyphs(const QFont& font) : digits_(font) {
-    // The digits take about three fifths of the text's size, so that two of them fit in the
-    // room of two figure spaces with the frame around them.
+    // The digits take about three quarters of the text's size, less where two of them would
+    // not fit in the room of two figure spaces with the frame around them.
     const QFontMetricsF text(font);
-    const qreal room = 2 * text.horizontalAdvance(kFigureSpace) - 4;
-    qreal scale = 0.6;
-    for (int attempt = 0; attempt < 4; ++attempt) {
+    const qreal room = 2 * text.horizontalAdvance(kFigureSpace) - 3;
+    qreal scale = 0.75;
+    for (int attempt = 0; attempt < 6; ++attempt) {
         if (font.pixelSize() > 0)
             digits_.setPixelSize(std::max(5, qRound(font.pixelSize() * scale)));
         else
             digits_.setPointSizeF(std::max(4.0, font.pointSizeF() * scale));
         if (QFontMetricsF(digits_).horizontalAdvance(QStringLiteral("DB")) <= room) break;
-        scale *= 0.85;
+        scale *= 0.9;
     }
     const QFontMetricsF digits(digits_);
     frameHeight_ = std::min(digits.ascent() + digits.descent() + 2, text.height());

@@ -1,6 +1,7 @@
 #include "document/preview_text.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cstring>
 #include <iterator>
 
@@ -165,6 +166,7 @@ std::size_t PreviewText::LineCount() const {
 
 TextPlace PreviewText::Splice(std::size_t first, std::size_t last, std::string bytes,
                               TextPlace caretBefore, std::size_t caretByte, EditKind kind) {
+    assert(first <= last && last < lines_.size());
     // The caret's line and byte offset among the new lines. A caret between the CR and the LF
     // of a break goes to the start of the line behind it.
     std::size_t index = 0;

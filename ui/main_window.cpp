@@ -47,6 +47,7 @@
 #include "ui/dialogs.h"
 #include "ui/field_text.h"
 #include "ui/gbk_codec.h"
+#include "ui/output_tree_delegate.h"
 #include "ui/output_tree_view.h"
 #include "ui/preview_area.h"
 #include "ui/single_line_validator.h"
@@ -226,6 +227,7 @@ void TMainForm::BuildControls() {
     OutputTree = Place<OutputTreeView>(TabSheet1, 0, 0, 393, 449);
     OutputTree->setObjectName(QStringLiteral("OutputTree"));
     OutputTree->setModel(model_.get());
+    OutputTree->setItemDelegate(new OutputTreeDelegate(OutputTree));
     SetHint(OutputTree, QStringLiteral("双击可更改 [0/1] 的配置。"));
     KeepSelectionColours(OutputTree);
 

@@ -19,9 +19,8 @@
 #include <QtMath>
 #include <algorithm>
 #include <climits>
-#include <cstring>
 
-#include "document/editor_error.h"
+#include "ui/escape_glyphs.h"
 #include "ui/field_text.h"
 #include "ui/gbk_codec.h"
 
@@ -33,27 +32,6 @@ namespace {
 constexpr int kMargin = 4;
 // Wide enough for any line; well inside what QTextLine can represent.
 constexpr qreal kUnboundedWidth = 1 << 22;
-
-// Calls f(start, size) for every piece of `bytes` between CR LF breaks, including the one
-// behind the last break. Looks for LF with memchr, as CR LF is far rarer than other bytes.
-template <typename F>
-void ForEachDisplayLine(std::string_view bytes, F&& f) {
-    const char* const data = bytes.data();
-    const std::size_t n = bytes.size();
-    std::size_t start = 0;
-    std::size_t from = 0;
-    while (from < n) {
-        const void* hit = std::memchr(data + from, '\n', n - from);
-        if (!hit) break;
-        const auto lf = static_cast<std::size_t>(static_cast<const char*>(hit) - data);
-        if (lf > start && data[lf - 1] == '\r') {  // the CR must belong to this piece
-            f(start, lf - 1 - start);
-            start = lf + 1;
-        }
-        from = lf + 1;
-    }
-    f(start, n - start);
-}
 
 // A lone CR from the clipboard is a line break too, as in Qt's text areas; LF, U+2028 and
 // U+2029 are left to FromMultiLineText.
@@ -77,18 +55,28 @@ bool IsPairAt(const QString& text, qsizetype i) {
            text[i + 1].isLowSurrogate();
 }
 
-// Printable text of a key press, the way Qt's text areas decide it: no control characters, and
-// Ctrl or Ctrl+Shift combinations are shortcuts (AltGr, which arrives as Ctrl+Alt, types).
+// Printable text of a key press: no control characters, and never a key pressed with Ctrl or
+// Alt held, which is a shortcut or a menu's access key wherever the focus is. AltGr types: on
+// X11 it arrives without Ctrl or Alt (as a group switch), and where it arrives as Ctrl+Alt it
+// is taken for the shortcut it also is, as the window's menu would take it.
 bool IsTypedText(const QKeyEvent* event) {
     const QString text = event->text();
     if (text.isEmpty()) return false;
+    if (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) return false;
     const QChar c = text.at(0);
     if (c.category() == QChar::Other_Format) return true;
-    const Qt::KeyboardModifiers mods = event->modifiers() & ~Qt::KeypadModifier;
-    if (mods == Qt::ControlModifier || mods == (Qt::ShiftModifier | Qt::ControlModifier))
-        return false;
     if (c.isPrint() || c.category() == QChar::Other_PrivateUse) return true;
     return IsPairAt(text, 0);
+}
+
+bool IsUndoKey(const QKeyEvent* event) { return event->matches(QKeySequence::Undo); }
+
+// Ctrl+Y and Ctrl+Shift+Z both redo, whichever of them the platform names.
+bool IsRedoKey(const QKeyEvent* event) {
+    const Qt::KeyboardModifiers mods = event->modifiers() & ~Qt::KeypadModifier;
+    return event->matches(QKeySequence::Redo) ||
+           (event->key() == Qt::Key_Y && mods == Qt::ControlModifier) ||
+           (event->key() == Qt::Key_Z && mods == (Qt::ControlModifier | Qt::ShiftModifier));
 }
 
 bool IsEditingKey(const QKeyEvent* event) {
@@ -158,8 +146,6 @@ int ClampToInt(long long value) {
 }  // namespace
 
 PreviewArea::PreviewArea(QWidget* parent) : QAbstractScrollArea(parent) {
-    lines_.push_back({0, 0});
-    linesInText_ = 1;
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_InputMethodEnabled);
     setInputMethodHints(Qt::ImhMultiLine);
@@ -172,90 +158,8 @@ PreviewArea::PreviewArea(QWidget* parent) : QAbstractScrollArea(parent) {
 
 PreviewArea::~PreviewArea() = default;
 
-// ---- Storage -----------------------------------------------------------------------------
-
-std::string_view PreviewArea::Bytes(const LineRef& ref) const {
-    if (ref.start & kOwned) return owned_[ref.start & ~kOwned];
-    return std::string_view(text_).substr(ref.start, ref.size);
-}
-
-PreviewArea::LineRef PreviewArea::NewOwnedLine(std::string bytes) {
-    const std::size_t size = bytes.size();
-    std::size_t slot;
-    if (!freeSlots_.empty()) {
-        slot = freeSlots_.back();
-        freeSlots_.pop_back();
-        owned_[slot] = std::move(bytes);
-    } else {
-        slot = owned_.size();
-        owned_.push_back(std::move(bytes));
-    }
-    return {static_cast<std::uint32_t>(slot) | kOwned, static_cast<std::uint32_t>(size)};
-}
-
-void PreviewArea::ReleaseLine(const LineRef& ref) {
-    if (ref.start & kOwned) {
-        const std::size_t slot = ref.start & ~kOwned;  // slots are fewer than lines
-        std::string().swap(owned_[slot]);
-        freeSlots_.push_back(slot);
-    } else {
-        --linesInText_;
-    }
-}
-
-std::size_t PreviewArea::SpliceLines(std::size_t first, std::size_t last, std::string bytes) {
-    std::vector<LineRef> fresh;
-    std::size_t pieces = 0;
-    ForEachDisplayLine(bytes, [&](std::size_t, std::size_t size) {
-        ++pieces;
-        widestBytes_ = std::max(widestBytes_, size);
-    });
-    if (pieces == 1) {
-        fresh.push_back(NewOwnedLine(std::move(bytes)));
-    } else {
-        fresh.reserve(pieces);
-        ForEachDisplayLine(bytes, [&](std::size_t start, std::size_t size) {
-            fresh.push_back(NewOwnedLine(bytes.substr(start, size)));
-        });
-    }
-
-    for (std::size_t i = first; i <= last; ++i) ReleaseLine(lines_[i]);
-    const std::size_t old = last - first + 1;
-    const std::size_t common = std::min(old, fresh.size());
-    const auto at = lines_.begin() + static_cast<std::ptrdiff_t>(first);
-    std::copy_n(fresh.begin(), common, at);
-    if (fresh.size() > old)
-        lines_.insert(at + static_cast<std::ptrdiff_t>(old),
-                      fresh.begin() + static_cast<std::ptrdiff_t>(common), fresh.end());
-    else
-        lines_.erase(at + static_cast<std::ptrdiff_t>(common),
-                     at + static_cast<std::ptrdiff_t>(old));
-    pristine_ = false;
-
-    // Give memory back once nothing refers to it any more.
-    if (linesInText_ == 0) std::string().swap(text_);
-    if (freeSlots_.size() == owned_.size()) {
-        std::vector<std::string>().swap(owned_);
-        std::vector<std::size_t>().swap(freeSlots_);
-    }
-    return fresh.size();
-}
-
 void PreviewArea::SetText(std::string bytes) {
-    if (bytes.size() > kMaxTextBytes) throw EditorError("Text exceeds memo capacity");
-    text_ = std::move(bytes);
-    std::vector<LineRef>().swap(lines_);
-    std::vector<std::string>().swap(owned_);
-    std::vector<std::size_t>().swap(freeSlots_);
-    // Every CR LF holds an LF, so this is enough room for every line.
-    lines_.reserve(static_cast<std::size_t>(std::count(text_.begin(), text_.end(), '\n')) + 1);
-    widestBytes_ = 0;
-    ForEachDisplayLine(text_, [this](std::size_t start, std::size_t size) {
-        lines_.push_back({static_cast<std::uint32_t>(start), static_cast<std::uint32_t>(size)});
-        widestBytes_ = std::max(widestBytes_, size);
-    });
-    linesInText_ = lines_.size();
-    pristine_ = true;
+    text_.SetText(std::move(bytes));
     widestPixels_ = 0;
 
     cursor_ = anchor_ = Position{};
@@ -266,30 +170,17 @@ void PreviewArea::SetText(std::string bytes) {
     horizontalScrollBar()->setValue(0);
     RestartCaret();
     viewport()->update();
+    ReportHistory();
 }
 
-std::string PreviewArea::Text() const {
-    if (pristine_) return text_;
-    std::size_t size = 2 * (lines_.size() - 1);
-    for (const LineRef& ref : lines_) size += ref.size;
-    std::string out;
-    out.reserve(size);
-    for (std::size_t i = 0; i < lines_.size(); ++i) {
-        if (i) out += "\r\n";
-        out += Bytes(lines_[i]);
-    }
-    return out;
-}
+std::string PreviewArea::Text() const { return text_.Text(); }
 
-std::size_t PreviewArea::LineCount() const {
-    return lines_.size() - (lines_.back().size == 0 ? 1 : 0);
-}
-
-std::string_view PreviewArea::DisplayLine(std::size_t i) const { return Bytes(lines_.at(i)); }
+std::size_t PreviewArea::LineCount() const { return text_.LineCount(); }
 
 bool PreviewArea::ReplaceLine(std::size_t i, std::string_view bytes) {
-    if (i >= LineCount()) return false;
-    const std::size_t count = SpliceLines(i, i, std::string(bytes));
+    const std::size_t before = text_.DisplayLineCount();
+    if (!text_.ReplaceLine(i, bytes)) return false;
+    const std::size_t count = text_.DisplayLineCount() + 1 - before;
     // Places behind the line move with it; a place on it stays where it still fits.
     for (Position* p : {&cursor_, &anchor_}) {
         if (p->line > i)
@@ -305,12 +196,13 @@ bool PreviewArea::ReplaceLine(std::size_t i, std::string_view bytes) {
         const int y = kMargin + static_cast<int>(i - top) * rowHeight_;
         viewport()->update(0, y, viewport()->width(), rowHeight_);
     }
+    ReportHistory();
     return true;
 }
 
 QString PreviewArea::DisplayText() const {
     QString out;
-    for (std::size_t i = 0; i < lines_.size(); ++i) {
+    for (std::size_t i = 0; i < DisplayLineCount(); ++i) {
         if (i) out += u'\n';
         out += LineText(i);
     }
@@ -320,7 +212,7 @@ QString PreviewArea::DisplayText() const {
 // ---- Shown text and positions ------------------------------------------------------------
 
 QString PreviewArea::LineText(std::size_t line) const {
-    return ToMultiLineText(Bytes(lines_[line]));
+    return ToMultiLineText(text_.DisplayLine(line));
 }
 
 qsizetype PreviewArea::ColumnAtByte(std::size_t line, std::size_t offset) const {
@@ -337,8 +229,12 @@ qsizetype PreviewArea::ColumnAtByte(std::size_t line, std::size_t offset) const 
     return i;
 }
 
+std::size_t PreviewArea::ByteAtColumn(const Position& p) const {
+    return FromMultiLineText(LineText(p.line).left(p.column)).size();
+}
+
 PreviewArea::Position PreviewArea::Clamped(Position p) const {
-    p.line = std::min(p.line, lines_.size() - 1);
+    p.line = std::min(p.line, DisplayLineCount() - 1);
     const QString text = LineText(p.line);
     p.column = std::clamp<qsizetype>(p.column, 0, text.size());
     if (IsPairAt(text, p.column - 1)) --p.column;  // never between the halves of a pair
@@ -356,7 +252,9 @@ std::unique_ptr<QTextLayout> PreviewArea::Layout(
         if (shown[keep - 1].isHighSurrogate()) --keep;
         shown.truncate(keep);
     }
-    auto layout = std::make_unique<QTextLayout>(shown, font(), viewport());
+    // Escapes are laid out as room for their boxes, which paintEvent draws.
+    auto layout =
+        std::make_unique<QTextLayout>(EscapeGlyphs::LayoutText(shown), font(), viewport());
     QTextOption option;
     option.setWrapMode(QTextOption::NoWrap);
     option.setTextDirection(Qt::LeftToRight);
@@ -377,21 +275,35 @@ qreal PreviewArea::CursorX(const Position& p) const {
 }
 
 qsizetype PreviewArea::ColumnAtX(std::size_t line, qreal x) const {
-    return Layout(LineText(line))->lineAt(0).xToCursor(x);
+    const QString text = LineText(line);
+    const auto layout = Layout(text);
+    const QTextLine laid = layout->lineAt(0);
+    return OnBoundary(text, laid, laid.xToCursor(x), x);
+}
+
+qsizetype PreviewArea::OnBoundary(const QString& text, const QTextLine& line, qsizetype column,
+                                  qreal x) {
+    // An escape is laid out as two characters; a place between them goes to the nearer side.
+    if (!IsPairAt(text, column - 1)) return column;
+    return x < line.cursorToX(static_cast<int>(column)) ? column - 1 : column + 1;
 }
 
 PreviewArea::Position PreviewArea::PositionAt(QPointF point, bool onCharacter) const {
     const long long row = static_cast<long long>(std::floor((point.y() - kMargin) / rowHeight_));
     const long long line = verticalScrollBar()->value() + row;
     if (line < 0) return {};
-    if (line >= static_cast<long long>(lines_.size()))
-        return {lines_.size() - 1, LineLength(lines_.size() - 1)};
+    if (line >= static_cast<long long>(DisplayLineCount()))
+        return {DisplayLineCount() - 1, LineLength(DisplayLineCount() - 1)};
     const auto index = static_cast<std::size_t>(line);
     const qreal x = point.x() - kMargin + horizontalScrollBar()->value();
-    const auto layout = Layout(LineText(index));
-    return {index,
-            layout->lineAt(0).xToCursor(x, onCharacter ? QTextLine::CursorOnCharacter
-                                                       : QTextLine::CursorBetweenCharacters)};
+    const QString text = LineText(index);
+    const auto layout = Layout(text);
+    const QTextLine laid = layout->lineAt(0);
+    if (onCharacter) {
+        const qsizetype column = laid.xToCursor(x, QTextLine::CursorOnCharacter);
+        return {index, IsPairAt(text, column - 1) ? column - 1 : column};
+    }
+    return {index, OnBoundary(text, laid, laid.xToCursor(x), x)};
 }
 
 QString PreviewArea::SelectedText() const {
@@ -412,7 +324,7 @@ QString PreviewArea::SelectedText() const {
 
 // ---- Editing -----------------------------------------------------------------------------
 
-void PreviewArea::InsertText(const QString& text) {
+void PreviewArea::InsertText(const QString& text, PreviewText::EditKind kind) {
     if (text.isEmpty() && !HasSelection()) return;
     const Position start = SelectionStart();
     const Position end = SelectionEnd();
@@ -425,24 +337,10 @@ void PreviewArea::InsertText(const QString& text) {
     const std::size_t caret = bytes.size();
     bytes += FromMultiLineText(last.mid(end.column));
 
-    // The caret's line and byte offset among the new lines. The new bytes may hold a CR LF the
-    // user did not type (a CR escape joined to an LF escape); that is a line break like any other.
-    std::size_t index = 0;
-    std::size_t caretLine = 0;
-    std::size_t caretOffset = 0;
-    bool found = false;
-    ForEachDisplayLine(bytes, [&](std::size_t pieceStart, std::size_t size) {
-        if (!found && caret <= pieceStart + size) {
-            caretLine = index;
-            caretOffset = caret > pieceStart ? caret - pieceStart : 0;
-            found = true;
-        }
-        ++index;
-    });
-
-    SpliceLines(start.line, end.line, std::move(bytes));
-    const std::size_t line = start.line + caretLine;
-    cursor_ = anchor_ = Position{line, ColumnAtByte(line, caretOffset)};
+    const TextPlace before{cursor_.line, ByteAtColumn(cursor_)};
+    const TextPlace after =
+        text_.Splice(start.line, end.line, std::move(bytes), before, caret, kind);
+    cursor_ = anchor_ = Position{after.line, ColumnAtByte(after.line, after.offset)};
     Edited();
 }
 
@@ -466,7 +364,7 @@ void PreviewArea::DeleteForward() {
         const QString text = LineText(cursor_.line);
         if (cursor_.column < text.size())
             anchor_.column = NextGrapheme(text, cursor_.column);
-        else if (cursor_.line + 1 < lines_.size())
+        else if (cursor_.line + 1 < DisplayLineCount())
             anchor_ = {cursor_.line + 1, 0};
     }
     DeleteSelection();
@@ -475,7 +373,7 @@ void PreviewArea::DeleteForward() {
 void PreviewArea::MoveCursor(Move move, bool select) {
     Position p = cursor_;
     const QString text = LineText(p.line);
-    const std::size_t lastLine = lines_.size() - 1;
+    const std::size_t lastLine = DisplayLineCount() - 1;
     qreal x = -1;
     const auto verticalTarget = [&](long long delta) {
         x = desiredX_ >= 0 ? desiredX_ : CursorX(p);
@@ -550,7 +448,7 @@ void PreviewArea::SetCursor(Position p, bool select) {
 
 void PreviewArea::SelectAll() {
     anchor_ = {};
-    cursor_ = {lines_.size() - 1, LineLength(lines_.size() - 1)};
+    cursor_ = {DisplayLineCount() - 1, LineLength(DisplayLineCount() - 1)};
     desiredX_ = -1;
     viewport()->update();
 }
@@ -593,7 +491,31 @@ void PreviewArea::Edited() {
     RestartCaret();
     viewport()->update();
     if (hasFocus()) QGuiApplication::inputMethod()->update(Qt::ImQueryInput);
+    ReportHistory();
     emit textEdited();
+}
+
+void PreviewArea::Undo() { MovedInHistory(text_.Undo()); }
+
+void PreviewArea::Redo() { MovedInHistory(text_.Redo()); }
+
+void PreviewArea::MovedInHistory(std::optional<TextPlace> caret) {
+    if (!caret) return;
+    preedit_.clear();
+    const std::size_t line = std::min(caret->line, DisplayLineCount() - 1);
+    cursor_ = anchor_ = Clamped({line, ColumnAtByte(line, caret->offset)});
+    Edited();
+}
+
+void PreviewArea::ReportHistory() {
+    if (couldUndo_ != CanUndo()) {
+        couldUndo_ = CanUndo();
+        emit undoAvailable(couldUndo_);
+    }
+    if (couldRedo_ != CanRedo()) {
+        couldRedo_ = CanRedo();
+        emit redoAvailable(couldRedo_);
+    }
 }
 
 // ---- View --------------------------------------------------------------------------------
@@ -609,8 +531,9 @@ int PreviewArea::CaretWidth() const {
 int PreviewArea::ContentWidth() const {
     // The longest line's bytes times the average character width stands in for measuring every
     // line; lines laid out on screen that turn out wider widen it.
-    const long long shownBytes = std::min<long long>(static_cast<long long>(widestBytes_),
-                                                     2 * static_cast<long long>(kMaxShownUnits));
+    const long long shownBytes =
+        std::min<long long>(static_cast<long long>(text_.WidestLineBytes()),
+                            2 * static_cast<long long>(kMaxShownUnits));
     const long long estimate = shownBytes * charWidth_;
     return ClampToInt(std::max<long long>(estimate, widestPixels_) + 2 * kMargin + CaretWidth());
 }
@@ -618,7 +541,7 @@ int PreviewArea::ContentWidth() const {
 void PreviewArea::UpdateScrollBars() {
     const int rows = VisibleRows();
     QScrollBar* vertical = verticalScrollBar();
-    vertical->setRange(0, ClampToInt(static_cast<long long>(lines_.size()) - rows));
+    vertical->setRange(0, ClampToInt(static_cast<long long>(DisplayLineCount()) - rows));
     vertical->setPageStep(rows);
     vertical->setSingleStep(1);
     QScrollBar* horizontal = horizontalScrollBar();
@@ -663,6 +586,7 @@ void PreviewArea::UpdateMetrics() {
     const QFontMetrics metrics(font());
     rowHeight_ = std::max(1, metrics.lineSpacing());
     charWidth_ = std::max(1, metrics.averageCharWidth());
+    escapes_ = EscapeGlyphs(font());
     widestPixels_ = 0;
 }
 
@@ -679,7 +603,8 @@ bool PreviewArea::event(QEvent* event) {
     if (event->type() == QEvent::ShortcutOverride) {
         // Keys the area handles itself go to it before any shortcut of the window.
         const auto* key = static_cast<QKeyEvent*>(event);
-        if (IsClipboardKey(key) || IsEditingKey(key) || IsTypedText(key)) {
+        if (IsClipboardKey(key) || IsEditingKey(key) || IsTypedText(key) ||
+            (IsUndoKey(key) && CanUndo()) || (IsRedoKey(key) && CanRedo())) {
             event->accept();
             return true;
         }
@@ -711,7 +636,7 @@ void PreviewArea::paintEvent(QPaintEvent* event) {
     for (int row = 0;; ++row) {
         const int y = kMargin + row * rowHeight_;
         const std::size_t line = top + static_cast<std::size_t>(row);
-        if (y > area.bottom() || line >= lines_.size()) break;
+        if (y > area.bottom() || line >= DisplayLineCount()) break;
         if (y + rowHeight_ <= area.top()) continue;
 
         QString text = LineText(line);
@@ -749,6 +674,13 @@ void PreviewArea::paintEvent(QPaintEvent* event) {
         const auto layout = Layout(text, formats);
         const QPointF origin(left, y);
         layout->draw(&painter, origin, selections);
+        const QList<EscapeGlyphs::Cell> escapes = EscapeGlyphs::Cells(layout->lineAt(0), text);
+        if (!escapes.isEmpty()) {
+            const qsizetype from = selections.isEmpty() ? 0 : selections.front().start;
+            const qsizetype to = selections.isEmpty() ? 0 : from + selections.front().length;
+            escapes_.DrawAll(painter, escapes, origin, palette().color(QPalette::Text),
+                             selection.format.foreground().color(), from, to);
+        }
         const qreal width = layout->lineAt(0).naturalTextWidth();
         if (lineSelected && line < selEnd.line)  // the line break is selected as well
             painter.fillRect(QRectF(left + width, y, charWidth_, rowHeight_), highlight);
@@ -771,6 +703,8 @@ void PreviewArea::resizeEvent(QResizeEvent* event) {
 void PreviewArea::scrollContentsBy(int, int) { viewport()->update(); }
 
 void PreviewArea::keyPressEvent(QKeyEvent* event) {
+    if (IsUndoKey(event)) return Undo();
+    if (IsRedoKey(event)) return Redo();
     if (event->matches(QKeySequence::SelectAll)) return SelectAll();
     if (event->matches(QKeySequence::Copy)) return Copy();
     if (event->matches(QKeySequence::Cut)) return Cut();
@@ -815,7 +749,7 @@ void PreviewArea::keyPressEvent(QKeyEvent* event) {
         case Qt::Key_PageDown: return MoveCursor(Move::PageDown, shift);
         default: break;
     }
-    if (IsTypedText(event)) return InsertText(event->text());
+    if (IsTypedText(event)) return InsertText(event->text(), PreviewText::EditKind::Typing);
     QAbstractScrollArea::keyPressEvent(event);
 }
 
@@ -836,7 +770,7 @@ void PreviewArea::inputMethodEvent(QInputMethodEvent* event) {
         cursor_ = {cursor_.line, to};
     }
     if (!event->commitString().isEmpty() || event->replacementLength() > 0)
-        InsertText(event->commitString());
+        InsertText(event->commitString(), PreviewText::EditKind::Typing);
     viewport()->update();
     event->accept();
 }
@@ -901,14 +835,18 @@ void PreviewArea::contextMenuEvent(QContextMenuEvent* event) {
         action->setEnabled(enabled);
         connect(action, &QAction::triggered, this, run);
     };
+    // The words of Qt's own Chinese menu of a text field, so the area reads like every other.
     const bool selected = HasSelection();
-    add(tr("Cu&t"), QKeySequence::Cut, selected, [this] { Cut(); });
-    add(tr("&Copy"), QKeySequence::Copy, selected, [this] { Copy(); });
-    add(tr("&Paste"), QKeySequence::Paste, !QGuiApplication::clipboard()->text().isEmpty(),
-        [this] { Paste(); });
-    add(tr("Delete"), QKeySequence::Delete, selected, [this] { DeleteSelection(); });
+    add(QStringLiteral("撤消(&U)"), QKeySequence::Undo, CanUndo(), [this] { Undo(); });
+    add(QStringLiteral("重做(&R)"), QKeySequence::Redo, CanRedo(), [this] { Redo(); });
     menu.addSeparator();
-    add(tr("Select All"), QKeySequence::SelectAll, true, [this] { SelectAll(); });
+    add(QStringLiteral("剪切(&T)"), QKeySequence::Cut, selected, [this] { Cut(); });
+    add(QStringLiteral("复制(&C)"), QKeySequence::Copy, selected, [this] { Copy(); });
+    add(QStringLiteral("粘贴(&P)"), QKeySequence::Paste,
+        !QGuiApplication::clipboard()->text().isEmpty(), [this] { Paste(); });
+    add(QStringLiteral("删除"), QKeySequence::Delete, selected, [this] { DeleteSelection(); });
+    menu.addSeparator();
+    add(QStringLiteral("全选"), QKeySequence::SelectAll, true, [this] { SelectAll(); });
     menu.exec(event->globalPos());
 }
 

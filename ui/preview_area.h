@@ -7,36 +7,40 @@
 #include <QTextLayout>
 #include <compare>
 #include <cstddef>
-#include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
-#include <vector>
+
+#include "document/preview_text.h"
+#include "ui/escape_glyphs.h"
 
 namespace gw {
 
 // The preview area: a plain text area over the GBK bytes of a whole file, made for millions of
-// lines. The text is held as display lines, the pieces between its CR LF breaks, and only the
-// lines on screen are decoded and laid out, so taking a text costs one pass over its bytes.
+// lines. The text and its undo history are a PreviewText, display lines between CR LF breaks;
+// the area draws, takes input and scrolls, and only the lines on screen are decoded and laid
+// out, so taking a text costs one pass over its bytes.
 //
 // A lone CR or LF inside a line shows as its escape (see field_text.h); every other byte shows
 // through the GBK display codec. Editing decodes the line concerned, changes it and encodes it
 // back, so every byte the user did not touch stays exactly as it was; a line break typed or
-// pasted becomes CR LF.
+// pasted becomes CR LF. Every edit of the user's can be undone and redone byte for byte; a new
+// text clears that history.
 class PreviewArea : public QAbstractScrollArea {
     Q_OBJECT
 
 public:
     // The most text the area holds: SetText refuses more with "Text exceeds memo capacity".
-    static constexpr std::size_t kMaxTextBytes = (std::size_t{1} << 31) - 1;
+    static constexpr std::size_t kMaxTextBytes = PreviewText::kMaxTextBytes;
     // The longest part of one line that is shown (UTF-16 units); the rest is kept, not drawn.
     static constexpr qsizetype kMaxShownUnits = 20000;
 
     explicit PreviewArea(QWidget* parent = nullptr);
     ~PreviewArea() override;
 
-    // Replaces the whole text; the cursor goes to the start, nothing is selected, and the view
-    // scrolls to the top.
+    // Replaces the whole text and clears the undo history; the cursor goes to the start, nothing
+    // is selected, and the view scrolls to the top.
     void SetText(std::string bytes);
     // The display lines joined by CR LF: byte for byte the text set, with the user's changes.
     std::string Text() const;
@@ -45,22 +49,40 @@ public:
     // text, is no line.
     std::size_t LineCount() const;
     // The pieces between CR LF breaks, the one behind the last break included: never zero.
-    std::size_t DisplayLineCount() const { return lines_.size(); }
+    std::size_t DisplayLineCount() const { return text_.DisplayLineCount(); }
     // Display line i < DisplayLineCount(), without its break; valid until the text changes.
-    std::string_view DisplayLine(std::size_t i) const;
+    std::string_view DisplayLine(std::size_t i) const { return text_.DisplayLine(i); }
 
     // Replaces the content of line i (i < LineCount()), leaving every other line and every
     // line break alone; false, changing nothing, when there is no such line. Costs the same
     // whatever the text's size. A CR LF inside `bytes` is a line break like any other, so it
-    // adds display lines. Not an edit of the user's: textEdited is not emitted.
+    // adds display lines. Not an edit of the user's: textEdited is not emitted, and the undo
+    // history is cleared (see PreviewText::ReplaceLine).
     bool ReplaceLine(std::size_t i, std::string_view bytes);
 
     // The whole text as shown, display lines joined by '\n'.
     QString DisplayText() const;
 
+    bool CanUndo() const { return text_.CanUndo(); }
+    bool CanRedo() const { return text_.CanRedo(); }
+    // Whether the text differs byte for byte from the text last set (ReplaceLine included).
+    bool Changed() const { return text_.Changed(); }
+
+public slots:
+    // Take back or make again the latest of the user's edits; the cursor goes where the
+    // history says and comes into view. Ctrl+Z, and Ctrl+Y or Ctrl+Shift+Z, do the same while
+    // the area has the focus and there is something to undo or redo; otherwise those keys are
+    // left to the window's shortcuts.
+    void Undo();
+    void Redo();
+
 signals:
-    // After every change the user makes: typing, input method, paste, cut, delete, Enter.
+    // After every change the user makes: typing, input method, paste, cut, delete, Enter, undo,
+    // redo.
     void textEdited();
+    // Whenever CanUndo() or CanRedo() changes.
+    void undoAvailable(bool available);
+    void redoAvailable(bool available);
 
 protected:
     bool event(QEvent* event) override;
@@ -81,17 +103,6 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
-    // A display line: `start` is an offset into text_, or, with kOwned set, the slot in owned_
-    // that holds the line's own bytes once it has been changed. 16 bytes a line.
-    // Eight bytes a line: offsets into the text fit 31 bits, since the text is refused beyond
-    // kMaxTextBytes, and the top bit marks a line with storage of its own.
-    struct LineRef {
-        std::uint32_t start;
-        std::uint32_t size;
-    };
-    static_assert(sizeof(LineRef) == 8);
-    static constexpr std::uint32_t kOwned = std::uint32_t{1} << 31;
-
     // A place in the text: a display line and a UTF-16 index into its shown text.
     struct Position {
         std::size_t line = 0;
@@ -114,25 +125,23 @@ private:
         TextEnd,
     };
 
-    // ---- Storage
-    std::string_view Bytes(const LineRef& ref) const;
-    LineRef NewOwnedLine(std::string bytes);
-    void ReleaseLine(const LineRef& ref);
-    // Replaces display lines [first, last] by the display lines of `bytes`; returns how many
-    // there are now in their place.
-    std::size_t SpliceLines(std::size_t first, std::size_t last, std::string bytes);
-
     // ---- Shown text and positions
     QString LineText(std::size_t line) const;
     qsizetype LineLength(std::size_t line) const { return LineText(line).size(); }
     // The column of the character that holds byte `offset` of the line, or behind it.
     qsizetype ColumnAtByte(std::size_t line, std::size_t offset) const;
+    // The bytes of the line before a column.
+    std::size_t ByteAtColumn(const Position& p) const;
     Position Clamped(Position p) const;
     // One display line laid out on a single unwrapped line at (0, 0).
     std::unique_ptr<QTextLayout> Layout(const QString& text,
                                         const QList<QTextLayout::FormatRange>& formats = {}) const;
     qreal CursorX(const Position& p) const;
     qsizetype ColumnAtX(std::size_t line, qreal x) const;
+    // `column`, which xToCursor gave for x on `line` (a layout of `text`), moved off the middle
+    // of an escape.
+    static qsizetype OnBoundary(const QString& text, const QTextLine& line, qsizetype column,
+                                qreal x);
     // The place under a point of the viewport; onCharacter: the character under it rather
     // than the nearest gap between characters.
     Position PositionAt(QPointF point, bool onCharacter = false) const;
@@ -143,7 +152,8 @@ private:
 
     // ---- Editing
     // Replaces the selection by `text` (line breaks in any of the usual forms); emits textEdited.
-    void InsertText(const QString& text);
+    // Typed text joins the undo step of the text typed just before it.
+    void InsertText(const QString& text, PreviewText::EditKind kind = PreviewText::EditKind::Other);
     void DeleteSelection();
     void DeleteBackward();
     void DeleteForward();
@@ -155,6 +165,9 @@ private:
     void Cut();
     void Paste();
     void Edited();
+    // Puts the cursor where an undo or redo says.
+    void MovedInHistory(std::optional<TextPlace> caret);
+    void ReportHistory();
 
     // ---- View
     int VisibleRows() const;
@@ -166,14 +179,10 @@ private:
     void UpdateMetrics();
     QRect CursorRect() const;
 
-    std::string text_;                // the text last set
-    std::vector<LineRef> lines_;      // the display lines, into text_ or owned_
-    std::vector<std::string> owned_;  // the bytes of changed lines
-    std::vector<std::size_t> freeSlots_;
-    std::size_t linesInText_ = 0;  // display lines still pointing into text_
-    bool pristine_ = true;         // the display lines are still exactly those of text_
-    std::size_t widestBytes_ = 0;  // the longest line's byte count seen since SetText
-    int widestPixels_ = 0;         // the widest line laid out since SetText
+    PreviewText text_;
+    int widestPixels_ = 0;  // the widest line laid out since SetText
+    bool couldUndo_ = false;
+    bool couldRedo_ = false;
 
     Position cursor_;
     Position anchor_;
@@ -183,6 +192,7 @@ private:
 
     int rowHeight_ = 1;
     int charWidth_ = 1;
+    EscapeGlyphs escapes_{QFont()};
     bool caretShown_ = false;
     bool dragging_ = false;
     QBasicTimer caretTimer_;

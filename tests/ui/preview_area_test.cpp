@@ -1,20 +1,24 @@
 #include "ui/preview_area.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QClipboard>
 #include <QFontMetrics>
 #include <QImage>
 #include <QInputMethodEvent>
 #include <QLineEdit>
+#include <QMenu>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <random>
 #include <string>
 #include <string_view>
 
 #include "document/config_text.h"
+#include "ui/escape_glyphs.h"
 #include "ui/gbk_codec.h"
 
 namespace gw {
@@ -76,6 +80,15 @@ private slots:
     void tabMovesFocus();
     void scrollsToTheCursor();
     void millionLines();
+    void undoAndRedo_data();
+    void undoAndRedo();
+    void undoPutsTheCursorBack();
+    void undoKeysFallBackToTheWindow();
+    void historyAroundNewTextAndReplacedLines();
+    void contextMenu();
+    void keysWithCtrlOrAltNeverType_data();
+    void keysWithCtrlOrAltNeverType();
+    void strayBytesShowAsBoxes();
 };
 
 void PreviewAreaTest::lineModel_data() {
@@ -373,6 +386,10 @@ void PreviewAreaTest::copyAndCut() {
 
     QTest::keyClick(&area, Qt::Key_Right);
     QTest::keyClick(&area, Qt::Key_Down, Qt::ShiftModifier);
+    // Down keeps the x of the cursor; the stray byte's box lies about where "a" ends, so the
+    // selection is taken to just behind the box by keys that do not depend on widths.
+    QTest::keyClick(&area, Qt::Key_Home, Qt::ShiftModifier);
+    QTest::keyClick(&area, Qt::Key_Right, Qt::ShiftModifier);
     QTest::keyClick(&area, Qt::Key_C, Qt::ControlModifier);
     const QString selected = "bc\n" + Escape(0xFF);
     QCOMPARE(clipboard->text(), selected);
@@ -575,6 +592,348 @@ void PreviewAreaTest::millionLines() {
     area.viewport()->repaint();
     QCOMPARE(Raw(area.Text()), Raw(text + "z"));
     QCOMPARE(edited.count(), 1);
+}
+
+// Every edit of the user's, undone to the last step, gives back the bytes set; redone, the bytes
+// after the edits, whatever bytes and line breaks they took or added.
+void PreviewAreaTest::undoAndRedo_data() {
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<QTestEventList>("events");
+    QTest::addColumn<QByteArray>("expected");
+
+    const auto events = [](std::initializer_list<std::pair<Qt::Key, Qt::KeyboardModifiers>> keys,
+                           const char* typed = "") {
+        QTestEventList list;
+        for (const auto& [key, mods] : keys) list.addKeyClick(key, mods);
+        list.addKeyClicks(QString::fromLatin1(typed));
+        return list;
+    };
+    const Qt::KeyboardModifiers none = Qt::NoModifier;
+    const Qt::KeyboardModifiers shift = Qt::ShiftModifier;
+    const Qt::KeyboardModifiers ctrl = Qt::ControlModifier;
+    QTestEventList typeEnterType = events({{Qt::Key_End, none}}, "xy");
+    typeEnterType.addKeyClick(Qt::Key_Return);
+    typeEnterType.addKeyClicks("z");
+    QTestEventList cutAndPaste = events({{Qt::Key_Right, none},
+                                         {Qt::Key_End, shift},
+                                         {Qt::Key_Right, shift},
+                                         {Qt::Key_Right, shift},
+                                         {Qt::Key_X, ctrl},
+                                         {Qt::Key_End, ctrl},
+                                         {Qt::Key_V, ctrl},
+                                         {Qt::Key_V, ctrl}});
+    QTestEventList typedAndDeleted = events({{Qt::Key_End, none}}, "x");
+    typedAndDeleted.addKeyClick(Qt::Key_Backspace);
+    QTestEventList everything = events({{Qt::Key_A, ctrl}, {Qt::Key_Delete, none}}, "q");
+
+    QTest::newRow("typing into the empty text")
+        << QByteArray() << events({}, "abc") << QByteArray("abc");
+    QTest::newRow("typing, Enter, typing")
+        << QByteArray("ab\r\ncd") << typeEnterType << QByteArray("abxy\r\nz\r\ncd");
+    QTest::newRow("Backspace and Delete join lines")
+        << QByteArray("ab\r\n\r\ncd")
+        << events({{Qt::Key_Down, none}, {Qt::Key_Backspace, none}, {Qt::Key_Delete, none}})
+        << QByteArray("abcd");
+    QTest::newRow("cut and pasted twice") << QByteArray("a\xFF\r\n\x81\x30z") << cutAndPaste
+                                          << QByteArray("a0z\xFF\r\n\x81\xFF\r\n\x81");
+    QTest::newRow("lone CR and LF around a deletion")
+        << QByteArray("a\rb\nc\r\n\n")
+        << events({{Qt::Key_Right, none}, {Qt::Key_Right, none}, {Qt::Key_Delete, none}})
+        << QByteArray("a\r\nc\r\n\n");
+    QTest::newRow("everything replaced")
+        << QByteArray("\xFF\xFF\r\n\x81\r\n") << everything << QByteArray("q");
+    QTest::newRow("typed and deleted") << QByteArray("ab") << typedAndDeleted << QByteArray("ab");
+}
+
+void PreviewAreaTest::undoAndRedo() {
+    QFETCH(QByteArray, text);
+    QFETCH(QTestEventList, events);
+    QFETCH(QByteArray, expected);
+
+    PreviewArea area;
+    area.resize(300, 200);
+    area.SetText(Bytes(text));
+    QGuiApplication::clipboard()->clear();
+    QSignalSpy edited(&area, &PreviewArea::textEdited);
+    events.simulate(&area);
+    QCOMPARE(Raw(area.Text()), expected);
+    QCOMPARE(area.Changed(), expected != text);
+    QVERIFY(area.CanUndo());
+
+    for (int i = 0; i < 20 && area.CanUndo(); ++i)
+        QTest::keyClick(&area, Qt::Key_Z, Qt::ControlModifier);
+    QVERIFY(!area.CanUndo());
+    QCOMPARE(Raw(area.Text()), text);
+    QCOMPARE(Raw(JoinDisplayLines(area)), text);
+    QCOMPARE(area.DisplayLineCount(), CrLfCount(Bytes(text)) + 1);
+    QVERIFY(!area.Changed());
+
+    // Ctrl+Y and Ctrl+Shift+Z both redo.
+    for (int i = 0; i < 20 && area.CanRedo(); ++i)
+        QTest::keyClick(&area, Qt::Key_Y, Qt::ControlModifier);
+    QCOMPARE(Raw(area.Text()), expected);
+    QTest::keyClick(&area, Qt::Key_Z, Qt::ControlModifier);
+    QTest::keyClick(&area, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    QCOMPARE(Raw(area.Text()), expected);
+    QCOMPARE(Raw(JoinDisplayLines(area)), expected);
+    QCOMPARE(area.DisplayLineCount(), CrLfCount(Bytes(expected)) + 1);
+    QVERIFY(edited.count() > 0);
+}
+
+// Undo and redo put the cursor where the edit was, scrolled into view; typed characters are
+// undone together.
+void PreviewAreaTest::undoPutsTheCursorBack() {
+    std::string text;
+    for (int i = 0; i < 1000; ++i) text += "line " + std::to_string(i) + "\r\n";
+    PreviewArea area;
+    area.resize(300, 200);
+    area.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&area));
+    area.SetText(text);
+    QScrollBar* vertical = area.verticalScrollBar();
+
+    // "line 900" typed over: the typed characters are one step.
+    for (int i = 0; i < 900; ++i) QTest::keyClick(&area, Qt::Key_Down);
+    QTest::keyClick(&area, Qt::Key_End);
+    QTest::keyClicks(&area, "xyz");
+    QTest::keyClick(&area, Qt::Key_Home, Qt::ControlModifier);
+    QCOMPARE(vertical->value(), 0);
+    QTest::keyClick(&area, Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(Raw(area.Text()), Raw(text));
+    QVERIFY(vertical->value() <= 900 && vertical->value() + vertical->pageStep() > 900);
+    QTest::keyClicks(&area, "!");
+    QCOMPARE(Raw(area.DisplayLine(900)), Raw("line 900!"));
+    QVERIFY(!area.CanRedo());  // the "!" dropped what could be redone
+
+    // Redo puts it behind the text the step typed.
+    QTest::keyClick(&area, Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(Raw(area.DisplayLine(900)), Raw("line 900"));
+    QTest::keyClick(&area, Qt::Key_Home, Qt::ControlModifier);
+    QTest::keyClick(&area, Qt::Key_Y, Qt::ControlModifier);
+    QVERIFY(vertical->value() <= 900 && vertical->value() + vertical->pageStep() > 900);
+    QTest::keyClicks(&area, "?");
+    QCOMPARE(Raw(area.DisplayLine(900)), Raw("line 900!?"));
+}
+
+// Ctrl+Z and Ctrl+Y belong to the area while it has something to undo or redo, and to the
+// window's own shortcuts otherwise.
+void PreviewAreaTest::undoKeysFallBackToTheWindow() {
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    auto* area = new PreviewArea;
+    layout->addWidget(area);
+    auto* windowUndo = new QAction(&window);
+    windowUndo->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
+    auto* windowRedo = new QAction(&window);
+    windowRedo->setShortcuts(
+        {QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)});
+    window.addAction(windowUndo);
+    window.addAction(windowRedo);
+    QSignalSpy undone(windowUndo, &QAction::triggered);
+    QSignalSpy redone(windowRedo, &QAction::triggered);
+    QSignalSpy undoAvailable(area, &PreviewArea::undoAvailable);
+    QSignalSpy redoAvailable(area, &PreviewArea::redoAvailable);
+    area->SetText("ab");
+    window.show();
+    window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    area->setFocus();
+
+    QTest::keyClick(area, Qt::Key_Z, Qt::ControlModifier);
+    QTest::keyClick(area, Qt::Key_Y, Qt::ControlModifier);
+    QCOMPARE(undone.count(), 1);
+    QCOMPARE(redone.count(), 1);
+
+    QTest::keyClicks(area, "x");
+    QCOMPARE(undoAvailable.count(), 1);
+    QCOMPARE(undoAvailable.last().at(0).toBool(), true);
+    QTest::keyClick(area, Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(Raw(area->Text()), Raw("ab"));
+    QCOMPARE(undone.count(), 1);
+    QCOMPARE(undoAvailable.last().at(0).toBool(), false);
+    QCOMPARE(redoAvailable.last().at(0).toBool(), true);
+    QTest::keyClick(area, Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(undone.count(), 2);
+
+    QTest::keyClick(area, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    QCOMPARE(Raw(area->Text()), Raw("xab"));
+    QCOMPARE(redone.count(), 1);
+    QCOMPARE(redoAvailable.last().at(0).toBool(), false);
+    QTest::keyClick(area, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    QTest::keyClick(area, Qt::Key_Y, Qt::ControlModifier);
+    QCOMPARE(redone.count(), 3);
+    QCOMPARE(Raw(area->Text()), Raw("xab"));
+}
+
+// A new text and a replaced line clear the history; the area then counts as unchanged unless
+// the user had changed it.
+void PreviewAreaTest::historyAroundNewTextAndReplacedLines() {
+    PreviewArea area;
+    area.SetText("Log=1\r\nPickup=0\r\n");
+    QTest::keyClick(&area, Qt::Key_End);
+    QTest::keyClicks(&area, "x");
+    QTest::keyClick(&area, Qt::Key_Backspace);
+    QVERIFY(area.CanUndo());
+    QVERIFY(!area.Changed());
+    QVERIFY(area.ReplaceLine(1, "Pickup=1"));
+    QVERIFY(!area.CanUndo());
+    QVERIFY(!area.Changed());
+    QTest::keyClick(&area, Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(Raw(area.Text()), Raw("Log=1\r\nPickup=1\r\n"));
+
+    QTest::keyClicks(&area, "y");
+    QVERIFY(area.Changed());
+    QTest::keyClick(&area, Qt::Key_Z, Qt::ControlModifier);
+    QVERIFY(area.CanRedo());
+    area.SetText("new");
+    QVERIFY(!area.CanUndo() && !area.CanRedo() && !area.Changed());
+    QTest::keyClick(&area, Qt::Key_Y, Qt::ControlModifier);
+    QCOMPARE(Raw(area.Text()), Raw("new"));
+}
+
+// The context menu reads like that of every other text field (Qt's own Chinese words) and
+// offers undo and redo.
+void PreviewAreaTest::contextMenu() {
+    PreviewArea area;
+    area.resize(300, 200);
+    area.SetText("ab");
+    area.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&area));
+    QTest::keyClicks(&area, "x");
+
+    QStringList texts;
+    QList<bool> enabled;
+    bool undone = false;
+    QTimer::singleShot(0, [&] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu) return;
+        for (QAction* action : menu->actions()) {
+            texts << action->text();
+            enabled << action->isEnabled();
+        }
+        for (QAction* action : menu->actions()) {
+            if (action->text() == QStringLiteral("撤消(&U)")) {
+                action->trigger();
+                undone = true;
+            }
+        }
+        menu->close();
+    });
+    QContextMenuEvent event(QContextMenuEvent::Keyboard, QPoint(10, 10),
+                            area.mapToGlobal(QPoint(10, 10)));
+    QApplication::sendEvent(&area, &event);
+
+    const QStringList expected = {QStringLiteral("撤消(&U)"),
+                                  QStringLiteral("重做(&R)"),
+                                  QString(),
+                                  QStringLiteral("剪切(&T)"),
+                                  QStringLiteral("复制(&C)"),
+                                  QStringLiteral("粘贴(&P)"),
+                                  QStringLiteral("删除"),
+                                  QString(),
+                                  QStringLiteral("全选")};
+    QCOMPARE(texts, expected);
+    QCOMPARE(enabled.at(0), true);   // something to undo
+    QCOMPARE(enabled.at(1), false);  // nothing to redo
+    QCOMPARE(enabled.at(3), false);  // nothing selected
+    QVERIFY(undone);
+    QCOMPARE(Raw(area.Text()), Raw("ab"));
+}
+
+// A key pressed with Ctrl or Alt held is a shortcut or an access key, never text.
+void PreviewAreaTest::keysWithCtrlOrAltNeverType_data() {
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<QByteArray>("expected");
+
+    QTest::newRow("Alt+F") << int(Qt::Key_F) << int(Qt::AltModifier) << QByteArray("ab");
+    QTest::newRow("Alt+Shift+X") << int(Qt::Key_X) << int(Qt::AltModifier | Qt::ShiftModifier)
+                                 << QByteArray("ab");
+    QTest::newRow("Ctrl+Alt+Q") << int(Qt::Key_Q) << int(Qt::ControlModifier | Qt::AltModifier)
+                                << QByteArray("ab");
+    QTest::newRow("Ctrl+Q") << int(Qt::Key_Q) << int(Qt::ControlModifier) << QByteArray("ab");
+    QTest::newRow("Alt+1") << int(Qt::Key_1) << int(Qt::AltModifier) << QByteArray("ab");
+    QTest::newRow("a digit on the keypad types")
+        << int(Qt::Key_1) << int(Qt::KeypadModifier) << QByteArray("1ab");
+}
+
+void PreviewAreaTest::keysWithCtrlOrAltNeverType() {
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    QFETCH(QByteArray, expected);
+
+    PreviewArea area;
+    area.SetText("ab");
+    QSignalSpy edited(&area, &PreviewArea::textEdited);
+    QTest::keyClick(&area, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+    QCOMPARE(Raw(area.Text()), expected);
+    QCOMPARE(edited.count() > 0, expected != "ab");
+}
+
+// Each stray byte shows as a box of its own: the cursor steps over it whole, a click lands on
+// the nearer side of it, typing around it keeps its byte, and the boxes of different bytes
+// differ on screen.
+void PreviewAreaTest::strayBytesShowAsBoxes() {
+    PreviewArea area;
+    area.resize(300, 200);
+    area.SetText(
+        "a\xFF\x81\x30"
+        "b\r\n\xFF\r\n\x81");
+    area.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&area));
+
+    const QString first = DecodeGbk("a\xFF\x81\x30");
+    QTextLayout layout(EscapeGlyphs::LayoutText(first), area.font());
+    layout.beginLayout();
+    const QTextLine line = layout.createLine();
+    layout.endLayout();
+    const QList<EscapeGlyphs::Cell> cells = EscapeGlyphs::Cells(line, first);
+    QCOMPARE(cells.size(), 2);
+    const qreal box = cells[0].rect.width();
+
+    const auto caretX = [&] {
+        return static_cast<const QWidget&>(area)
+            .inputMethodQuery(Qt::ImCursorRectangle)
+            .toRect()
+            .x();
+    };
+    QTest::keyClick(&area, Qt::Key_Right);
+    const int behindA = caretX();
+    QTest::keyClick(&area, Qt::Key_Right);
+    const int behindFF = caretX();
+    QTest::keyClick(&area, Qt::Key_Right);
+    QVERIFY(qAbs(behindFF - behindA - box) <= 1);
+    QVERIFY(qAbs(caretX() - behindFF - box) <= 1);
+
+    // Typing before, between and behind the boxes.
+    // (A digit, which is no GBK trail byte, so that 0x81 stays a stray byte.)
+    QTest::keyClicks(&area, "1");
+    QTest::keyClick(&area, Qt::Key_Left);
+    QTest::keyClick(&area, Qt::Key_Left);
+    QTest::keyClicks(&area, "x");
+    QCOMPARE(Raw(area.DisplayLine(0)), Raw("a\xFFx\x81"
+                                           "10b"));
+
+    // A click on the left half of a box puts the cursor before it, on the right half behind it,
+    // never between the two halves of its escape.
+    area.SetText("a\xFF\x81\x30");
+    QWidget* viewport = area.viewport();
+    const auto at = [&](const EscapeGlyphs::Cell& cell, qreal part) {
+        return RowPoint(area, 0, 4 + qRound(cell.rect.left() + part * box));
+    };
+    QTest::mouseClick(viewport, Qt::LeftButton, {}, at(cells[1], 0.6));
+    QTest::keyClicks(&area, "q");
+    QTest::mouseClick(viewport, Qt::LeftButton, {}, at(cells[0], 0.4));
+    QTest::keyClicks(&area, "p");
+    QCOMPARE(Raw(area.Text()), Raw("ap\xFF\x81q\x30"));
+
+    // Rows 1 and 2 hold only 0xFF and 0x81.
+    area.SetText("\r\n\xFF\r\n\x81");
+    const QImage image = viewport->grab().toImage();
+    const int height = QFontMetrics(area.font()).lineSpacing();
+    const auto boxAt = [&](int row) { return image.copy(4, 4 + row * height, qCeil(box), height); };
+    QVERIFY(boxAt(1) != boxAt(2));
+    QVERIFY(boxAt(1) != boxAt(0));
 }
 
 }  // namespace gw

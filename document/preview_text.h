@@ -1,0 +1,134 @@
+#pragma once
+
+#include <compare>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace gw {
+
+// A place in the preview's text: a display line and a byte offset into it.
+struct TextPlace {
+    std::size_t line = 0;
+    std::size_t offset = 0;
+    auto operator<=>(const TextPlace&) const = default;
+};
+
+// The text of the preview area: the GBK bytes of a whole file held as display lines, the pieces
+// between its CR LF breaks, with the history of the user's edits. Made for millions of lines:
+// taking a text costs one pass over its bytes, and an edit, an undo or a redo costs in
+// proportion to the lines it touches.
+//
+// The lines of the text set are not copied: each refers into the text (eight bytes a line), and
+// only a changed line gets storage of its own. Memory goes back once nothing refers to it.
+//
+// The history records every user edit as the lines it took out (kept by reference, never
+// copied) and how many lines it put in their place, with the caret before and after, so undo
+// and redo give back the exact bytes. Characters typed one after another on one line make a
+// single step, as in text editors: the step grows while each typed edit starts where the
+// previous one left the caret and stays on that one line.
+class PreviewText {
+public:
+    // The most text held: SetText refuses more with "Text exceeds memo capacity".
+    static constexpr std::size_t kMaxTextBytes = (std::size_t{1} << 31) - 1;
+
+    // What kind of user edit a Splice is: typed text may join the step before it.
+    enum class EditKind { Typing, Other };
+
+    PreviewText();
+
+    // Replaces the whole text and clears the history. Throws EditorError beyond kMaxTextBytes,
+    // changing nothing.
+    void SetText(std::string bytes);
+    // The display lines joined by CR LF.
+    std::string Text() const;
+
+    // The lines as the file counts them: the empty piece behind a final CR LF, or of the empty
+    // text, is no line.
+    std::size_t LineCount() const;
+    // The pieces between CR LF breaks, the one behind the last break included: never zero.
+    std::size_t DisplayLineCount() const { return lines_.size(); }
+    // Display line i < DisplayLineCount(), without its break; valid until the text changes.
+    std::string_view DisplayLine(std::size_t i) const { return Bytes(lines_.at(i)); }
+    // The byte count of the longest line seen since SetText, changed lines included.
+    std::size_t WidestLineBytes() const { return widestBytes_; }
+
+    // The user's edit: replaces display lines [first, last] (last < DisplayLineCount()) by the
+    // display lines of `bytes`, and records it in the history, dropping what could be redone.
+    // caretBefore is where the caret stood; after the edit it stands caretByte bytes into
+    // `bytes`. Returns that place.
+    TextPlace Splice(std::size_t first, std::size_t last, std::string bytes, TextPlace caretBefore,
+                     std::size_t caretByte, EditKind kind = EditKind::Other);
+
+    // Replaces the content of line i (i < LineCount()), leaving every other line and every line
+    // break alone; false, changing nothing, when there is no such line. A CR LF inside `bytes`
+    // is a line break like any other, so it adds display lines. Costs the same whatever the
+    // text's size. Not an edit of the user's: it is not recorded, it clears the history (the
+    // steps recorded before it would undo around a line that has changed under them), and it
+    // changes the text Changed() compares with in the same way.
+    bool ReplaceLine(std::size_t i, std::string_view bytes);
+
+    bool CanUndo() const { return !undo_.empty(); }
+    bool CanRedo() const { return !redo_.empty(); }
+    // Takes back the latest step; returns where the caret stood before it, or nothing when
+    // there is nothing to undo.
+    std::optional<TextPlace> Undo();
+    // Makes the latest undone step again; returns where the caret stood after it.
+    std::optional<TextPlace> Redo();
+
+    // Whether the text differs, byte for byte, from the text last set (with every ReplaceLine
+    // since applied to it). Costs in proportion to the lines the recorded steps touched. After
+    // a ReplaceLine on a changed text the old text is no longer known; the text then counts as
+    // changed until the next SetText.
+    bool Changed() const;
+
+private:
+    // A display line: `start` is an offset into text_, or, with kOwned set, the slot in owned_
+    // that holds the line's own bytes once it has been changed. Offsets into the text fit 31
+    // bits, since the text is refused beyond kMaxTextBytes.
+    struct LineRef {
+        std::uint32_t start;
+        std::uint32_t size;
+    };
+    static_assert(sizeof(LineRef) == 8);
+    static constexpr std::uint32_t kOwned = std::uint32_t{1} << 31;
+
+    // One step of the history: display lines [first, first + count) are in the text now, and
+    // `lines` is what stood there before. Applying it swaps the two, which makes it its own
+    // inverse.
+    struct Step {
+        std::size_t first = 0;
+        std::size_t count = 0;
+        std::vector<LineRef> lines;
+        TextPlace before;
+        TextPlace after;
+    };
+
+    std::string_view Bytes(const LineRef& ref) const;
+    LineRef NewOwnedLine(std::string bytes);
+    void ReleaseLine(const LineRef& ref);
+    void ReleaseSteps(std::vector<Step>& steps);
+    void ReleaseUnused();
+    std::vector<LineRef> SplitIntoLines(std::string bytes);
+    // Puts `fresh` in place of lines [first, first + count) and returns the lines taken out.
+    std::vector<LineRef> Exchange(std::size_t first, std::size_t count, std::vector<LineRef> fresh);
+    void Swap(Step& step);
+
+    std::string text_;                // the text last set
+    std::vector<LineRef> lines_;      // the display lines, into text_ or owned_
+    std::vector<std::string> owned_;  // the bytes of changed lines
+    std::vector<std::size_t> freeSlots_;
+    std::size_t refsIntoText_ = 0;  // lines, in the text or the history, pointing into text_
+    bool pristine_ = true;          // the display lines are still exactly those of text_
+    std::size_t widestBytes_ = 0;
+
+    std::vector<Step> undo_;  // from the text Changed() compares with to the text now
+    std::vector<Step> redo_;
+    bool mergeTyping_ = false;  // the latest step may take the next typed character
+    bool compareLost_ = false;  // ReplaceLine went over a changed text
+};
+
+}  // namespace gw

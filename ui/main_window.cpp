@@ -503,10 +503,13 @@ void TMainForm::WireEvents() {
     connect(MenuRedo, &QAction::triggered, this, guard(&TMainForm::RedoActionExecute));
     connect(&history_->Stack(), &QUndoStack::indexChanged, this, &TMainForm::UpdateUndoActions);
     connect(&history_->Stack(), &QUndoStack::cleanChanged, this, &TMainForm::UpdateUndoActions);
-    connect(OutputMemo, &PreviewArea::textEdited, this, [this] { previewEdited_ = true; });
+    // The edit menu also undoes typing in the preview while it is shown.
+    connect(OutputMemo, &PreviewArea::undoAvailable, this, &TMainForm::UpdateUndoActions);
+    connect(OutputMemo, &PreviewArea::redoAvailable, this, &TMainForm::UpdateUndoActions);
     // Leaving the preview for the tree applies what was typed there.
     connect(PageControl1, &QTabWidget::currentChanged, this, [this](int page) {
         if (page == 0) Guarded([this] { ApplyPreviewEdits(); });
+        UpdateUndoActions();
     });
 
     connect(OutputTree, &OutputTreeView::clicked, this,
@@ -565,10 +568,7 @@ Node* TMainForm::CurrentNode() const { return editor_->CurrentNode(); }
 
 std::string TMainForm::PreviewText() const { return OutputMemo->Text(); }
 
-void TMainForm::SetPreviewText(std::string bytes) {
-    OutputMemo->SetText(std::move(bytes));
-    previewEdited_ = false;
-}
+void TMainForm::SetPreviewText(std::string bytes) { OutputMemo->SetText(std::move(bytes)); }
 
 QString TMainForm::HintFor(QWidget* under) const {
     if (!under || under->window() != this) return {};
@@ -671,7 +671,7 @@ void TMainForm::ExitActionExecute() { close(); }
 
 // ---- Unsaved work --------------------------------------------------------------------------
 
-bool TMainForm::IsModified() const { return !history_->Stack().isClean() || previewEdited_; }
+bool TMainForm::IsModified() const { return !history_->Stack().isClean() || OutputMemo->Changed(); }
 
 bool TMainForm::SaveDocument() {
     // Save writes the opened file; with none opened yet, Save As asks where.
@@ -765,27 +765,32 @@ void TMainForm::ShowWholeTree() {
     for (int i = 0; i < tree_.RootCount(); ++i) ApplyExpansion(tree_.RootAt(i));
 }
 
+// While the preview is shown, its own typing is undone first, as in any text field.
+bool TMainForm::PreviewUndoesFirst() const { return PageControl1->currentIndex() == 1; }
+
 void TMainForm::UndoActionExecute() {
+    if (PreviewUndoesFirst() && OutputMemo->CanUndo()) return OutputMemo->Undo();
     ApplyPreviewEdits();
     if (history_->Stack().canUndo()) history_->Stack().undo();
 }
 
 void TMainForm::RedoActionExecute() {
+    if (PreviewUndoesFirst() && OutputMemo->CanRedo()) return OutputMemo->Redo();
     ApplyPreviewEdits();
     if (history_->Stack().canRedo()) history_->Stack().redo();
 }
 
 void TMainForm::UpdateUndoActions() {
-    MenuUndo->setEnabled(history_->Stack().canUndo());
-    MenuRedo->setEnabled(history_->Stack().canRedo());
+    const bool preview = PreviewUndoesFirst();
+    MenuUndo->setEnabled(history_->Stack().canUndo() || (preview && OutputMemo->CanUndo()));
+    MenuRedo->setEnabled(history_->Stack().canRedo() || (preview && OutputMemo->CanRedo()));
 }
 
 void TMainForm::ApplyPreviewEdits() {
-    if (!previewEdited_) return;
-    previewEdited_ = false;
-    // Read exactly as Open reads a file's text.
+    if (!OutputMemo->Changed()) return;
+    // Read exactly as Open reads a file's text; the preview keeps it as the text it shows.
     std::string text = NormaliseLineBreaks(PreviewText());
-    if (text == PreviewTextOf(tree_)) return;  // nothing the document does not say already
+    SetPreviewText(text);
     const TreePlace before = CurrentPlace();
     DetachedRoots old;
     model_->BeginBulkChange();

@@ -163,6 +163,7 @@ private:
     bool SaveAs();
     bool SaveDocument();
     void UpdateUndoActions();
+    bool PreviewUndoesFirst() const;
 
     // HistoryHost
     ConfigTree& HistoryTree() override { return tree_; }
@@ -179,7 +180,6 @@ private:
     std::unique_ptr<TreeJournal> journal_;
     std::unique_ptr<EditHistory> history_;
     std::optional<PreviewLineChange> stepLine_;  // the preview line the running step replaced
-    bool previewEdited_ = false;  // the user changed the preview since its text was set
     QHash<QString, QAction*> actions_;
     QHash<QString, std::function<void()>> handlers_;  // the same actions' handlers, by name
 

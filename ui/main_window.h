@@ -2,6 +2,7 @@
 
 #include <QHash>
 #include <QMainWindow>
+#include <QPointer>
 #include <functional>
 #include <memory>
 #include <string>
@@ -25,10 +26,13 @@ namespace gw {
 class CheckListBox;
 class ConfigTreeModel;
 class Dialogs;
+class FindBar;
 class ItemEditor;
 class OutputTreeView;
 class PreviewArea;
+class SearchText;
 class WidgetPorts;
+enum class SearchDirection;
 
 // The editor's one window: it owns every control and the window-level state, and each of its
 // handlers runs one command. The rules behind the commands live in the toolkit-free libraries;
@@ -100,6 +104,11 @@ public:
     QAction* MenuPreeview = nullptr;
     QAction* MenuSaveas = nullptr;
     QAction* MenuClose = nullptr;
+    QMenu* MenuEdit = nullptr;
+    QAction* MenuFind = nullptr;
+    QAction* MenuFindNext = nullptr;
+    QAction* MenuFindPrevious = nullptr;
+    FindBar* FindBar1 = nullptr;
 
     // The handlers, one per command.
     void FormCreate();
@@ -122,6 +131,15 @@ public:
     void BatchAddClick();
     void ShowImgActionExecute();
 
+    // Find: the bar, and the next or previous match of its text where the user is.
+    void FindActionExecute();
+    void FindNextExecute();
+    void FindPreviousExecute();
+    void CloseFindBar();
+    // Shows node in the tree (its ancestors expanded), makes it the tree's current and selected
+    // row and runs the selection command unless node is CurrentNode already.
+    void SelectTreeNode(Node* node);
+
 private:
     // Runs a handler; a failure ends it and is shown in the error box, and the program goes on.
     template <typename Handler>
@@ -134,6 +152,15 @@ private:
     void WireEvents();
     void ApplyExpansion(Node* node);
     void UpdateStatusHint();
+
+    enum class FindTarget { Tree, Preview, Catalogue };
+    void BuildFindBar();
+    FindTarget CurrentFindTarget() const;
+    void Find(SearchDirection direction);
+    // Each shows the match it finds and tells whether the search wrapped; false: none found.
+    bool FindInTree(const SearchText& text, SearchDirection direction, bool& wrapped);
+    bool FindInPreview(const SearchText& text, SearchDirection direction, bool& wrapped);
+    bool FindInCatalogue(const SearchText& text, SearchDirection direction, bool& wrapped);
 
     Dialogs& dialogs_;
     ConfigTree tree_;
@@ -151,6 +178,11 @@ private:
     QString lastSavePath_;
 
     QString shownHint_;
+
+    QString lastSearched_;               // the text of the last search, as typed
+    QPointer<QWidget> focusBeforeFind_;  // where the focus goes back when the bar closes
+    QPointer<QWidget> lastFocus_;        // the last widget outside the find bar with the focus
+    int findBarGrowth_ = 0;              // how much the window grew to show the bar
 };
 
 // "." is appended when the message's last character sorts after "." in byte order.

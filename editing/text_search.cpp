@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "document/gbk_text.h"
 
@@ -105,13 +106,45 @@ std::size_t SearchText::FindLastIn(std::string_view text, std::size_t before) co
 
 namespace {
 
-// The node after `node` in absolute-index order, or null behind the last one.
-Node* NextNode(const ConfigTree& tree, const Node* node) {
-    if (Node* child = tree.FirstChild(node)) return child;
-    for (const Node* n = node; n; n = tree.NodeParent(n)) {
-        const Node* parent = tree.NodeParent(n);
-        const int next = tree.SiblingIndex(n) + 1;
-        if (next < tree.ChildCount(parent)) return tree.ChildAt(parent, next);
+// Whether the node's text holds a match; the length test spares the call for short lines,
+// which most lines of a document are.
+bool Holds(const Node* node, const SearchText& text) {
+    const std::string& bytes = node->Text();
+    return bytes.size() >= text.Size() && text.FoundIn(bytes);
+}
+
+// Walks the nodes forward in absolute-index order, from the one after `from` (null: from the
+// first), until visit(node) returns true or the last node is passed. A stack of the levels
+// being walked, each a parent and its next child, takes two calls into the tree per node,
+// fewer than stepping to the next node by its links or by NodeAt.
+template <typename Visit>
+Node* WalkForward(const ConfigTree& tree, const Node* from, Visit&& visit) {
+    struct Level {
+        const Node* parent;
+        int next;
+        int count;
+    };
+    std::vector<Level> levels;
+    if (from) {
+        for (const Node* n = from; n; n = tree.NodeParent(n)) {
+            const Node* parent = tree.NodeParent(n);
+            levels.push_back({parent, tree.SiblingIndex(n) + 1, tree.ChildCount(parent)});
+        }
+        std::reverse(levels.begin(), levels.end());
+        levels.push_back({from, 0, tree.ChildCount(from)});
+    } else {
+        levels.push_back({nullptr, 0, tree.RootCount()});
+    }
+    while (!levels.empty()) {
+        Level& level = levels.back();
+        if (level.next == level.count) {
+            levels.pop_back();
+            continue;
+        }
+        Node* node = tree.ChildAt(level.parent, level.next++);
+        if (visit(node)) return node;
+        if (const int children = tree.ChildCount(node); children > 0)
+            levels.push_back({node, 0, children});
     }
     return nullptr;
 }
@@ -140,22 +173,28 @@ Node* LastNode(const ConfigTree& tree) {
 std::optional<NodeMatch> FindNode(const ConfigTree& tree, const Node* from, const SearchText& text,
                                   SearchDirection direction) {
     if (text.Empty() || tree.NodeCount() == 0) return std::nullopt;
-    const bool forward = direction == SearchDirection::Forward;
-    const auto step = [&](const Node* n) {
-        return forward ? NextNode(tree, n) : PreviousNode(tree, n);
-    };
-    Node* wrapTo = forward ? tree.RootAt(0) : LastNode(tree);
-    Node* n = from ? step(from) : wrapTo;
+    if (direction == SearchDirection::Forward) {
+        if (Node* node = WalkForward(tree, from, [&](const Node* n) { return Holds(n, text); }))
+            return NodeMatch{node, false};
+        if (!from) return std::nullopt;
+        // Around from the first node, up to and including `from`.
+        Node* node =
+            WalkForward(tree, nullptr, [&](const Node* n) { return n == from || Holds(n, text); });
+        if (node && Holds(node, text)) return NodeMatch{node, true};
+        return std::nullopt;
+    }
+    // Backward, by the tree's links: from the node before `from` to the first, then around
+    // from the last node up to and including `from`.
+    Node* wrapTo = LastNode(tree);
+    Node* n = from ? PreviousNode(tree, from) : wrapTo;
     bool wrapped = false;
-    // At most every node once: from `from`'s neighbour to the end, then from the other end up
-    // to `from` itself.
     for (int left = tree.NodeCount(); left > 0; --left) {
         if (!n) {
             n = wrapTo;
             wrapped = true;
         }
-        if (text.FoundIn(n->Text())) return NodeMatch{n, wrapped};
-        n = step(n);
+        if (Holds(n, text)) return NodeMatch{n, wrapped};
+        n = PreviousNode(tree, n);
     }
     return std::nullopt;
 }

@@ -213,6 +213,8 @@ TMainForm::TMainForm(Dialogs& dialogs, QWidget* parent) : QMainWindow(parent), d
 TMainForm::~TMainForm() {
     // The view must let go of the model before the model and the tree go.
     OutputTree->setModel(nullptr);
+    // The controls are destroyed after the window's own members, moving the focus on the way.
+    disconnect(focusTracking_);
 }
 
 void TMainForm::BuildControls() {
@@ -684,14 +686,15 @@ void TMainForm::BuildFindBar() {
     connect(FindBar1, &FindBar::findPrevious, this, guard(&TMainForm::FindPreviousExecute));
     connect(FindBar1, &FindBar::closeRequested, this, guard(&TMainForm::CloseFindBar));
     // What is searched follows the control the user last worked in, the find bar aside.
-    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
-        if (now && now->window() == this && !FindBar1->isAncestorOf(now)) lastFocus_ = now;
-    });
+    focusTracking_ =
+        connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+            if (now && now->window() == this && !FindBar1->isAncestorOf(now)) lastFocus_ = now;
+        });
 }
 
 void TMainForm::FindActionExecute() {
     QWidget* focus = QApplication::focusWidget();
-    if (!FindBar1->isVisible()) {
+    if (FindBar1->isHidden()) {
         if (focus && !FindBar1->isAncestorOf(focus)) focusBeforeFind_ = focus;
         FindBar1->show();
         // The status bar's own layout knows the room it needs around the bar.
@@ -708,7 +711,7 @@ void TMainForm::FindActionExecute() {
 }
 
 void TMainForm::CloseFindBar() {
-    if (!FindBar1->isVisible()) return;
+    if (FindBar1->isHidden()) return;
     FindBar1->hide();
     if (findBarGrowth_ > 0) {
         StatusBar1->setFixedHeight(StatusBar1->height() - findBarGrowth_);
@@ -736,7 +739,7 @@ void TMainForm::Find(SearchDirection direction) {
     const QString typed = FindBar1->Text();
     if (typed.isEmpty()) {
         // Nothing to look for yet: F3 and Shift+F3 open the bar, as Ctrl+F does.
-        if (!FindBar1->isVisible()) return FindActionExecute();
+        if (FindBar1->isHidden()) return FindActionExecute();
         StatusBar1->showMessage(QStringLiteral("请输入要查找的内容。"));
         return;
     }

@@ -183,6 +183,7 @@ private:
     QPointer<QWidget> focusBeforeFind_;  // where the focus goes back when the bar closes
     QPointer<QWidget> lastFocus_;        // the last widget outside the find bar with the focus
     int findBarGrowth_ = 0;              // how much the window grew to show the bar
+    QMetaObject::Connection focusTracking_;
 };
 
 // "." is appended when the message's last character sorts after "." in byte order.

@@ -13,6 +13,14 @@
 //   SaveTextFile     saving that text safely next to the file
 //   ReadBytes        open, fstat, read() of the whole file into a new buffer, close
 //   MemchrLines      counting the LF bytes of the bytes in memory with memchr
+//   FindEnd          find next from the top of the tree for the name of the document's last
+//                    entry (FindNode, as Ctrl+F and Return do it): a walk over nearly every node
+//   FindMissing      the same for a text that is nowhere ("Missing entry"): the whole tree
+//   FindEndByIndex, FindMissingByIndex
+//                    the same two walks stepping with NodeAt(i) instead of the tree's links
+//   MemmemEnd, MemmemMissing
+//                    memmem of the same two texts over the file's bytes in memory: one plain
+//                    pass, what find is compared with
 //   Inih             ini_parse() of the file with a callback that only counts its calls
 //   QSettings        QSettings(path, IniFormat).allKeys() (manual time, destruction not
 //                    counted; each iteration opens the file under a new name, so that Qt's
@@ -35,6 +43,7 @@
 #include "document/config_tree.h"
 #include "document/default_document.h"
 #include "document/save_text_file.h"
+#include "editing/text_search.h"
 
 #ifdef BENCH_HAVE_INIH
 #include <ini.h>
@@ -171,6 +180,83 @@ void BM_MemchrLines(benchmark::State& state, const std::string& path, long lines
     state.SetItemsProcessed(state.iterations() * lines);
 }
 
+// The texts find looks for: the name of the document's last entry (without its brackets, as
+// typed) and a text that is nowhere.
+std::string LastEntryName(const gw::ConfigTree& tree) {
+    std::string name;
+    for (std::string_view line : gw::FlattenTree(tree))
+        if (line.size() > 2 && line.front() == '[' && line.back() == ']' && line != "[config]")
+            name = line.substr(1, line.size() - 2);
+    return name;
+}
+const char* const kMissingText = "Missing entry";
+
+void FindWalk(benchmark::State& state, const std::string& path, long lines, bool end,
+              bool byIndex) {
+    gw::ConfigTree tree;
+    const std::string text = gw::LoadTextFile(path);
+    gw::ParseConfigText(gw::ReadConfigLines(text), tree, gw::kBannerLine);
+    const std::string needle = end ? LastEntryName(tree) : kMissingText;
+    const gw::SearchText search(needle);
+    int found = -1;
+    for (auto _ : state) {
+        if (byIndex) {
+            found = -1;
+            for (int i = 0, count = tree.NodeCount(); i < count; ++i)
+                if (search.FoundIn(tree.NodeAt(i)->Text())) {
+                    found = i;
+                    break;
+                }
+        } else {
+            const auto match = gw::FindNode(tree, nullptr, search, gw::SearchDirection::Forward);
+            found = match ? tree.AbsoluteIndex(match->node) : -1;
+        }
+        benchmark::DoNotOptimize(found);
+    }
+    // Where the match is, as a share of the document: near 1 for the end, -1 for none.
+    state.counters["found_at"] = found < 0 ? -1.0 : double(found) / tree.NodeCount();
+    state.SetItemsProcessed(state.iterations() * lines);
+}
+
+void BM_FindEnd(benchmark::State& state, const std::string& path, long lines) {
+    FindWalk(state, path, lines, true, false);
+}
+void BM_FindMissing(benchmark::State& state, const std::string& path, long lines) {
+    FindWalk(state, path, lines, false, false);
+}
+void BM_FindEndByIndex(benchmark::State& state, const std::string& path, long lines) {
+    FindWalk(state, path, lines, true, true);
+}
+void BM_FindMissingByIndex(benchmark::State& state, const std::string& path, long lines) {
+    FindWalk(state, path, lines, false, true);
+}
+
+void MemmemPass(benchmark::State& state, const std::string& path, long lines, bool end) {
+    const std::string bytes = ReadWhole(path);
+    std::string needle = kMissingText;
+    if (end) {
+        gw::ConfigTree tree;
+        gw::ParseConfigText(gw::ReadConfigLines(gw::NormaliseLineBreaks(bytes)), tree,
+                            gw::kBannerLine);
+        needle = LastEntryName(tree);
+    }
+    const void* found = nullptr;
+    for (auto _ : state) {
+        found = ::memmem(bytes.data(), bytes.size(), needle.data(), needle.size());
+        benchmark::DoNotOptimize(found);
+    }
+    state.counters["found_at"] =
+        found ? double(static_cast<const char*>(found) - bytes.data()) / bytes.size() : -1.0;
+    state.SetItemsProcessed(state.iterations() * lines);
+}
+
+void BM_MemmemEnd(benchmark::State& state, const std::string& path, long lines) {
+    MemmemPass(state, path, lines, true);
+}
+void BM_MemmemMissing(benchmark::State& state, const std::string& path, long lines) {
+    MemmemPass(state, path, lines, false);
+}
+
 #ifdef BENCH_HAVE_INIH
 int CountCall(void* user, const char*, const char*, const char*) {
     ++*static_cast<long*>(user);
@@ -254,6 +340,12 @@ int main(int argc, char** argv) {
         Register("SaveTextFile", BM_SaveTextFile, path, lines, false);
         Register("ReadBytes", BM_ReadBytes, path, lines, false);
         Register("MemchrLines", BM_MemchrLines, path, lines, false);
+        Register("FindEnd", BM_FindEnd, path, lines, false);
+        Register("FindMissing", BM_FindMissing, path, lines, false);
+        Register("FindEndByIndex", BM_FindEndByIndex, path, lines, false);
+        Register("FindMissingByIndex", BM_FindMissingByIndex, path, lines, false);
+        Register("MemmemEnd", BM_MemmemEnd, path, lines, false);
+        Register("MemmemMissing", BM_MemmemMissing, path, lines, false);
 #ifdef BENCH_HAVE_INIH
         Register("Inih", BM_Inih, path, lines, false);
 #endif

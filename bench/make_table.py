@@ -54,7 +54,7 @@ def core_figures(path):
             continue
         entry = {"ns": b["real_time"] * scale[b.get("time_unit", "ns")],
                  "reps": b.get("repetitions")}
-        for key in ("result", "calls", "keys", "nodes", "bytes"):
+        for key in ("result", "calls", "keys", "nodes", "bytes", "found_at"):
             if key in b:
                 entry[key] = b[key]
         out[(m.group(1), int(m.group(2)))] = entry
@@ -163,6 +163,15 @@ def main(argv):
                          ("SaveTextFile", "save (SaveTextFile, with its fsyncs)")):
         row(label, reps(stage), [fmt(per_line(stage, n)) for n in sizes])
 
+    section("Find next from the top of the tree, ns per line")
+    for stage, label in (("FindEnd", "find, text at the end (FindNode, by the tree's links)"),
+                         ("FindMissing", "find, text missing: a whole pass"),
+                         ("FindEndByIndex", "the same walk by NodeAt(i), text at the end"),
+                         ("FindMissingByIndex", "the same walk by NodeAt(i), text missing"),
+                         ("MemmemEnd", "memmem of the text at the end over the file's bytes"),
+                         ("MemmemMissing", "memmem of the missing text over the file's bytes")):
+        row(label, reps(stage), [fmt(per_line(stage, n)) for n in sizes])
+
     section("Peers and limits, ns per line")
     cp_runs = sorted({p["runs"] for p in peers.values()})
     row("Python configparser (strict off, interpolation off)",
@@ -196,7 +205,11 @@ def main(argv):
                        ("parse_ref", "reference: file to tree, same process"),
                        ("write_ref", "reference: flatten + SaveTextFile, same process"),
                        ("decode_ref", "reference: bytes to the preview's QString"),
-                       ("memo_ref", "reference: bare QPlainTextEdit::setPlainText to paint")):
+                       ("memo_ref", "reference: bare QPlainTextEdit::setPlainText to paint"),
+                       ("find_end", "find next (F3) from the top, text at the end, to the tree's paint"),
+                       ("find_missing", "find next (F3) from the top, text missing, to the tree's paint"),
+                       ("memmem_end_ref", "reference: memmem of the text at the end, same process"),
+                       ("memmem_missing_ref", "reference: memmem of the missing text, same process")):
         row(label, win_runs(), [fmt(win(key, n)) for n in sizes])
 
     def checks(n):
@@ -210,10 +223,12 @@ def main(argv):
                           ("save_kept_bytes", "Save changed the bytes")):
             if not w.get(key):
                 failed.append(text)
+        if "found_end" in w and not w["found_end"]:
+            failed.append("find missed the last entry")
         if w.get("errors"):
             failed.append("%d error boxes" % w["errors"])
         return "ok" if not failed else ", ".join(failed)
-    row("checks: 245 added, flag toggled, entry deleted, Save kept the bytes, no error box", "",
+    row("checks: 245 added, flag toggled, entry deleted, Save kept the bytes, find found the last entry, no error box", "",
         [checks(n) for n in sizes])
 
     section("Memory (fresh process per run), MiB")
@@ -253,6 +268,20 @@ def main(argv):
                                ("save", "write_ref", "Save / (flatten + write)")):
         row(label, "", [(mark(win_ratio(top, bottom, n), 3) if n == largest else fmt(win_ratio(top, bottom, n)))
                         for n in sizes], "≤ 3 at 10^6")
+
+    for top, bottom, label in (("FindEnd", "MemmemEnd", "find, text at the end / memmem of it"),
+                               ("FindMissing", "MemmemMissing", "find, text missing / memmem of it")):
+        row(label, "", [(mark(ratio(core_ns(top, n), core_ns(bottom, n)), 3) if n == largest
+                         else fmt(ratio(core_ns(top, n), core_ns(bottom, n)))) for n in sizes],
+            "≤ 3 at 10^6")
+    row("find, text missing / count lines with memchr", "",
+        [fmt(ratio(core_ns("FindMissing", n), core_ns("MemchrLines", n))) for n in sizes], "reported")
+    row("find by NodeAt(i) / find by links, text missing", "",
+        [fmt(ratio(core_ns("FindMissingByIndex", n), core_ns("FindMissing", n))) for n in sizes],
+        "reported")
+    for top, bottom, label in (("find_end", "memmem_end_ref", "window find next, text at the end / memmem"),
+                               ("find_missing", "memmem_missing_ref", "window find next, text missing / memmem")):
+        row(label, "", [fmt(win_ratio(top, bottom, n)) for n in sizes], "reported")
 
     def mem_ratio(n, key, table, minus=None):
         b = file_bytes(n)

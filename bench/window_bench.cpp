@@ -21,7 +21,13 @@
 //              tree has painted;
 //   decode_ref the file's text turned into the preview's characters (ToMultiLineText);
 //   memo_ref   that text given to a bare QPlainTextEdit of its own window, until it has painted:
-//              what the preview widget alone costs.
+//              what the preview widget alone costs;
+//   find_end   find next (FindNextExecute, as F3 runs it) from the top of the tree for the name
+//              of the document's last entry, until the tree has painted: the walk, the
+//              ancestors expanded, the row selected and the selection command;
+//   find_missing  the same for a text that is nowhere, until the tree has painted;
+//   memmem_end_ref, memmem_missing_ref
+//              memmem of the same two texts over the file's bytes in memory, in the same round.
 // --warmup runs the same commands once on another (small) file first and keeps no figures.
 //
 // --memory opens FILE once in a fresh window and prints the peak resident size
@@ -34,13 +40,16 @@
 #include <QAction>
 #include <QApplication>
 #include <QFile>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QStatusBar>
 #include <QTabWidget>
 #include <QTest>
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <stdexcept>
@@ -55,6 +64,8 @@
 #include "ui/config_tree_model.h"
 #include "ui/dialogs.h"
 #include "ui/field_text.h"
+#include "ui/find_bar.h"
+#include "ui/gbk_codec.h"
 #include "ui/main_window.h"
 #include "ui/output_tree_view.h"
 #if __has_include("ui/preview_area.h")
@@ -207,13 +218,28 @@ Node* FlagLine(const ConfigTree& tree, Node* entry) {
 
 struct Figures {
     std::vector<double> open, parseRef, preview, save, writeRef, batchAdd, toggle, remove,
-        decodeRef, memoRef;
+        decodeRef, memoRef, findEnd, findMissing, memmemEndRef, memmemMissingRef;
     int nodes = 0;
     int added = 0;
     bool toggled = true;
     bool removed = true;
     bool saveKeptBytes = true;
+    bool foundEnd = true;
 };
+
+// The name of the document's last entry, without its brackets, as a user types it.
+std::string LastEntryName(const ConfigTree& tree) {
+    for (int i = tree.NodeCount() - 1; i >= 0; --i) {
+        const std::string& line = tree.NodeAt(i)->Text();
+        if (line.size() > 2 && line.front() == '[' && line.back() == ']' && line != "[config]")
+            return line.substr(1, line.size() - 2);
+    }
+    throw std::runtime_error("the document has no entry");
+}
+
+const char* const kMissingText = "Missing entry";
+
+std::string ReadBytes(const std::string& path);
 
 // One round of every command on the file at path (the window's own copy).
 void RunOnce(Bench& bench, const std::string& path, const std::string& refTarget,
@@ -290,6 +316,32 @@ void RunOnce(Bench& bench, const std::string& path, const std::string& refTarget
         f.memoRef.push_back(bench.BareMemo(shown));
     }
     bench.BareMemo(QString());
+
+    // Find next from the top of the tree, for the last entry's name and for a missing text,
+    // next to one memmem pass of each over the file's bytes.
+    {
+        form.PageControl1->setCurrentIndex(0);
+        form.OutputTree->setFocus();
+        QCoreApplication::processEvents();
+        const std::string last = LastEntryName(tree);
+        const std::string bytes = ReadBytes(path);
+        for (const bool end : {true, false}) {
+            const std::string needle = end ? last : kMissingText;
+            form.OutputTree->setCurrentIndex(QModelIndex());
+            form.FindBar1->SetText(gw::DecodeGbk(needle));  // the bytes are GBK
+            QCoreApplication::processEvents();
+            (end ? f.findEnd : f.findMissing).push_back(bench.UntilTreePainted([&] {
+                form.FindNextExecute();
+            }));
+            if (end)
+                f.foundEnd = f.foundEnd && form.CurrentNode() &&
+                             form.CurrentNode()->Text() == "[" + last + "]";
+            const auto start = Clock::now();
+            const void* hit = ::memmem(bytes.data(), bytes.size(), needle.data(), needle.size());
+            (end ? f.memmemEndRef : f.memmemMissingRef).push_back(Ms(start, Clock::now()));
+            if ((hit != nullptr) != end) throw std::runtime_error("memmem found the wrong thing");
+        }
+    }
 }
 
 std::string ReadBytes(const std::string& path) {
@@ -344,16 +396,20 @@ int TimeCommands(const std::string& file, int runs, const std::string& warmup) {
         "%s,\n"
         " \"batch_add\": %s,\n \"toggle\": %s,\n \"remove\": %s,\n \"decode_ref\": %s,\n "
         "\"memo_ref\": %s,\n"
+        " \"find_end\": %s,\n \"find_missing\": %s,\n \"memmem_end_ref\": %s,\n"
+        " \"memmem_missing_ref\": %s,\n"
         " \"added\": %d, \"toggled\": %s, \"removed\": %s, \"save_kept_bytes\": %s, \"errors\": "
-        "%lld}\n",
+        "%lld, \"found_end\": %s}\n",
         file.c_str(), original.size(),
         gw::SplitPreviewLines(gw::NormaliseLineBreaks(original)).size(), f.nodes, runs,
         Json(f.open).c_str(), Json(f.parseRef).c_str(), Json(f.preview).c_str(),
         Json(f.save).c_str(), Json(f.writeRef).c_str(), Json(f.batchAdd).c_str(),
         Json(f.toggle).c_str(), Json(f.remove).c_str(), Json(f.decodeRef).c_str(),
-        Json(f.memoRef).c_str(), f.added, f.toggled ? "true" : "false",
-        f.removed ? "true" : "false", f.saveKeptBytes ? "true" : "false",
-        static_cast<long long>(bench.Errors().size()));
+        Json(f.memoRef).c_str(), Json(f.findEnd).c_str(), Json(f.findMissing).c_str(),
+        Json(f.memmemEndRef).c_str(), Json(f.memmemMissingRef).c_str(), f.added,
+        f.toggled ? "true" : "false", f.removed ? "true" : "false",
+        f.saveKeptBytes ? "true" : "false", static_cast<long long>(bench.Errors().size()),
+        f.foundEnd ? "true" : "false");
     for (const QString& error : bench.Errors())
         std::fprintf(stderr, "error box: %s\n", qPrintable(error));
     return 0;

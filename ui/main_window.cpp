@@ -16,6 +16,7 @@
 #include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
@@ -27,6 +28,8 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QUndoStack>
+#include <QValidator>
+#include <algorithm>
 #include <climits>
 #include <functional>
 #include <limits>
@@ -42,10 +45,12 @@
 #include "document/tree_journal.h"
 #include "editing/drop_rules.h"
 #include "editing/item_editor.h"
+#include "editing/text_search.h"
 #include "ui/check_list_box.h"
 #include "ui/config_tree_model.h"
 #include "ui/dialogs.h"
 #include "ui/field_text.h"
+#include "ui/find_bar.h"
 #include "ui/gbk_codec.h"
 #include "ui/output_tree_delegate.h"
 #include "ui/output_tree_view.h"
@@ -206,12 +211,15 @@ TMainForm::TMainForm(Dialogs& dialogs, QWidget* parent) : QMainWindow(parent), d
     history_ = std::make_unique<EditHistory>(static_cast<HistoryHost&>(*this));
     BuildActions();
     WireEvents();
+    BuildFindBar();
     FormCreate();
 }
 
 TMainForm::~TMainForm() {
     // The view must let go of the model before the model and the tree go.
     OutputTree->setModel(nullptr);
+    // The controls are destroyed after the window's own members, moving the focus on the way.
+    disconnect(focusTracking_);
 }
 
 void TMainForm::BuildControls() {
@@ -410,6 +418,16 @@ void TMainForm::BuildMenu() {
     MenuRedo->setObjectName(QStringLiteral("MenuRedo"));
     MenuUndo->setEnabled(false);
     MenuRedo->setEnabled(false);
+    MenuEdit->addSeparator();
+    MenuFind = MenuEdit->addAction(QStringLiteral("查找(&F)..."));
+    MenuFind->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F));
+    MenuFindNext = MenuEdit->addAction(QStringLiteral("查找下一个(&N)"));
+    MenuFindNext->setShortcut(QKeySequence(Qt::Key_F3));
+    MenuFindPrevious = MenuEdit->addAction(QStringLiteral("查找上一个(&P)"));
+    MenuFindPrevious->setShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F3));
+    MenuFind->setObjectName(QStringLiteral("MenuFind"));
+    MenuFindNext->setObjectName(QStringLiteral("MenuFindNext"));
+    MenuFindPrevious->setObjectName(QStringLiteral("MenuFindPrevious"));
 }
 
 template <typename Handler>
@@ -912,6 +930,165 @@ void TMainForm::ShowImgActionExecute() {
         throw EditorError("Cannot load picture \"" + path + "\". " +
                           reader.errorString().toStdString());
     Image1->setPixmap(QPixmap::fromImage(image));
+}
+
+// ---- Find ----------------------------------------------------------------------------------
+
+void TMainForm::BuildFindBar() {
+    // The bar lives in the status bar, right of its messages, and takes no room while hidden.
+    // Shown, it makes the status bar taller and the window grows by as much at its bottom
+    // edge, so that no control of the window moves or shrinks.
+    FindBar1 = new FindBar(StatusBar1);
+    FindBar1->hide();
+    StatusBar1->addPermanentWidget(FindBar1);
+
+    auto guard = [this](void (TMainForm::*handler)()) {
+        return [this, handler] { Guarded([&] { (this->*handler)(); }); };
+    };
+    connect(MenuFind, &QAction::triggered, this, guard(&TMainForm::FindActionExecute));
+    connect(MenuFindNext, &QAction::triggered, this, guard(&TMainForm::FindNextExecute));
+    connect(MenuFindPrevious, &QAction::triggered, this, guard(&TMainForm::FindPreviousExecute));
+    connect(FindBar1, &FindBar::findNext, this, guard(&TMainForm::FindNextExecute));
+    connect(FindBar1, &FindBar::findPrevious, this, guard(&TMainForm::FindPreviousExecute));
+    connect(FindBar1, &FindBar::closeRequested, this, guard(&TMainForm::CloseFindBar));
+    // What is searched follows the control the user last worked in, the find bar aside.
+    focusTracking_ =
+        connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+            if (now && now->window() == this && !FindBar1->isAncestorOf(now)) lastFocus_ = now;
+        });
+}
+
+void TMainForm::FindActionExecute() {
+    QWidget* focus = QApplication::focusWidget();
+    if (FindBar1->isHidden()) {
+        if (focus && !FindBar1->isAncestorOf(focus)) focusBeforeFind_ = focus;
+        FindBar1->show();
+        // The status bar's own layout knows the room it needs around the bar.
+        const int needed = StatusBar1->layout() ? StatusBar1->layout()->totalSizeHint().height()
+                                                : FindBar1->sizeHint().height() + 5;
+        findBarGrowth_ = std::max(0, needed - StatusBar1->height());
+        if (findBarGrowth_ > 0) {
+            StatusBar1->setFixedHeight(StatusBar1->height() + findBarGrowth_);
+            resize(width(), height() + findBarGrowth_);
+        }
+    }
+    if (!lastSearched_.isEmpty()) FindBar1->SetText(lastSearched_);
+    FindBar1->FocusField();
+}
+
+void TMainForm::CloseFindBar() {
+    if (FindBar1->isHidden()) return;
+    FindBar1->hide();
+    if (findBarGrowth_ > 0) {
+        StatusBar1->setFixedHeight(StatusBar1->height() - findBarGrowth_);
+        layout()->activate();  // lowers the window's minimum height before it shrinks
+        resize(width(), height() - findBarGrowth_);
+        findBarGrowth_ = 0;
+    }
+    if (focusBeforeFind_ && focusBeforeFind_->isVisible())
+        focusBeforeFind_->setFocus(Qt::OtherFocusReason);
+    else if (lastFocus_ && lastFocus_->isVisible())
+        lastFocus_->setFocus(Qt::OtherFocusReason);
+    focusBeforeFind_ = nullptr;
+}
+
+void TMainForm::FindNextExecute() { Find(SearchDirection::Forward); }
+
+void TMainForm::FindPreviousExecute() { Find(SearchDirection::Backward); }
+
+TMainForm::FindTarget TMainForm::CurrentFindTarget() const {
+    if (lastFocus_ == ItemsBox && ItemsBox->isVisible()) return FindTarget::Catalogue;
+    return PageControl1->currentIndex() == 1 ? FindTarget::Preview : FindTarget::Tree;
+}
+
+void TMainForm::Find(SearchDirection direction) {
+    const QString typed = FindBar1->Text();
+    if (typed.isEmpty()) {
+        // Nothing to look for yet: F3 and Shift+F3 open the bar, as Ctrl+F does.
+        if (FindBar1->isHidden()) return FindActionExecute();
+        StatusBar1->showMessage(QStringLiteral("请输入要查找的内容。"));
+        return;
+    }
+    lastSearched_ = typed;
+    const SearchText text(EncodeGbk(typed));
+    bool wrapped = false;
+    bool found = false;
+    switch (CurrentFindTarget()) {
+        case FindTarget::Tree: found = FindInTree(text, direction, wrapped); break;
+        case FindTarget::Preview: found = FindInPreview(text, direction, wrapped); break;
+        case FindTarget::Catalogue: found = FindInCatalogue(text, direction, wrapped); break;
+    }
+    if (!found)
+        StatusBar1->showMessage(QStringLiteral("找不到 \"%1\"。").arg(typed));
+    else if (wrapped)
+        StatusBar1->showMessage(direction == SearchDirection::Forward
+                                    ? QStringLiteral("已到达末尾，从头继续查找。")
+                                    : QStringLiteral("已到达开头，从末尾继续查找。"));
+    else
+        StatusBar1->clearMessage();
+}
+
+bool TMainForm::FindInTree(const SearchText& text, SearchDirection direction, bool& wrapped) {
+    const Node* from = model_->NodeOf(OutputTree->currentIndex());
+    const std::optional<NodeMatch> match = FindNode(tree_, from, text, direction);
+    if (!match) return false;
+    wrapped = match->wrapped;
+    SelectTreeNode(match->node);
+    return true;
+}
+
+void TMainForm::SelectTreeNode(Node* node) {
+    // Outermost ancestor first, so that each one is shown when it is expanded. The view's
+    // expanded signal writes the flag as well; setting it first keeps the two in step even
+    // for an ancestor the view already shows expanded.
+    std::vector<Node*> ancestors;
+    for (Node* parent = tree_.NodeParent(node); parent; parent = tree_.NodeParent(parent))
+        ancestors.push_back(parent);
+    for (auto it = ancestors.rbegin(); it != ancestors.rend(); ++it) {
+        tree_.SetExpanded(*it, true);
+        OutputTree->expand(model_->IndexOf(*it));
+    }
+    const QModelIndex index = model_->IndexOf(node);
+    OutputTree->scrollTo(index);
+    OutputTree->setCurrentIndex(index);
+    if (CurrentNode() != node) ExecuteAction(QStringLiteral("TreeViewClickCheck"));
+}
+
+bool TMainForm::FindInPreview(const SearchText& text, SearchDirection direction, bool& wrapped) {
+    const auto [start, end] = OutputMemo->SelectionBytes();
+    // Forward from behind the selection, backward from before it, so that a match just found
+    // is passed over.
+    const PreviewArea::BytePlace from = direction == SearchDirection::Forward ? end : start;
+    const std::optional<LineMatch> match = FindInLines(
+        text, OutputMemo->DisplayLineCount(),
+        [this](std::size_t i) { return OutputMemo->DisplayLine(i); }, from.line, from.offset,
+        direction);
+    if (!match) return false;
+    wrapped = match->wrapped;
+    OutputMemo->SelectBytes(match->line, match->offset, match->offset + text.Size());
+    return true;
+}
+
+bool TMainForm::FindInCatalogue(const SearchText& text, SearchDirection direction, bool& wrapped) {
+    const int current = ItemsBox->CurrentLine();
+    const auto count = static_cast<std::size_t>(ItemsBox->LineCount());
+    const bool forward = direction == SearchDirection::Forward;
+    // From behind the current line (before it, backward); with none, from the first (last) line.
+    std::size_t line = forward ? 0 : count - 1;
+    std::size_t offset = forward ? 0 : std::string_view::npos;
+    if (current >= 0) {
+        line = static_cast<std::size_t>(current);
+        offset = forward ? std::string_view::npos : 0;
+    }
+    const std::optional<LineMatch> match = FindInLines(
+        text, count, [](std::size_t i) { return ItemCatalogue::LineAt(i); }, line, offset,
+        direction);
+    if (!match) return false;
+    wrapped = match->wrapped;
+    ItemsBox->setCurrentRow(static_cast<int>(match->line));
+    ItemsBox->scrollToItem(ItemsBox->currentItem());
+    ExecuteAction(QStringLiteral("ShowImgAction"));
+    return true;
 }
 
 }  // namespace gw

@@ -2,6 +2,7 @@
 
 #include <QHash>
 #include <QMainWindow>
+#include <QPointer>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -27,10 +28,13 @@ namespace gw {
 class CheckListBox;
 class ConfigTreeModel;
 class Dialogs;
+class FindBar;
 class ItemEditor;
 class OutputTreeView;
 class PreviewArea;
+class SearchText;
 class WidgetPorts;
+enum class SearchDirection;
 
 // The editor's one window: it owns every control and the window-level state, and each of its
 // handlers runs one command. The rules behind the commands live in the toolkit-free libraries;
@@ -111,6 +115,10 @@ public:
     QMenu* MenuEdit = nullptr;
     QAction* MenuUndo = nullptr;
     QAction* MenuRedo = nullptr;
+    QAction* MenuFind = nullptr;
+    QAction* MenuFindNext = nullptr;
+    QAction* MenuFindPrevious = nullptr;
+    FindBar* FindBar1 = nullptr;
 
     // The handlers, one per command.
     void FormCreate();
@@ -137,6 +145,16 @@ public:
     // Reads what the user typed into the preview into the tree, as Open reads a file, as one
     // step of the history; nothing when the preview holds the text it was given.
     void ApplyPreviewEdits();
+
+
+    // Find: the bar, and the next or previous match of its text where the user is.
+    void FindActionExecute();
+    void FindNextExecute();
+    void FindPreviousExecute();
+    void CloseFindBar();
+    // Shows node in the tree (its ancestors expanded), makes it the tree's current and selected
+    // row and runs the selection command unless node is CurrentNode already.
+    void SelectTreeNode(Node* node);
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -172,6 +190,15 @@ private:
     void SwapDocument(DetachedRoots& roots) override;
     void ShowWholeTree();
 
+    enum class FindTarget { Tree, Preview, Catalogue };
+    void BuildFindBar();
+    FindTarget CurrentFindTarget() const;
+    void Find(SearchDirection direction);
+    // Each shows the match it finds and tells whether the search wrapped; false: none found.
+    bool FindInTree(const SearchText& text, SearchDirection direction, bool& wrapped);
+    bool FindInPreview(const SearchText& text, SearchDirection direction, bool& wrapped);
+    bool FindInCatalogue(const SearchText& text, SearchDirection direction, bool& wrapped);
+
     Dialogs& dialogs_;
     ConfigTree tree_;
     std::unique_ptr<ConfigTreeModel> model_;
@@ -193,6 +220,12 @@ private:
     QString shownHint_;
     int handlerDepth_ = 0;           // handlers running, nested ones included
     bool selectionPending_ = false;  // the selection changed while a handler ran
+
+    QString lastSearched_;               // the text of the last search, as typed
+    QPointer<QWidget> focusBeforeFind_;  // where the focus goes back when the bar closes
+    QPointer<QWidget> lastFocus_;        // the last widget outside the find bar with the focus
+    int findBarGrowth_ = 0;              // how much the window grew to show the bar
+    QMetaObject::Connection focusTracking_;
 };
 
 // "." is appended when the message's last character sorts after "." in byte order.

@@ -881,4 +881,21 @@ void PreviewArea::changeEvent(QEvent* event) {
     viewport()->update();
 }
 
+// ---- Places as bytes, for find --------------------------------------------------------------
+
+std::pair<PreviewArea::BytePlace, PreviewArea::BytePlace> PreviewArea::SelectionBytes() const {
+    // Every shown character encodes back to its own bytes, so the bytes before a column are
+    // those of the text before it.
+    const auto bytes = [this](const Position& p) {
+        return BytePlace{p.line, FromMultiLineText(LineText(p.line).left(p.column)).size()};
+    };
+    return {bytes(SelectionStart()), bytes(SelectionEnd())};
+}
+
+void PreviewArea::SelectBytes(std::size_t line, std::size_t first, std::size_t last) {
+    line = std::min(line, text_.DisplayLineCount() - 1);
+    SetCursor({line, ColumnAtByte(line, first)}, false);
+    SetCursor({line, ColumnAtByte(line, last)}, true);
+}
+
 }  // namespace gw

@@ -1,0 +1,202 @@
+#include "editing/text_search.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "document/gbk_text.h"
+
+namespace gw {
+
+namespace {
+
+constexpr std::size_t npos = std::string_view::npos;
+
+constexpr bool IsLower(unsigned char b) { return b >= 'a' && b <= 'z'; }
+
+// Whether byte `at` starts a character, knowing that byte `known` (<= at) does. GBK does not
+// resynchronise by itself, but every byte that is no lead byte ends a character (a single
+// byte, or the trail of a pair), so a run of lead bytes behind such a byte pairs off from its
+// start: `at` starts a character when an even number of lead bytes stands between them.
+bool StartsCharacter(const unsigned char* text, std::size_t known, std::size_t at) {
+    std::size_t run = at;
+    while (run > known && gbk::IsLeadByte(text[run - 1])) --run;
+    return (at - run) % 2 == 0;
+}
+
+}  // namespace
+
+SearchText::SearchText(std::string_view bytes) : folded_(gbk::FoldCase(bytes)) {
+    // The last character is a lone lead byte when the bytes before it pair off.
+    if (!folded_.empty()) {
+        std::size_t last = 0;
+        for (std::size_t i = 0; i < folded_.size(); i += gbk::CharLength(folded_, i)) last = i;
+        endsInLoneLead_ = gbk::IsLeadByte(static_cast<unsigned char>(folded_[last])) &&
+                          last + 1 == folded_.size();
+    }
+}
+
+bool SearchText::MatchesAt(const unsigned char* text, std::size_t size, std::size_t at) const {
+    const auto* needle = reinterpret_cast<const unsigned char*>(folded_.data());
+    const std::size_t length = folded_.size();
+    if (size - at < length) return false;
+    // The text's characters line up with the needle's: `at` starts a character, and equal
+    // bytes split into characters the same way. Only the needle's single-byte characters can
+    // be letters to fold; the trail byte of a pair is compared exactly, whatever it is.
+    for (std::size_t j = 0; j < length; ++j) {
+        const unsigned char n = needle[j];
+        const unsigned char t = text[at + j];
+        if (gbk::IsLeadByte(n) && j + 1 < length) {
+            if (t != n || text[at + j + 1] != needle[j + 1]) return false;
+            ++j;
+        } else if (IsLower(n)) {
+            if ((t | 0x20) != n) return false;
+        } else if (t != n) {
+            return false;
+        }
+    }
+    // A lone lead byte of the needle is one character: in the text it must be one as well,
+    // not the first half of a pair.
+    return !endsInLoneLead_ || at + length == size;
+}
+
+template <typename OnMatch>
+std::size_t SearchText::Scan(std::string_view view, std::size_t from, std::size_t end,
+                             OnMatch&& onMatch) const {
+    if (folded_.empty()) return npos;
+    const auto* text = reinterpret_cast<const unsigned char*>(view.data());
+    const std::size_t size = view.size();
+    if (size < folded_.size()) return npos;
+    end = std::min(end, size - folded_.size() + 1);
+    const unsigned char first = static_cast<unsigned char>(folded_[0]);
+    const bool letter = IsLower(first);
+    std::size_t known = 0;  // a character start at or before every candidate
+    for (std::size_t at = from; at < end; ++at) {
+        // The next place where the first byte fits.
+        if (letter) {
+            while (at < end && (text[at] | 0x20) != first) ++at;
+            if (at == end) break;
+        } else {
+            const void* hit = std::memchr(text + at, first, end - at);
+            if (!hit) break;
+            at = static_cast<std::size_t>(static_cast<const unsigned char*>(hit) - text);
+        }
+        if (!StartsCharacter(text, known, at)) {
+            known = at + 1;  // `at` is a trail byte, so a character starts behind it
+            continue;
+        }
+        known = at;
+        if (MatchesAt(text, size, at) && onMatch(at)) return at;
+    }
+    return npos;
+}
+
+std::size_t SearchText::FindIn(std::string_view text, std::size_t from) const {
+    return Scan(text, from, npos, [](std::size_t) { return true; });
+}
+
+std::size_t SearchText::FindLastIn(std::string_view text, std::size_t before) const {
+    std::size_t last = npos;
+    Scan(text, 0, before, [&](std::size_t at) {
+        last = at;
+        return false;
+    });
+    return last;
+}
+
+namespace {
+
+// Whether the node's text holds a match; the length test spares the call for short lines,
+// which most lines of a document are.
+bool Holds(const Node* node, const SearchText& text) {
+    const std::string& bytes = node->Text();
+    return bytes.size() >= text.Size() && text.FoundIn(bytes);
+}
+
+// Walks the nodes forward in absolute-index order, from the one after `from` (null: from the
+// first), until visit(node) returns true or the last node is passed. A stack of the levels
+// being walked, each a parent and its next child, takes two calls into the tree per node,
+// fewer than stepping to the next node by its links or by NodeAt.
+template <typename Visit>
+Node* WalkForward(const ConfigTree& tree, const Node* from, Visit&& visit) {
+    struct Level {
+        const Node* parent;
+        int next;
+        int count;
+    };
+    std::vector<Level> levels;
+    if (from) {
+        for (const Node* n = from; n; n = tree.NodeParent(n)) {
+            const Node* parent = tree.NodeParent(n);
+            levels.push_back({parent, tree.SiblingIndex(n) + 1, tree.ChildCount(parent)});
+        }
+        std::reverse(levels.begin(), levels.end());
+        levels.push_back({from, 0, tree.ChildCount(from)});
+    } else {
+        levels.push_back({nullptr, 0, tree.RootCount()});
+    }
+    while (!levels.empty()) {
+        Level& level = levels.back();
+        if (level.next == level.count) {
+            levels.pop_back();
+            continue;
+        }
+        Node* node = tree.ChildAt(level.parent, level.next++);
+        if (visit(node)) return node;
+        if (const int children = tree.ChildCount(node); children > 0)
+            levels.push_back({node, 0, children});
+    }
+    return nullptr;
+}
+
+// The node before `node` in absolute-index order, or null before the first one.
+Node* PreviousNode(const ConfigTree& tree, const Node* node) {
+    const int index = tree.SiblingIndex(node);
+    Node* parent = tree.NodeParent(node);
+    if (index == 0) return parent;
+    Node* n = tree.ChildAt(parent, index - 1);
+    for (int count = tree.ChildCount(n); count > 0; count = tree.ChildCount(n))
+        n = tree.ChildAt(n, count - 1);
+    return n;
+}
+
+Node* LastNode(const ConfigTree& tree) {
+    if (tree.RootCount() == 0) return nullptr;
+    Node* n = tree.RootAt(tree.RootCount() - 1);
+    for (int count = tree.ChildCount(n); count > 0; count = tree.ChildCount(n))
+        n = tree.ChildAt(n, count - 1);
+    return n;
+}
+
+}  // namespace
+
+std::optional<NodeMatch> FindNode(const ConfigTree& tree, const Node* from, const SearchText& text,
+                                  SearchDirection direction) {
+    if (text.Empty() || tree.NodeCount() == 0) return std::nullopt;
+    if (direction == SearchDirection::Forward) {
+        if (Node* node = WalkForward(tree, from, [&](const Node* n) { return Holds(n, text); }))
+            return NodeMatch{node, false};
+        if (!from) return std::nullopt;
+        // Around from the first node, up to and including `from`.
+        Node* node =
+            WalkForward(tree, nullptr, [&](const Node* n) { return n == from || Holds(n, text); });
+        if (node && Holds(node, text)) return NodeMatch{node, true};
+        return std::nullopt;
+    }
+    // Backward, by the tree's links: from the node before `from` to the first, then around
+    // from the last node up to and including `from`.
+    Node* wrapTo = LastNode(tree);
+    Node* n = from ? PreviousNode(tree, from) : wrapTo;
+    bool wrapped = false;
+    for (int left = tree.NodeCount(); left > 0; --left) {
+        if (!n) {
+            n = wrapTo;
+            wrapped = true;
+        }
+        if (Holds(n, text)) return NodeMatch{n, wrapped};
+        n = PreviousNode(tree, n);
+    }
+    return std::nullopt;
+}
+
+}  // namespace gw

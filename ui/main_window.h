@@ -122,7 +122,29 @@ public:
     void BatchAddClick();
     void ShowImgActionExecute();
 
+    // The steps of Open once a file has been chosen: reads it first, so a file that cannot be
+    // read throws and changes nothing; then the file name, Save, the caption, the tree and the
+    // preview.
+    void OpenPath(const QString& path);
+    // Opens a file handed to the program from outside the window (the command line, a file
+    // dropped from the file manager) as Open opens a chosen one, with the same error box, and
+    // shows the tree page. Asks first whether unsaved work may go.
+    void OpenExternalFile(const QString& path);
+    // Asks before unsaved work is dropped; true when the caller may go on.
+    bool ConfirmDiscardChanges();
+
+protected:
+    // A file dragged from the file manager opens wherever it is dropped on the window; every
+    // other drag is left to the control under the pointer and refused elsewhere, as before.
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
+    // Takes a drag of one file (true) or leaves the event alone (false).
+    bool TakeFileDrag(QEvent* event);
+
     // Runs a handler; a failure ends it and is shown in the error box, and the program goes on.
     template <typename Handler>
     void Guarded(Handler&& handler);

@@ -5,10 +5,11 @@ set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_CONTACT "Grabwell editor developers <maintainers@users.noreply.c-seed-3fd1f123.example>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "editor for the Grabwell.ini item-pickup configuration file")
 set(CPACK_PACKAGE_DESCRIPTION
-    "A single-window editor for the INI-style item-pickup configuration file of a game's
-item-pickup module: a four-level tree of groups, subgroups, item entries and property
-lines, opened, edited, previewed and saved, with a built-in catalogue of 245 items.
-Text is kept as GBK bytes from file to file and is never re-encoded.")
+    "A single-window editor for the INI-style item-pickup configuration file
+of a game's item-pickup module: a four-level tree of groups, subgroups,
+item entries and property lines, opened, edited, previewed and saved, with
+a built-in catalogue of 245 items. Text is kept as GBK bytes from file to
+file and is never re-encoded.")
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION editors)

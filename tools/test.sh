@@ -1,15 +1,17 @@
 #!/usr/bin/env bash
-# Builds the editor with its tests and runs every test, three ways:
+# Builds the editor with its tests and runs every test, four ways:
 #   1. the ordinary build;
-#   2. the whole suite again under AddressSanitizer and UndefinedBehaviorSanitizer, leak
+#   2. the release build's Debian package, unpacked into a scratch root and checked;
+#   3. the whole suite again under AddressSanitizer and UndefinedBehaviorSanitizer, leak
 #      checking on;
-#   3. the libFuzzer target (clang): the seed corpus replayed, then a short fuzz with a fixed
+#   4. the libFuzzer target (clang): the seed corpus replayed, then a short fuzz with a fixed
 #      seed and a fixed number of runs, so the result never depends on chance.
 # Exits non-zero when any test fails.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 source "$root/tools/packages.sh"
-ensure_packages "${BUILD_PACKAGES[@]}" clang libclang-rt-14-dev
+ensure_packages "${BUILD_PACKAGES[@]}" "${RUNTIME_PACKAGES[@]}" "${PACKAGE_PACKAGES[@]}" \
+    clang libclang-rt-14-dev
 
 jobs="$(nproc)"
 stage() { printf '\n==== %s (%s)\n' "$1" "$(date +%T)"; }
@@ -18,6 +20,15 @@ stage "build and test"
 cmake -S "$root" -B "$root/build/test" -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build "$root/build/test" -j"$jobs"
 ctest --test-dir "$root/build/test" --output-on-failure -j"$jobs"
+
+stage "build the Debian package and check it"
+# The same release build folder as the run command's.
+cmake -S "$root" -B "$root/build/release" -DCMAKE_BUILD_TYPE=Release -DEDITOR_BUILD_TESTS=OFF \
+    -DEDITOR_BUILD_BENCH=OFF
+cmake --build "$root/build/release" -j"$jobs"
+rm -f "$root"/build/release/grabwell-editor_*.deb
+(cd "$root/build/release" && cpack -G DEB)
+bash "$root/tools/check_package.sh" "$root"/build/release/grabwell-editor_*.deb
 
 stage "build and test with AddressSanitizer and UndefinedBehaviorSanitizer"
 cmake -S "$root" -B "$root/build/sanitize" -DCMAKE_BUILD_TYPE=Debug -DEDITOR_SANITIZE=ON \

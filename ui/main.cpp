@@ -1,22 +1,41 @@
 #include <QApplication>
 #include <QFont>
 #include <QStyleFactory>
+#include <cstdio>
 
+#include "ui/command_line.h"
 #include "ui/dialogs.h"
 #include "ui/main_window.h"
+#include "ui/program_info.h"
+#include "ui/translations.h"
 
 int main(int argc, char** argv) {
+    // --help and --version need no display: they are answered before the window's application
+    // object exists.
+    QCoreApplication::setApplicationName(gw::kApplicationTitle);
+    QCoreApplication::setApplicationVersion(gw::ProgramVersion());
+    if (const std::optional<int> status = gw::AnswerWithoutWindow(argc, argv)) return *status;
+
     QApplication app(argc, argv);
     // The application title names the program; the window has a caption of its own, and the
     // display name is left unset because some platforms append it to every caption.
     QApplication::setApplicationName(gw::kApplicationTitle);
+    QGuiApplication::setDesktopFileName(gw::DesktopId());
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
     QFont font(QStringLiteral("WenQuanYi Micro Hei"));
     font.setPixelSize(12);
     QApplication::setFont(font);
+    gw::InstallQtTranslations(app);
+
+    gw::CommandLine commandLine;
+    if (!commandLine.Parse(QApplication::arguments())) {
+        std::fprintf(stderr, "%s\n", commandLine.ErrorText().toUtf8().constData());
+        return 1;
+    }
 
     gw::QtDialogs dialogs;
     gw::TMainForm form(dialogs);
     form.show();
+    gw::OpenFromCommandLine(form, commandLine.Files());
     return app.exec();
 }

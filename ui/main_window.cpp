@@ -8,10 +8,12 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QCursor>
+#include <QDropEvent>
 #include <QFile>
 #include <QFileInfo>
 #include <QFrame>
 #include <QGroupBox>
+#include <QIcon>
 #include <QImageReader>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
@@ -20,7 +22,6 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
-#include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
@@ -50,11 +51,13 @@
 #include "ui/config_tree_model.h"
 #include "ui/dialogs.h"
 #include "ui/field_text.h"
+#include "ui/file_drop.h"
 #include "ui/find_bar.h"
 #include "ui/gbk_codec.h"
 #include "ui/output_tree_delegate.h"
 #include "ui/output_tree_view.h"
 #include "ui/preview_area.h"
+#include "ui/program_info.h"
 #include "ui/single_line_validator.h"
 #include "ui/widget_ports.h"
 
@@ -91,22 +94,6 @@ public:
 private:
     CheckListBox& box_;
 };
-
-QPixmap ProgramIcon() {
-    QPixmap pixmap(32, 32);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setBrush(QColor(0xF5, 0xF0, 0xDC));
-    painter.setPen(QColor(0x60, 0x50, 0x30));
-    painter.drawRoundedRect(3, 2, 26, 28, 3, 3);
-    painter.setPen(QPen(QColor(0x2A, 0x5D, 0xB0), 2));
-    painter.drawLine(8, 8, 8, 24);
-    for (int y : {8, 14, 20}) painter.drawLine(8, y + 2, 13, y + 2);
-    painter.setPen(QPen(QColor(0x40, 0x40, 0x40), 2));
-    for (int y : {10, 16, 22}) painter.drawLine(15, y, 25, y);
-    return pixmap;
-}
 
 template <typename Widget>
 Widget* Place(QWidget* parent, int x, int y, int width, int height) {
@@ -200,7 +187,7 @@ QString ErrorBoxText(const std::string& message) {
 TMainForm::TMainForm(Dialogs& dialogs, QWidget* parent) : QMainWindow(parent), dialogs_(dialogs) {
     setObjectName(QStringLiteral("MainForm"));
     setWindowTitle(QStringLiteral("Tobrin's Grabwell.ini 编辑器"));
-    setWindowIcon(ProgramIcon());
+    setWindowIcon(QIcon(ProgramIconPath()));
     AppendDefaultDocument(tree_);
     model_ = std::make_unique<ConfigTreeModel>(tree_);
     BuildControls();
@@ -213,6 +200,11 @@ TMainForm::TMainForm(Dialogs& dialogs, QWidget* parent) : QMainWindow(parent), d
     WireEvents();
     BuildFindBar();
     FormCreate();
+    // Files dropped from the file manager: on the window itself, and before the controls that
+    // take text drops of their own could insert the file's name.
+    setAcceptDrops(true);
+    for (QWidget* control : findChildren<QWidget*>())
+        if (control->acceptDrops()) control->installEventFilter(this);
 }
 
 TMainForm::~TMainForm() {
@@ -632,23 +624,68 @@ void TMainForm::OpenActionExecute() {
     const QString path = dialogs_.OpenFileName(this, lastOpenPath_);
     if (!path.isEmpty()) {
         lastOpenPath_ = path;
-        // Read first: a file that cannot be read changes nothing at all, so a Save after a
-        // failed Open cannot wipe the last good file.
-        std::string text = LoadTextFile(LocalPath(path));
-        currentFileName_ = path;
-        MenuSave->setEnabled(true);
-        setWindowTitle(windowTitle() + QStringLiteral("  ") + CaptionText(path));
-        model_->BeginBulkChange();
-        editor_->ClearCurrentNode();
-        tree_.ClearTree();
-        ParseConfigText(text, tree_, bannerLine_);
-        model_->EndBulkChange();
-        SetPreviewText(std::move(text));
-        // A new document: nothing to undo, and nothing unsaved.
-        history_->Stack().clear();
-        history_->Stack().setClean();
+        OpenPath(path);
     }
     PageControl1->setCurrentIndex(0);
+}
+
+void TMainForm::OpenPath(const QString& path) {
+    // Read first: a file that cannot be read changes nothing at all, so a Save after a failed
+    // Open cannot wipe the last good file.
+    std::string text = LoadTextFile(LocalPath(path));
+    currentFileName_ = path;
+    MenuSave->setEnabled(true);
+    setWindowTitle(windowTitle() + QStringLiteral("  ") + CaptionText(path));
+    model_->BeginBulkChange();
+    editor_->ClearCurrentNode();
+    tree_.ClearTree();
+    ParseConfigText(text, tree_, bannerLine_);
+    model_->EndBulkChange();
+    SetPreviewText(std::move(text));
+    // A new document: nothing to undo, and nothing unsaved.
+    history_->Stack().clear();
+    history_->Stack().setClean();
+}
+
+void TMainForm::OpenExternalFile(const QString& path) {
+    Guarded([&] {
+        if (!ConfirmDiscardChanges()) return;
+        OpenPath(path);
+        PageControl1->setCurrentIndex(0);
+    });
+}
+
+bool TMainForm::TakeFileDrag(QEvent* event) {
+    const QEvent::Type type = event->type();
+    if (type != QEvent::DragEnter && type != QEvent::DragMove && type != QEvent::Drop) return false;
+    auto* drag = static_cast<QDropEvent*>(event);
+    const QString path = DraggedFile(drag->mimeData());
+    // Always a copy: a move would let the file manager delete the file.
+    if (path.isEmpty() || !(drag->possibleActions() & Qt::CopyAction)) return false;
+    drag->setDropAction(Qt::CopyAction);
+    drag->accept();
+    // Opened once the drop has ended, so that the file manager is not kept waiting by a
+    // question or an error box.
+    if (type == QEvent::Drop)
+        QMetaObject::invokeMethod(
+            this, [this, path] { OpenExternalFile(path); }, Qt::QueuedConnection);
+    return true;
+}
+
+void TMainForm::dragEnterEvent(QDragEnterEvent* event) {
+    if (!TakeFileDrag(event)) event->ignore();
+}
+
+void TMainForm::dragMoveEvent(QDragMoveEvent* event) {
+    if (!TakeFileDrag(event)) event->ignore();
+}
+
+void TMainForm::dropEvent(QDropEvent* event) {
+    if (!TakeFileDrag(event)) event->ignore();
+}
+
+bool TMainForm::eventFilter(QObject* watched, QEvent* event) {
+    return TakeFileDrag(event) || QMainWindow::eventFilter(watched, event);
 }
 
 void TMainForm::PreeviewExecute() {

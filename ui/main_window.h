@@ -146,7 +146,6 @@ public:
     // step of the history; nothing when the preview holds the text it was given.
     void ApplyPreviewEdits();
 
-
     // Find: the bar, and the next or previous match of its text where the user is.
     void FindActionExecute();
     void FindNextExecute();
@@ -156,10 +155,28 @@ public:
     // row and runs the selection command unless node is CurrentNode already.
     void SelectTreeNode(Node* node);
 
+    // The steps of Open once a file has been chosen: reads it first, so a file that cannot be
+    // read throws and changes nothing; then the file name, Save, the caption, the tree and the
+    // preview.
+    void OpenPath(const QString& path);
+    // Opens a file handed to the program from outside the window (the command line, a file
+    // dropped from the file manager) as Open opens a chosen one, with the same error box, and
+    // shows the tree page. Asks first whether unsaved work may go.
+    void OpenExternalFile(const QString& path);
+
 protected:
     void closeEvent(QCloseEvent* event) override;
+    // A file dragged from the file manager opens wherever it is dropped on the window; every
+    // other drag is left to the control under the pointer and refused elsewhere, as before.
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // Takes a drag of one file (true) or leaves the event alone (false).
+    bool TakeFileDrag(QEvent* event);
+
     // Runs a handler; a failure ends it and is shown in the error box, and the program goes on.
     template <typename Handler>
     void Guarded(Handler&& handler);

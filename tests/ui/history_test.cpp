@@ -1,0 +1,338 @@
+// The window's history: every editing command undone and redone to the byte, the question
+// before unsaved work is dropped, and edits typed into the preview applied to the document.
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QUndoStack>
+#include <random>
+
+#include "catalogue/item_catalogue.h"
+#include "document/config_text.h"
+#include "editing/ports.h"
+#include "ui/check_list_box.h"
+#include "ui/preview_area.h"
+#include "window_fixture.h"
+
+using namespace gw;
+using namespace gw::test;
+
+namespace {
+
+std::string DocumentBytes(TMainForm& form) { return PreviewTextOf(form.Tree()); }
+
+// Ticks the catalogue lines from first on that can be ticked, count of them.
+void TickCatalogue(CheckListBox* box, int first, int count) {
+    for (int row = first; row < box->LineCount() && count > 0; ++row) {
+        if (!box->IsEntryEnabled(row)) continue;
+        box->SetTicked(row, true);
+        --count;
+    }
+}
+
+// One random command through the window's own handlers, on a random node.
+void RandomCommand(Window& w, std::mt19937& random) {
+    TMainForm& form = *w.form;
+    ConfigTree& tree = form.Tree();
+    Node* node = tree.NodeAt(static_cast<int>(random() % static_cast<unsigned>(tree.NodeCount())));
+    form.SelectTreeNode(node);
+    const std::string name = "n" + std::to_string(random() % 100000);
+    switch (random() % 10) {
+        case 0:
+        case 1:
+            for (int box = 0; box < kPropertyBoxCount; ++box)
+                if (box != kTypeBox) form.CheckListBox1->SetTicked(box, random() % 2);
+            form.ItemNameEdit->setText(QString::fromStdString(name));
+            form.AddButton->click();
+            break;
+        case 2:
+            form.ItemNameEdit->setText(QString::fromStdString(name));
+            form.ModifyButton->click();
+            break;
+        case 3:
+            w.dialogs.deleteAnswers.enqueue(random() % 4 != 0);
+            form.DeleteButton->click();
+            break;
+        case 4:
+            TickCatalogue(form.ItemsBox, static_cast<int>(random() % 300), 3);
+            form.BatchAdd->click();
+            break;
+        case 5:
+            form.GroupNameEdit->setText(QString::fromStdString(name));
+            (random() % 2 ? form.AddGroupButton : form.SubGroupButton)->click();
+            break;
+        case 6:
+            form.GroupNameEdit->setText(QString::fromStdString(name));
+            form.ChangeGroupButton->click();
+            break;
+        case 7: form.Action("TreeViewDblClickAction")->trigger(); break;
+        case 8: {
+            Node* target =
+                tree.NodeAt(static_cast<int>(random() % static_cast<unsigned>(tree.NodeCount())));
+            form.OutputTreeDragOver(w.IndexOf(target));
+            form.OutputTreeDragDrop();
+            break;
+        }
+        default: {
+            // Now and then (each keeps a whole old document) type into the preview, then go
+            // back to the tree, which applies it.
+            if (random() % 5 != 0) break;
+            form.MenuPreeview->trigger();
+            QTest::keyClick(form.OutputMemo, Qt::Key_End, Qt::ControlModifier);
+            QTest::keyClick(form.OutputMemo, Qt::Key_Return);
+            QTest::keyClicks(form.OutputMemo, ";typed " + QString::fromStdString(name));
+            form.PageControl1->setCurrentIndex(0);
+            break;
+        }
+    }
+}
+
+void UndoAll(TMainForm& form) {
+    while (form.History().Stack().canUndo()) form.MenuUndo->trigger();
+}
+void RedoAll(TMainForm& form) {
+    while (form.History().Stack().canRedo()) form.MenuRedo->trigger();
+}
+
+}  // namespace
+
+class HistoryTest : public QObject {
+    Q_OBJECT
+private slots:
+    void init() { QVERIFY(dir.isValid()); }
+
+    void undoAndRedoAllGiveTheExactBytes_data() {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<bool>("batchAddAll");
+        QTest::newRow("default document") << QByteArray() << false;
+        QTest::newRow("1,600 lines from batch add") << QByteArray() << true;
+        QTest::newRow("odd bytes")
+            << QByteArray(
+                   ";\xFF\x81\r\n[config]\r\na=\x81\x30\r\n;== x\rz\n[q\xFF]\r\nPickup=1\r\n", 50)
+            << false;
+    }
+    void undoAndRedoAllGiveTheExactBytes() {
+        QFETCH(QByteArray, file);
+        QFETCH(bool, batchAddAll);
+        Window w;
+        TMainForm& form = *w.form;
+        if (!file.isEmpty()) {
+            const QString path = dir.filePath("odd.ini");
+            WriteFile(path, file);
+            w.Open(path);
+        }
+        if (batchAddAll) {
+            form.SelectTreeNode(form.Tree().ChildAt(w.NodeAt(8), 0));
+            TickCatalogue(form.ItemsBox, 0, 245);
+            form.BatchAdd->click();
+            QVERIFY(form.Tree().NodeCount() > 1600);
+            form.History().Stack().clear();
+        }
+        std::mt19937 random(7);
+        const std::string start = DocumentBytes(form);
+        for (int i = 0; i < 400; ++i) {
+            RandomCommand(w, random);
+            // Now and then undo a few and go on from there: the undone steps are dropped.
+            if (random() % 20 == 0)
+                for (int k = 0; k < 2; ++k) form.MenuUndo->trigger();
+        }
+        QVERIFY(form.History().Stack().count() > 40);
+        const std::string end = DocumentBytes(form);
+        UndoAll(form);
+        QCOMPARE(DocumentBytes(form), start);
+        RedoAll(form);
+        QCOMPARE(DocumentBytes(form), end);
+        QVERIFY(w.dialogs.errors.isEmpty());
+    }
+
+    // Steps that hold a whole old document are bounded: the oldest go, with all before them.
+    void documentStepsAreBounded() {
+        Window w;
+        TMainForm& form = *w.form;
+        form.SelectTreeNode(form.Tree().ChildAt(w.NodeAt(8), 0));
+        TickCatalogue(form.ItemsBox, 0, 245);
+        form.BatchAdd->click();
+        const std::size_t nodes = static_cast<std::size_t>(form.Tree().NodeCount());
+        for (int i = 0; i < 30; ++i) {
+            form.MenuPreeview->trigger();
+            QTest::keyClick(form.OutputMemo, Qt::Key_End, Qt::ControlModifier);
+            QTest::keyClicks(form.OutputMemo, ";x");
+            form.PageControl1->setCurrentIndex(0);
+        }
+        QVERIFY(form.History().HeldDocumentNodes() <=
+                EditHistory::kDocumentsKept * std::max<std::size_t>(nodes, 4096));
+        QVERIFY(form.History().Stack().count() < 30);
+        const std::string end = DocumentBytes(form);
+        UndoAll(form);
+        RedoAll(form);
+        QCOMPARE(DocumentBytes(form), end);
+        QVERIFY(form.IsModified());
+    }
+
+    void undoPutsBackTheSelectionAndTheNodeActedOn() {
+        Window w;
+        TMainForm& form = *w.form;
+        Node* group = w.NodeAt(8);
+        w.Click(group);
+        QVERIFY(!form.MenuUndo->isEnabled());
+        w.dialogs.deleteAnswers.enqueue(true);
+        QTest::mouseClick(form.DeleteButton, Qt::LeftButton);
+        QVERIFY(form.MenuUndo->isEnabled());
+        QVERIFY(form.CurrentNode() != group);
+        QTest::keyClick(form.OutputTree, Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(w.NodeAt(8), group);  // the very node, moved back
+        QCOMPARE(form.CurrentNode(), group);
+        QCOMPARE(w.Model()->NodeOf(form.OutputTree->currentIndex()), group);
+        QVERIFY(form.MenuRedo->isEnabled());
+        QTest::keyClick(form.OutputTree, Qt::Key_Y, Qt::ControlModifier);
+        QVERIFY(w.NodeAt(8) != group);
+        // A delete answered No, a refused add: no step.
+        const int steps = form.History().Stack().count();
+        w.Click(w.NodeAt(8));
+        w.dialogs.deleteAnswers.enqueue(false);
+        QTest::mouseClick(form.DeleteButton, Qt::LeftButton);
+        QCOMPARE(form.History().Stack().count(), steps);
+    }
+
+    void theToggleLineOfThePreviewComesBack() {
+        Window w;
+        TMainForm& form = *w.form;
+        ConfigTree& tree = form.Tree();
+        Node* entry = tree.AppendChild(tree.ChildAt(w.NodeAt(8), 0), "[Gold]");
+        Node* flag = tree.AppendChild(entry, "Pickup=1");
+        form.MenuPreeview->trigger();
+        const std::string before = form.PreviewText();
+        form.PageControl1->setCurrentIndex(0);
+        form.SelectTreeNode(flag);
+        form.Action("TreeViewDblClickAction")->trigger();
+        QVERIFY(form.PreviewText() != before);
+        form.MenuUndo->trigger();
+        QCOMPARE(flag->Text(), std::string("Pickup=1"));
+        QCOMPARE(form.PreviewText(), before);
+    }
+
+    // The question before unsaved work goes: each answer for each way of leaving the work.
+    void aQuestionBeforeUnsavedWorkIsDropped_data() {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<bool>("changed");
+        QTest::addColumn<int>("answer");  // Dialogs::SaveAnswer
+        QTest::addColumn<bool>("goesOn");
+        QTest::addColumn<bool>("saved");
+        using A = Dialogs::SaveAnswer;
+        for (const char* how : {"close", "exit", "open"}) {
+            QTest::addRow("%s, unchanged", how) << how << false << int(A::Cancel) << true << false;
+            QTest::addRow("%s, 保存", how) << how << true << int(A::Save) << true << true;
+            QTest::addRow("%s, 不保存", how) << how << true << int(A::Discard) << true << false;
+            QTest::addRow("%s, 取消", how) << how << true << int(A::Cancel) << false << false;
+        }
+    }
+    void aQuestionBeforeUnsavedWorkIsDropped() {
+        QFETCH(QString, how);
+        QFETCH(bool, changed);
+        QFETCH(int, answer);
+        QFETCH(bool, goesOn);
+        QFETCH(bool, saved);
+        Window w;
+        TMainForm& form = *w.form;
+        const QString path = dir.filePath("work.ini");
+        const QString other = dir.filePath("other.ini");
+        WriteFile(path, "");
+        WriteFile(other, ";other\r\n");
+        w.Open(path);
+        const QByteArray opened = ReadFile(path);
+        if (changed) {
+            w.Click(w.NodeAt(0));
+            w.form->Tree();  // the banner: add a group behind it
+            form.SelectTreeNode(w.NodeAt(0));
+            form.GroupNameEdit->setText("G");
+            form.AddGroupButton->click();
+            QVERIFY(form.IsModified());
+        }
+        w.dialogs.saveChangesAnswers.enqueue(static_cast<Dialogs::SaveAnswer>(answer));
+        if (how == "close") form.close();
+        if (how == "exit") form.MenuClose->trigger();
+        if (how == "open") w.Open(other);
+        QCOMPARE(w.dialogs.saveChangesQuestions, changed ? 1 : 0);
+        if (how == "open")
+            QCOMPARE(form.CurrentFileName(), goesOn ? other : path);
+        else
+            QCOMPARE(form.isVisible(), !goesOn);
+        QCOMPARE(ReadFile(path) != opened, saved);
+    }
+
+    void undoingBackToTheSavedStateAsksNothing() {
+        Window w;
+        TMainForm& form = *w.form;
+        const QString path = dir.filePath("clean.ini");
+        WriteFile(path, "");
+        w.Open(path);
+        QVERIFY(!form.IsModified());
+        form.SelectTreeNode(w.NodeAt(0));
+        form.AddGroupButton->click();
+        QVERIFY(form.IsModified());
+        form.MenuUndo->trigger();
+        QVERIFY(!form.IsModified());
+        form.close();
+        QCOMPARE(w.dialogs.saveChangesQuestions, 0);
+        QVERIFY(!form.isVisible());
+    }
+
+    void saveWithNoFileOpenedAsksWhere() {
+        Window w;
+        TMainForm& form = *w.form;
+        form.SelectTreeNode(w.NodeAt(8));
+        form.AddGroupButton->click();
+        const QString path = dir.filePath("new.ini");
+        w.dialogs.saveChangesAnswers.enqueue(Dialogs::SaveAnswer::Save);
+        w.dialogs.saveAnswers.enqueue(path);
+        form.close();
+        QVERIFY(!form.isVisible());
+        QCOMPARE(ReadFile(path), QByteArray::fromStdString(PreviewTextOf(form.Tree())));
+        // A cancelled Save As keeps the window open.
+        Window v;
+        v.form->SelectTreeNode(v.NodeAt(8));
+        v.form->AddGroupButton->click();
+        v.dialogs.saveChangesAnswers.enqueue(Dialogs::SaveAnswer::Save);
+        v.form->close();
+        QVERIFY(v.form->isVisible());
+    }
+
+    // What is typed into the preview is part of the document.
+    void previewEditsAreApplied() {
+        Window w;
+        TMainForm& form = *w.form;
+        const QString path = dir.filePath("typed.ini");
+        WriteFile(path, "[config]\r\n");
+        w.Open(path);
+        QTest::keyClick(&form, Qt::Key_W, Qt::ControlModifier);  // the preview page
+        QTest::keyClick(form.OutputMemo, Qt::Key_End, Qt::ControlModifier);
+        QTest::keyClicks(form.OutputMemo, ";typed");
+        QVERIFY(form.IsModified());
+        // Undone in the preview: nothing to apply.
+        QTest::keyClick(form.OutputMemo, Qt::Key_Z, Qt::ControlModifier);
+        QVERIFY(!form.IsModified());
+        form.PageControl1->setCurrentIndex(0);
+        QCOMPARE(form.History().Stack().count(), 0);
+        // Typed, then the tree page: the tree shows it, as one step.
+        form.PageControl1->setCurrentIndex(1);
+        QTest::keyClick(form.OutputMemo, Qt::Key_End, Qt::ControlModifier);
+        QTest::keyClicks(form.OutputMemo, ";typed");
+        form.PageControl1->setCurrentIndex(0);
+        QCOMPARE(form.Tree().RootAt(form.Tree().RootCount() - 1)->Text(), std::string(";typed"));
+        QCOMPARE(form.History().Stack().count(), 1);
+        // Typed, then Save: the file holds it.
+        form.PageControl1->setCurrentIndex(1);
+        QTest::keyClick(form.OutputMemo, Qt::Key_End, Qt::ControlModifier);
+        QTest::keyClick(form.OutputMemo, Qt::Key_Return);
+        QTest::keyClicks(form.OutputMemo, ";more");
+        QTest::keyClick(&form, Qt::Key_S, Qt::ControlModifier);
+        QVERIFY(ReadFile(path).endsWith(";typed\r\n;more\r\n"));
+        QVERIFY(!form.IsModified());
+    }
+
+private:
+    QTemporaryDir dir;
+};
+
+QTEST_MAIN(HistoryTest)
+#include "history_test.moc"

@@ -132,13 +132,9 @@ void ConfigTree::Detach(Node* parent, int row, std::unique_ptr<Node>& out) {
 
 void ConfigTree::RemoveNode(Node* node) {
     if (!node) return;
-    ForgetMemo();
     Node* parent = NodeParent(node);
     const int row = node->indexInParent_;
-    Notify([&](TreeObserver& o) { o.BeforeRemove(parent, row, row); });
-    std::unique_ptr<Node> gone;
-    Detach(node->parent_, row, gone);
-    Notify([&](TreeObserver& o) { o.AfterRemove(parent); });
+    std::unique_ptr<Node> gone = TakeNode(node);
     if (keeper_) keeper_->Keep(parent, row, std::move(gone));
 }
 

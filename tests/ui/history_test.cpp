@@ -21,6 +21,13 @@ namespace {
 
 std::string DocumentBytes(TMainForm& form) { return PreviewTextOf(form.Tree()); }
 
+// Types text at the very end of the preview, on a line of its own when asked.
+void TypeAtEnd(PreviewArea* preview, const QString& text, bool newLine = false) {
+    QTest::keyClick(preview, Qt::Key_End, Qt::ControlModifier);
+    if (newLine) QTest::keyClick(preview, Qt::Key_Return);
+    QTest::keyClicks(preview, text);
+}
+
 // Ticks the catalogue lines from first on that can be ticked, count of them.
 void TickCatalogue(CheckListBox* box, int first, int count) {
     for (int row = first; row < box->LineCount() && count > 0; ++row) {
@@ -78,9 +85,7 @@ void RandomCommand(Window& w, std::mt19937& random) {
             // back to the tree, which applies it.
             if (random() % 5 != 0) break;
             form.MenuPreeview->trigger();
-            QTest::keyClick(form.OutputMemo, Qt::Key_End, Qt::ControlModifier);
-            QTest::keyClick(form.OutputMemo, Qt::Key_Return);
-            QTest::keyClicks(form.OutputMemo, ";typed " + QString::fromStdString(name));
+            TypeAtEnd(form.OutputMemo, ";typed " + QString::fromStdString(name), true);
             form.PageControl1->setCurrentIndex(0);
             break;
         }
@@ -155,8 +160,7 @@ private slots:
         const std::size_t nodes = static_cast<std::size_t>(form.Tree().NodeCount());
         for (int i = 0; i < 30; ++i) {
             form.MenuPreeview->trigger();
-            QTest::keyClick(form.OutputMemo, Qt::Key_End, Qt::ControlModifier);
-            QTest::keyClicks(form.OutputMemo, ";x");
+            TypeAtEnd(form.OutputMemo, ";x");
             form.PageControl1->setCurrentIndex(0);
         }
         QVERIFY(form.History().HeldDocumentNodes() <=
@@ -241,9 +245,7 @@ private slots:
         w.Open(path);
         const QByteArray opened = ReadFile(path);
         if (changed) {
-            w.Click(w.NodeAt(0));
-            w.form->Tree();  // the banner: add a group behind it
-            form.SelectTreeNode(w.NodeAt(0));
+            form.SelectTreeNode(w.NodeAt(0));  // the banner: a group goes behind it
             form.GroupNameEdit->setText("G");
             form.AddGroupButton->click();
             QVERIFY(form.IsModified());
@@ -305,8 +307,7 @@ private slots:
         WriteFile(path, "[config]\r\n");
         w.Open(path);
         QTest::keyClick(&form, Qt::Key_W, Qt::ControlModifier);  // the preview page
-        QTest::keyClick(form.OutputMemo, Qt::Key_End, Qt::ControlModifier);
-        QTest::keyClicks(form.OutputMemo, ";typed");
+        TypeAtEnd(form.OutputMemo, ";typed");
         QVERIFY(form.IsModified());
         // Undone in the preview: nothing to apply.
         QTest::keyClick(form.OutputMemo, Qt::Key_Z, Qt::ControlModifier);
@@ -315,16 +316,13 @@ private slots:
         QCOMPARE(form.History().Stack().count(), 0);
         // Typed, then the tree page: the tree shows it, as one step.
         form.PageControl1->setCurrentIndex(1);
-        QTest::keyClick(form.OutputMemo, Qt::Key_End, Qt::ControlModifier);
-        QTest::keyClicks(form.OutputMemo, ";typed");
+        TypeAtEnd(form.OutputMemo, ";typed");
         form.PageControl1->setCurrentIndex(0);
         QCOMPARE(form.Tree().RootAt(form.Tree().RootCount() - 1)->Text(), std::string(";typed"));
         QCOMPARE(form.History().Stack().count(), 1);
         // Typed, then Save: the file holds it.
         form.PageControl1->setCurrentIndex(1);
-        QTest::keyClick(form.OutputMemo, Qt::Key_End, Qt::ControlModifier);
-        QTest::keyClick(form.OutputMemo, Qt::Key_Return);
-        QTest::keyClicks(form.OutputMemo, ";more");
+        TypeAtEnd(form.OutputMemo, ";more", true);
         QTest::keyClick(&form, Qt::Key_S, Qt::ControlModifier);
         QVERIFY(ReadFile(path).endsWith(";typed\r\n;more\r\n"));
         QVERIFY(!form.IsModified());

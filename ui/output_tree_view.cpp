@@ -132,15 +132,19 @@ void OutputTreeView::dragLeaveEvent(QDragLeaveEvent* event) {
 }
 
 bool OutputTreeView::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::Wheel && watched->isWidgetType() &&
-        (watched == viewport() || viewport()->isAncestorOf(static_cast<QWidget*>(watched)))) {
+    // During the drag the wheel event may go to the drag's own picture window rather than to
+    // the widget under the pointer: what counts is where the pointer is.
+    if (event->type() == QEvent::Wheel) {
         const auto* wheel = static_cast<QWheelEvent*>(event);
-        const double notches = wheel->angleDelta().y() / 120.0;
-        QScrollBar* bar = verticalScrollBar();
-        bar->setValue(bar->value() -
-                      qRound(notches * QApplication::wheelScrollLines() * bar->singleStep()));
-        ReportDragAt(viewport()->mapFromGlobal(wheel->globalPosition().toPoint()));
-        return true;
+        const QPoint at = viewport()->mapFromGlobal(wheel->globalPosition().toPoint());
+        if (viewport()->rect().contains(at)) {
+            const double notches = wheel->angleDelta().y() / 120.0;
+            QScrollBar* bar = verticalScrollBar();
+            bar->setValue(bar->value() -
+                          qRound(notches * QApplication::wheelScrollLines() * bar->singleStep()));
+            ReportDragAt(at);
+            return true;
+        }
     }
     return QTreeView::eventFilter(watched, event);
 }

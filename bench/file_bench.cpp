@@ -191,30 +191,39 @@ std::string LastEntryName(const gw::ConfigTree& tree) {
 }
 const char* const kMissingText = "Missing entry";
 
-void FindWalk(benchmark::State& state, const std::string& path, long lines, bool end,
-              bool byIndex) {
+// byWalk: the walk over the nodes (FindNode); otherwise the window's way, the index of every
+// text laid end to end, built once before the loop as it stays built until the tree changes.
+void FindWalk(benchmark::State& state, const std::string& path, long lines, bool end, bool byWalk) {
     gw::ConfigTree tree;
     const std::string text = gw::LoadTextFile(path);
     gw::ParseConfigText(gw::ReadConfigLines(text), tree, gw::kBannerLine);
     const std::string needle = end ? LastEntryName(tree) : kMissingText;
     const gw::SearchText search(needle);
+    gw::TreeTextIndex index(tree);
+    (void)index.Find(nullptr, search, gw::SearchDirection::Forward);
     int found = -1;
     for (auto _ : state) {
-        if (byIndex) {
-            found = -1;
-            for (int i = 0, count = tree.NodeCount(); i < count; ++i)
-                if (search.FoundIn(tree.NodeAt(i)->Text())) {
-                    found = i;
-                    break;
-                }
-        } else {
-            const auto match = gw::FindNode(tree, nullptr, search, gw::SearchDirection::Forward);
-            found = match ? tree.AbsoluteIndex(match->node) : -1;
-        }
+        const auto match = byWalk
+                               ? gw::FindNode(tree, nullptr, search, gw::SearchDirection::Forward)
+                               : index.Find(nullptr, search, gw::SearchDirection::Forward);
+        found = match ? tree.AbsoluteIndex(match->node) : -1;
         benchmark::DoNotOptimize(found);
     }
     // Where the match is, as a share of the document: near 1 for the end, -1 for none.
     state.counters["found_at"] = found < 0 ? -1.0 : double(found) / tree.NodeCount();
+    state.SetItemsProcessed(state.iterations() * lines);
+}
+
+// The first find after a change: building the index and one pass.
+void BM_FindFirstAfterChange(benchmark::State& state, const std::string& path, long lines) {
+    gw::ConfigTree tree;
+    const std::string text = gw::LoadTextFile(path);
+    gw::ParseConfigText(gw::ReadConfigLines(text), tree, gw::kBannerLine);
+    const gw::SearchText search(kMissingText);
+    for (auto _ : state) {
+        gw::TreeTextIndex index(tree);
+        benchmark::DoNotOptimize(index.Find(nullptr, search, gw::SearchDirection::Forward));
+    }
     state.SetItemsProcessed(state.iterations() * lines);
 }
 
@@ -343,6 +352,7 @@ int main(int argc, char** argv) {
         Register("FindEnd", BM_FindEnd, path, lines, false);
         Register("FindMissing", BM_FindMissing, path, lines, false);
         Register("FindEndByIndex", BM_FindEndByIndex, path, lines, false);
+        Register("FindFirstAfterChange", BM_FindFirstAfterChange, path, lines, false);
         Register("FindMissingByIndex", BM_FindMissingByIndex, path, lines, false);
         Register("MemmemEnd", BM_MemmemEnd, path, lines, false);
         Register("MemmemMissing", BM_MemmemMissing, path, lines, false);

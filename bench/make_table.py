@@ -164,10 +164,11 @@ def main(argv):
         row(label, reps(stage), [fmt(per_line(stage, n)) for n in sizes])
 
     section("Find next from the top of the tree, ns per line")
-    for stage, label in (("FindEnd", "find, text at the end (FindNode, by the tree's links)"),
+    for stage, label in (("FindEnd", "find, text at the end (the window's index of the texts)"),
                          ("FindMissing", "find, text missing: a whole pass"),
-                         ("FindEndByIndex", "the same walk by NodeAt(i), text at the end"),
-                         ("FindMissingByIndex", "the same walk by NodeAt(i), text missing"),
+                         ("FindEndByIndex", "the walk over the nodes (FindNode), text at the end"),
+                         ("FindMissingByIndex", "the walk over the nodes (FindNode), text missing"),
+                         ("FindFirstAfterChange", "first find after a change: index built, text missing"),
                          ("MemmemEnd", "memmem of the text at the end over the file's bytes"),
                          ("MemmemMissing", "memmem of the missing text over the file's bytes")):
         row(label, reps(stage), [fmt(per_line(stage, n)) for n in sizes])
@@ -276,7 +277,7 @@ def main(argv):
             "≤ 3 at 10^6")
     row("find, text missing / count lines with memchr", "",
         [fmt(ratio(core_ns("FindMissing", n), core_ns("MemchrLines", n))) for n in sizes], "reported")
-    row("find by NodeAt(i) / find by links, text missing", "",
+    row("find by walking the nodes / find by the index, text missing", "",
         [fmt(ratio(core_ns("FindMissingByIndex", n), core_ns("FindMissing", n))) for n in sizes],
         "reported")
     for top, bottom, label in (("find_end", "memmem_end_ref", "window find next, text at the end / memmem"),

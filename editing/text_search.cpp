@@ -69,18 +69,24 @@ std::size_t SearchText::Scan(std::string_view view, std::size_t from, std::size_
     if (size < folded_.size()) return npos;
     end = std::min(end, size - folded_.size() + 1);
     const unsigned char first = static_cast<unsigned char>(folded_[0]);
+    // A letter is looked for in both cases, each with memchr, which is many times faster than
+    // a loop over the bytes: the next place of either case is kept, and the nearer one taken.
     const bool letter = IsLower(first);
+    const unsigned char other = letter ? static_cast<unsigned char>(first & ~0x20) : first;
+    const auto next = [&](unsigned char byte, std::size_t at) {
+        const void* hit = at < end ? std::memchr(text + at, byte, end - at) : nullptr;
+        return hit ? static_cast<std::size_t>(static_cast<const unsigned char*>(hit) - text) : end;
+    };
+    std::size_t nextFirst = next(first, from);
+    std::size_t nextOther = letter ? next(other, from) : end;
     std::size_t known = 0;  // a character start at or before every candidate
-    for (std::size_t at = from; at < end; ++at) {
-        // The next place where the first byte fits.
-        if (letter) {
-            while (at < end && (text[at] | 0x20) != first) ++at;
-            if (at == end) break;
-        } else {
-            const void* hit = std::memchr(text + at, first, end - at);
-            if (!hit) break;
-            at = static_cast<std::size_t>(static_cast<const unsigned char*>(hit) - text);
-        }
+    for (;;) {
+        const std::size_t at = std::min(nextFirst, nextOther);
+        if (at >= end) break;
+        if (at == nextFirst)
+            nextFirst = next(first, at + 1);
+        else
+            nextOther = next(other, at + 1);
         if (!StartsCharacter(text, known, at)) {
             known = at + 1;  // `at` is a trail byte, so a character starts behind it
             continue;
@@ -196,6 +202,104 @@ std::optional<NodeMatch> FindNode(const ConfigTree& tree, const Node* from, cons
         if (Holds(n, text)) return NodeMatch{n, wrapped};
         n = PreviousNode(tree, n);
     }
+    return std::nullopt;
+}
+
+TreeTextIndex::TreeTextIndex(ConfigTree& tree) : tree_(tree) { tree_.AddObserver(this); }
+
+TreeTextIndex::~TreeTextIndex() { tree_.RemoveObserver(this); }
+
+void TreeTextIndex::Drop() {
+    if (!built_) return;
+    built_ = false;
+    std::string().swap(bytes_);
+    std::vector<std::size_t>().swap(starts_);
+    std::vector<Node*>().swap(nodes_);
+}
+
+void TreeTextIndex::Build() {
+    const auto count = static_cast<std::size_t>(tree_.NodeCount());
+    nodes_.reserve(count);
+    starts_.reserve(count + 1);
+    std::size_t size = 0;
+    WalkForward(tree_, nullptr, [&](const Node* n) {
+        nodes_.push_back(const_cast<Node*>(n));
+        size += n->Text().size() + 1;
+        return false;
+    });
+    bytes_.reserve(size);
+    for (const Node* n : nodes_) {
+        starts_.push_back(bytes_.size());
+        bytes_ += n->Text();
+        // No lead byte: a lone lead byte at the end of a text pairs with it, so every text
+        // starts a character, and no match runs on into the next text unnoticed.
+        bytes_ += '\0';
+    }
+    starts_.push_back(bytes_.size());
+    built_ = true;
+}
+
+bool TreeTextIndex::Holds(std::size_t node, std::size_t at, const SearchText& text) const {
+    return at + text.Size() <= starts_[node + 1] - 1;  // inside the node's own text
+}
+
+long TreeTextIndex::FirstIn(std::size_t first, std::size_t last, const SearchText& text) const {
+    if (first >= last) return -1;
+    if (text.EndsInLoneLead()) {
+        // Such a text matches only at the very end of a text, which the buffer does not show:
+        // each text is searched on its own.
+        for (std::size_t node = first; node < last; ++node)
+            if (text.FoundIn(std::string_view(bytes_).substr(
+                    starts_[node], starts_[node + 1] - 1 - starts_[node])))
+                return static_cast<long>(node);
+        return -1;
+    }
+    const std::string_view range =
+        std::string_view(bytes_).substr(starts_[first], starts_[last] - starts_[first]);
+    std::size_t from = 0;
+    for (;;) {
+        const std::size_t at = text.FindIn(range, from);
+        if (at == npos) return -1;
+        const std::size_t absolute = starts_[first] + at;
+        const auto node = static_cast<std::size_t>(
+            std::upper_bound(starts_.begin() + first, starts_.begin() + last, absolute) -
+            starts_.begin() - 1);
+        if (Holds(node, absolute, text)) return static_cast<long>(node);
+        from = at + 1;
+    }
+}
+
+long TreeTextIndex::LastIn(std::size_t first, std::size_t last, const SearchText& text) const {
+    // The nodes are searched forward; the last one found is the answer.
+    long found = -1;
+    for (long node = FirstIn(first, last, text); node >= 0;
+         node = FirstIn(static_cast<std::size_t>(node) + 1, last, text))
+        found = node;
+    return found;
+}
+
+std::optional<NodeMatch> TreeTextIndex::Find(const Node* from, const SearchText& text,
+                                             SearchDirection direction) {
+    if (text.Empty() || tree_.NodeCount() == 0) return std::nullopt;
+    if (!built_) Build();
+    const std::size_t count = nodes_.size();
+    // The start node's place; none: before the first (forward) or behind the last (backward).
+    const long start = from ? tree_.AbsoluteIndex(from) : -1;
+    if (direction == SearchDirection::Forward) {
+        const auto behind = static_cast<std::size_t>(start + 1);
+        if (const long node = FirstIn(behind, count, text); node >= 0)
+            return NodeMatch{nodes_[static_cast<std::size_t>(node)], false};
+        if (start < 0) return std::nullopt;
+        if (const long node = FirstIn(0, behind, text); node >= 0)
+            return NodeMatch{nodes_[static_cast<std::size_t>(node)], true};
+        return std::nullopt;
+    }
+    const std::size_t before = start < 0 ? count : static_cast<std::size_t>(start);
+    if (const long node = LastIn(0, before, text); node >= 0)
+        return NodeMatch{nodes_[static_cast<std::size_t>(node)], false};
+    if (start < 0) return std::nullopt;
+    if (const long node = LastIn(before, count, text); node >= 0)
+        return NodeMatch{nodes_[static_cast<std::size_t>(node)], true};
     return std::nullopt;
 }
 

@@ -4,6 +4,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "document/config_tree.h"
 
@@ -34,6 +36,8 @@ public:
     std::size_t FindLastIn(std::string_view text,
                            std::size_t before = std::string_view::npos) const;
     bool FoundIn(std::string_view text) const { return FindIn(text) != std::string_view::npos; }
+    // The last character is a lone lead byte: such a text can only match at the end of a text.
+    bool EndsInLoneLead() const { return endsInLoneLead_; }
 
 private:
     // Calls onMatch(offset) for each match starting in [from, end), in order, until it
@@ -107,5 +111,40 @@ struct NodeMatch {
 // including `from`. It follows the tree's parent, child and sibling links and builds no string.
 std::optional<NodeMatch> FindNode(const ConfigTree& tree, const Node* from, const SearchText& text,
                                   SearchDirection direction);
+
+// The same answers as FindNode, from every node's text laid end to end in one buffer, so that
+// a search runs at the speed of a scan over the document's bytes instead of hopping from node
+// to node. The buffer is built at the first search and dropped at every change of the tree,
+// so editing pays nothing for it and a search after an edit builds it once more.
+class TreeTextIndex final : private TreeObserver {
+public:
+    explicit TreeTextIndex(ConfigTree& tree);
+    ~TreeTextIndex() override;
+    TreeTextIndex(const TreeTextIndex&) = delete;
+    TreeTextIndex& operator=(const TreeTextIndex&) = delete;
+
+    std::optional<NodeMatch> Find(const Node* from, const SearchText& text,
+                                  SearchDirection direction);
+
+private:
+    void Build();
+    void Drop();
+    // The first (last) node in [first, last) holding a match, or -1.
+    long FirstIn(std::size_t first, std::size_t last, const SearchText& text) const;
+    long LastIn(std::size_t first, std::size_t last, const SearchText& text) const;
+    bool Holds(std::size_t node, std::size_t at, const SearchText& text) const;
+
+    void AfterInsert(Node*) override { Drop(); }
+    void AfterRemove(Node*) override { Drop(); }
+    void AfterMove(Node*) override { Drop(); }
+    void AfterClear() override { Drop(); }
+    void TextChanged(Node*) override { Drop(); }
+
+    ConfigTree& tree_;
+    bool built_ = false;
+    std::string bytes_;                // every text, each followed by a NUL
+    std::vector<std::size_t> starts_;  // where each node's text starts, one more at the end
+    std::vector<Node*> nodes_;         // in absolute-index order
+};
 
 }  // namespace gw

@@ -195,6 +195,7 @@ TMainForm::TMainForm(Dialogs& dialogs, QWidget* parent) : QMainWindow(parent), d
     ports_ = std::make_unique<WidgetPorts>(*this, *model_, dialogs_);
     editor_ = std::make_unique<ItemEditor>(tree_, *ports_, *ports_, *ports_, *ports_);
     journal_ = std::make_unique<TreeJournal>(tree_);
+    findIndex_ = std::make_unique<TreeTextIndex>(tree_);
     history_ = std::make_unique<EditHistory>(static_cast<HistoryHost&>(*this));
     BuildActions();
     WireEvents();
@@ -1067,7 +1068,7 @@ void TMainForm::Find(SearchDirection direction) {
 
 bool TMainForm::FindInTree(const SearchText& text, SearchDirection direction, bool& wrapped) {
     const Node* from = model_->NodeOf(OutputTree->currentIndex());
-    const std::optional<NodeMatch> match = FindNode(tree_, from, text, direction);
+    const std::optional<NodeMatch> match = findIndex_->Find(from, text, direction);
     if (!match) return false;
     wrapped = match->wrapped;
     SelectTreeNode(match->node);

@@ -34,6 +34,7 @@ class OutputTreeView;
 class PreviewArea;
 class SearchText;
 class WidgetPorts;
+class TreeTextIndex;
 enum class SearchDirection;
 
 // The editor's one window: it owns every control and the window-level state, and each of its
@@ -222,6 +223,7 @@ private:
     std::unique_ptr<WidgetPorts> ports_;
     std::unique_ptr<ItemEditor> editor_;
     std::unique_ptr<TreeJournal> journal_;
+    std::unique_ptr<TreeTextIndex> findIndex_;  // find's copy of the texts, kept until a change
     std::unique_ptr<EditHistory> history_;
     std::optional<PreviewLineChange> stepLine_;  // the preview line the running step replaced
     QHash<QString, QAction*> actions_;

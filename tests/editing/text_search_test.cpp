@@ -239,3 +239,56 @@ TEST(FindNode, FindsTheStartNodeLastAndNothingWhenNoTextHolds) {
 
 }  // namespace
 }  // namespace gw
+
+namespace gw {
+namespace {
+
+// The index answers exactly as the walk over the nodes, from every node, both ways, for texts
+// full of the bytes that make GBK matching hard, and again after the tree changes.
+TEST(TreeTextIndex, AnswersAsTheWalkOverTheNodes) {
+    std::mt19937 random(11);
+    const std::string alphabet = std::string("aAbB=[] ") + "\x81\x82\xB0\xA1\xFF" + "\x61";
+    auto randomText = [&](std::size_t most) {
+        std::string text;
+        const std::size_t length = random() % (most + 1);
+        for (std::size_t i = 0; i < length; ++i) text += alphabet[random() % alphabet.size()];
+        return text;
+    };
+    for (int round = 0; round < 30; ++round) {
+        ConfigTree tree;
+        std::vector<Node*> nodes;
+        for (int i = 0; i < 40; ++i) {
+            Node* parent =
+                nodes.empty() || random() % 3 == 0 ? nullptr : nodes[random() % nodes.size()];
+            nodes.push_back(tree.AppendChild(parent, randomText(6)));
+        }
+        TreeTextIndex index(tree);
+        for (int edit = 0; edit < 3; ++edit) {
+            for (int k = 0; k < 10; ++k) {
+                const std::string needle = randomText(3);
+                const SearchText text(needle);
+                SCOPED_TRACE(::testing::PrintToString(needle));
+                for (int from = -1; from < tree.NodeCount(); ++from) {
+                    const Node* start = from < 0 ? nullptr : tree.NodeAt(from);
+                    for (SearchDirection direction :
+                         {SearchDirection::Forward, SearchDirection::Backward}) {
+                        const auto walked = FindNode(tree, start, text, direction);
+                        const auto indexed = index.Find(start, text, direction);
+                        ASSERT_EQ(walked.has_value(), indexed.has_value())
+                            << "from " << from << " node "
+                            << ::testing::PrintToString(walked ? walked->node->Text() : "");
+                        if (!walked) continue;
+                        ASSERT_EQ(walked->node, indexed->node);
+                        ASSERT_EQ(walked->wrapped, indexed->wrapped);
+                    }
+                }
+            }
+            // A change of the tree: the index follows it.
+            tree.SetNodeText(nodes[random() % nodes.size()], randomText(6));
+            tree.AppendChild(nodes[random() % nodes.size()], randomText(6));
+        }
+    }
+}
+
+}  // namespace
+}  // namespace gw

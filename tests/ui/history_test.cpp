@@ -19,6 +19,10 @@ using namespace gw::test;
 
 namespace {
 
+// A file with bytes that are no GBK characters, a lone CR and a lone LF.
+const std::string kOddBytes =
+    ";\xFF\x81\r\n[config]\r\na=\x81\x30\r\n;== x\rz\n[q\xFF]\r\nPickup=1\r\n";
+
 std::string DocumentBytes(TMainForm& form) { return PreviewTextOf(form.Tree()); }
 
 // Types text at the very end of the preview, on a line of its own when asked.
@@ -112,9 +116,7 @@ private slots:
         QTest::newRow("default document") << QByteArray() << false;
         QTest::newRow("1,600 lines from batch add") << QByteArray() << true;
         QTest::newRow("odd bytes")
-            << QByteArray(
-                   ";\xFF\x81\r\n[config]\r\na=\x81\x30\r\n;== x\rz\n[q\xFF]\r\nPickup=1\r\n", 50)
-            << false;
+            << QByteArray::fromStdString(kOddBytes) << false;
     }
     void undoAndRedoAllGiveTheExactBytes() {
         QFETCH(QByteArray, file);

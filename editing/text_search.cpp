@@ -24,6 +24,19 @@ bool StartsCharacter(const unsigned char* text, std::size_t known, std::size_t a
     return (at - run) % 2 == 0;
 }
 
+// How common a byte is in configuration text, roughly: higher is more common. A letter that
+// folds counts both its cases. The text's own layout makes "=", quotes and brackets common.
+int ByteRank(unsigned char b, bool folds) {
+    static constexpr std::string_view kLetters = "zqxjkvbpygfwmucldrhsnioate";  // rare first
+    if (folds) return 10 + static_cast<int>(kLetters.find(static_cast<char>(b)));
+    if (b >= 'A' && b <= 'Z')
+        return 5 + static_cast<int>(kLetters.find(static_cast<char>(b | 0x20))) / 2;
+    if (b == ' ' || b == '=' || b == '"' || b == '[' || b == ']' || b == '-' || b == ';') return 40;
+    if (b >= '0' && b <= '9') return 20;
+    if (b >= 0x80) return 15;
+    return 3;  // other punctuation and control bytes
+}
+
 }  // namespace
 
 SearchText::SearchText(std::string_view bytes) : folded_(gbk::FoldCase(bytes)) {
@@ -33,6 +46,20 @@ SearchText::SearchText(std::string_view bytes) : folded_(gbk::FoldCase(bytes)) {
         for (std::size_t i = 0; i < folded_.size(); i += gbk::CharLength(folded_, i)) last = i;
         endsInLoneLead_ = gbk::IsLeadByte(static_cast<unsigned char>(folded_[last])) &&
                           last + 1 == folded_.size();
+        // The byte to look for first: the one rarest in such files, by a rough rank.
+        int rarest = 1 << 30;
+        for (std::size_t i = 0; i < folded_.size(); i += gbk::CharLength(folded_, i)) {
+            for (std::size_t j = i; j < i + gbk::CharLength(folded_, i); ++j) {
+                const unsigned char b = static_cast<unsigned char>(folded_[j]);
+                const bool folds = j == i && IsLower(b) && gbk::CharLength(folded_, i) == 1;
+                const int rank = ByteRank(b, folds);
+                if (rank <= rarest) {  // ties go to the later byte
+                    rarest = rank;
+                    anchor_ = j;
+                    anchorFolds_ = folds;
+                }
+            }
+        }
     }
 }
 
@@ -68,25 +95,30 @@ std::size_t SearchText::Scan(std::string_view view, std::size_t from, std::size_
     const std::size_t size = view.size();
     if (size < folded_.size()) return npos;
     end = std::min(end, size - folded_.size() + 1);
-    const unsigned char first = static_cast<unsigned char>(folded_[0]);
-    // A letter is looked for in both cases, each with memchr, which is many times faster than
-    // a loop over the bytes: the next place of either case is kept, and the nearer one taken.
-    const bool letter = IsLower(first);
-    const unsigned char other = letter ? static_cast<unsigned char>(first & ~0x20) : first;
-    const auto next = [&](unsigned char byte, std::size_t at) {
-        const void* hit = at < end ? std::memchr(text + at, byte, end - at) : nullptr;
-        return hit ? static_cast<std::size_t>(static_cast<const unsigned char*>(hit) - text) : end;
+    if (from >= end) return npos;
+    // Candidates come from the needle's rarest byte, looked for with memchr, which is many
+    // times faster than a loop over the bytes; a letter is looked for in both cases, the next
+    // place of either kept and the nearer one taken. A candidate start is where the needle
+    // would begin.
+    const std::size_t k = anchor_;
+    const unsigned char byte = static_cast<unsigned char>(folded_[k]);
+    const unsigned char other = anchorFolds_ ? static_cast<unsigned char>(byte & ~0x20) : byte;
+    const std::size_t stop = end + k;  // anchors of starts before `end`
+    const auto next = [&](unsigned char b, std::size_t at) {
+        const void* hit = at < stop ? std::memchr(text + at, b, stop - at) : nullptr;
+        return hit ? static_cast<std::size_t>(static_cast<const unsigned char*>(hit) - text) : stop;
     };
-    std::size_t nextFirst = next(first, from);
-    std::size_t nextOther = letter ? next(other, from) : end;
+    std::size_t nextByte = next(byte, from + k);
+    std::size_t nextOther = anchorFolds_ ? next(other, from + k) : stop;
     std::size_t known = 0;  // a character start at or before every candidate
     for (;;) {
-        const std::size_t at = std::min(nextFirst, nextOther);
-        if (at >= end) break;
-        if (at == nextFirst)
-            nextFirst = next(first, at + 1);
+        const std::size_t anchor = std::min(nextByte, nextOther);
+        if (anchor >= stop) break;
+        if (anchor == nextByte)
+            nextByte = next(byte, anchor + 1);
         else
-            nextOther = next(other, at + 1);
+            nextOther = next(other, anchor + 1);
+        const std::size_t at = anchor - k;
         if (!StartsCharacter(text, known, at)) {
             known = at + 1;  // `at` is a trail byte, so a character starts behind it
             continue;

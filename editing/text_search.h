@@ -49,6 +49,8 @@ private:
 
     std::string folded_;           // ASCII letters of single-byte characters in lower case
     bool endsInLoneLead_ = false;  // the last character is a lead byte without its trail
+    std::size_t anchor_ = 0;       // the needle's byte that candidates are looked for by
+    bool anchorFolds_ = false;     // that byte is a letter matched in either case
 };
 
 // One match in a list of lines: the line, the byte offset of the match in it, and whether the

@@ -292,3 +292,18 @@ TEST(TreeTextIndex, AnswersAsTheWalkOverTheNodes) {
 
 }  // namespace
 }  // namespace gw
+
+namespace gw {
+namespace {
+
+TEST(SearchText, StartsBehindTheEndFindNothing) {
+    const SearchText text("harlequin");
+    const std::string_view line = "{Shako} Harlequin Crest";
+    EXPECT_EQ(text.FindIn(line, std::string_view::npos), std::string_view::npos);
+    EXPECT_EQ(text.FindIn(line, line.size()), std::string_view::npos);
+    EXPECT_EQ(text.FindIn(line, 8), 8u);
+    EXPECT_EQ(text.FindIn(line, 9), std::string_view::npos);
+}
+
+}  // namespace
+}  // namespace gw

@@ -37,7 +37,8 @@
 //   apply_preview
 //              after Preview (untimed), one character typed at the end of the preview area;
 //              then ApplyPreviewEdits, which reads the preview into the tree as one step of the
-//              history, until the preview area has painted.
+//              history, until the preview area has painted; the history is then emptied,
+//              untimed.
 // --warmup runs the same commands once on another (small) file first and keeps no figures.
 //
 // --memory opens FILE once in a fresh window and prints the peak resident size
@@ -423,6 +424,9 @@ void RunOnce(Bench& bench, const std::string& path, const std::string& refTarget
         f.applied = f.applied && form.History().Stack().index() == steps + 1 &&
                     !form.OutputMemo->Changed() && tree.NodeAt(tree.NodeCount() - 1)->Text() == ";";
         form.PageControl1->setCurrentIndex(0);
+        // Emptied untimed, so that the next round's Open does not pay for destroying the old
+        // document the history holds.
+        form.History().Stack().clear();
         QCoreApplication::processEvents();
     }
 }

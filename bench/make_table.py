@@ -201,8 +201,14 @@ def main(argv):
                        ("preview", "Preview to the preview's paint"),
                        ("save", "Save to the preview's paint"),
                        ("batch_add", "batch add of 245 entries to the tree's paint"),
+                       ("undo_batch_add", "undo of that batch add to the tree's paint"),
+                       ("redo_batch_add", "redo of that batch add to the tree's paint"),
                        ("toggle", "one flag toggle to the tree's paint"),
                        ("remove", "one delete (Yes) to the tree's paint"),
+                       ("remove_group", "delete (Yes) of a group to the tree's paint"),
+                       ("undo_remove_group", "undo of that group's delete to the tree's paint"),
+                       ("redo_remove_group", "redo of that group's delete to the tree's paint"),
+                       ("apply_preview", "applying a one-character preview edit to the preview's paint"),
                        ("parse_ref", "reference: file to tree, same process"),
                        ("write_ref", "reference: flatten + SaveTextFile, same process"),
                        ("decode_ref", "reference: bytes to the preview's QString"),
@@ -212,6 +218,9 @@ def main(argv):
                        ("memmem_end_ref", "reference: memmem of the text at the end, same process"),
                        ("memmem_missing_ref", "reference: memmem of the missing text, same process")):
         row(label, win_runs(), [fmt(win(key, n)) for n in sizes])
+    row("nodes in the deleted group", "",
+        [str(window[n]["group_nodes"]) if n in window and "group_nodes" in window[n] else None
+         for n in sizes])
 
     def checks(n):
         w = window.get(n)
@@ -226,10 +235,15 @@ def main(argv):
                 failed.append(text)
         if "found_end" in w and not w["found_end"]:
             failed.append("find missed the last entry")
+        if "undone_redone" in w and not w["undone_redone"]:
+            failed.append("undo or redo went wrong")
+        if "applied" in w and not w["applied"]:
+            failed.append("the preview edit was not applied")
         if w.get("errors"):
             failed.append("%d error boxes" % w["errors"])
         return "ok" if not failed else ", ".join(failed)
-    row("checks: 245 added, flag toggled, entry deleted, Save kept the bytes, find found the last entry, no error box", "",
+    row("checks: 245 added, flag toggled, entry and group deleted, undo and redo undid and redid, "
+        "preview edit applied, Save kept the bytes, find found the last entry, no error box", "",
         [checks(n) for n in sizes])
 
     section("Memory (fresh process per run), MiB")
@@ -245,6 +259,28 @@ def main(argv):
     row("peak RSS of the window before Open", mem_label, [fmt(mib(mem(n, "rss_before", memory))) for n in sizes])
     row("peak RSS, file read into a ConfigTree only (no window)", mem_label,
         [fmt(mib(mem(n, "rss_after", core_memory))) for n in sizes])
+    row("peak RSS after Open and 1,000 flag toggles", mem_label,
+        [fmt(mib(mem(n, "rss_toggles", memory))) for n in sizes])
+    row("peak RSS after those and 20 preview edits applied", mem_label,
+        [fmt(mib(mem(n, "rss_preview_edits", memory))) for n in sizes])
+
+    def mem_diff(n, top, bottom):
+        a, b = mem(n, top, memory), mem(n, bottom, memory)
+        return a - b if a is not None and b is not None else None
+    row("heap in use: growth over the 1,000 toggles, KiB", mem_label,
+        [fmt(d / 1024) if (d := mem_diff(n, "heap_toggles", "heap_open")) is not None else None
+         for n in sizes])
+    row("heap in use: growth over the 20 applications, MiB", mem_label,
+        [fmt(mib(mem_diff(n, "heap_preview_edits", "heap_toggles"))) for n in sizes])
+
+    def held_documents(n):
+        b = file_bytes(n)
+        runs = memory.get(b, []) if b else []
+        values = [m["held_document_nodes"] / m["nodes"] for m in runs
+                  if "held_document_nodes" in m and m.get("nodes")]
+        return median(values)
+    row("old documents the history holds after the 20 applications", mem_label,
+        [fmt(held_documents(n)) for n in sizes])
 
     section("Ratios (same run)")
     row("file to tree / read()", "", [mark(ratio(core_ns("FileToTree", n), core_ns("ReadBytes", n)), 3) for n in sizes],
@@ -264,6 +300,13 @@ def main(argv):
         base = win(key, smallest)
         row("%s / %s at %s" % (label, label, size_label(smallest)), "",
             [fmt(ratio(win(key, n), base)) for n in sizes], "flat (tree view's work aside)")
+    for top, bottom, label in (("undo_batch_add", "batch_add", "undo of the batch add / the batch add"),
+                               ("redo_batch_add", "batch_add", "redo of the batch add / the batch add"),
+                               ("undo_remove_group", "remove_group", "undo of a group's delete / the delete"),
+                               ("redo_remove_group", "remove_group", "redo of a group's delete / the delete")):
+        row(label, "", [fmt(win_ratio(top, bottom, n)) for n in sizes], "about 1 (reported)")
+    row("applying a one-character preview edit / Open to paint", "",
+        [fmt(win_ratio("apply_preview", "open", n)) for n in sizes], "reported")
     for top, bottom, label in (("open", "parse_ref", "Open to paint / file to tree"),
                                ("preview", "write_ref", "Preview / (flatten + write)"),
                                ("save", "write_ref", "Save / (flatten + write)")):
@@ -295,6 +338,12 @@ def main(argv):
     row("peak RSS after Open / file size", "",
         [(mark(mem_ratio(n, "rss_after", memory), 10, True) if n == largest else fmt(mem_ratio(n, "rss_after", memory)))
          for n in sizes], "< 10 at 10^6")
+    for key, label, goal in (("rss_toggles", "peak RSS after 1,000 toggles / after Open",
+                              "about 1 (kilobytes added)"),
+                             ("rss_preview_edits", "peak RSS after 20 preview edits applied / after Open",
+                              "reported (at most %d old documents kept)" % 4)):
+        row(label, "", [fmt(ratio(mem(n, key, memory), mem(n, "rss_after", memory))) for n in sizes],
+            goal)
     row("(peak RSS after Open − before) / file size", "",
         [fmt(mem_ratio(n, "rss_after", memory, "rss_before")) for n in sizes], "")
     row("(tree-only peak RSS − before) / file size", "",

@@ -13,12 +13,18 @@
 //   save       Save, until the preview area has painted;
 //   write_ref  PreviewTextOf of the window's tree and SaveTextFile of it to another file;
 //   batch_add  every catalogue entry ticked and BatchAdd pressed with the middle subgroup of the
-//              document clicked, until the tree has painted (the entries are taken out again,
-//              untimed);
+//              document clicked, until the tree has painted;
+//   undo_batch_add, redo_batch_add
+//              Undo (the edit menu's action) of that batch add, then Redo of it, each until the
+//              tree has painted; the entries are then taken out again by an untimed Undo;
 //   toggle     the double-click command on the "Pickup=1" line of that subgroup's first entry,
 //              clicked before, until the tree has painted;
 //   remove     Delete, answered Yes, of that subgroup's last entry, clicked before, until the
 //              tree has painted;
+//   remove_group, undo_remove_group, redo_remove_group
+//              Delete, answered Yes, of the group that holds that subgroup (clicked before), then
+//              Undo and Redo of it, each until the tree has painted; an untimed Undo puts the
+//              group back;
 //   decode_ref the file's text turned into the preview's characters (ToMultiLineText);
 //   memo_ref   that text given to a bare QPlainTextEdit of its own window, until it has painted:
 //              what the preview widget alone costs;
@@ -27,12 +33,21 @@
 //              ancestors expanded, the row selected and the selection command;
 //   find_missing  the same for a text that is nowhere, until the tree has painted;
 //   memmem_end_ref, memmem_missing_ref
-//              memmem of the same two texts over the file's bytes in memory, in the same round.
+//              memmem of the same two texts over the file's bytes in memory, in the same round;
+//   apply_preview
+//              after Preview (untimed), one character typed at the end of the preview area;
+//              then ApplyPreviewEdits, which reads the preview into the tree as one step of the
+//              history, until the preview area has painted; the history is then emptied,
+//              untimed.
 // --warmup runs the same commands once on another (small) file first and keeps no figures.
 //
 // --memory opens FILE once in a fresh window and prints the peak resident size
-// (getrusage ru_maxrss) before and after Open, in bytes. --memory-core does the same without
-// any window: the file read into a ConfigTree, the text kept as Open keeps it.
+// (getrusage ru_maxrss) before and after Open, after 1,000 flag toggles of one line (the
+// double-click command, each a step of the history) and after 20 edits of the preview applied
+// (one character typed at the end of the preview, then ApplyPreviewEdits), in bytes, with the
+// heap in use (mallinfo2) after each of the last three. --memory-core does the same as far as
+// Open without any window: the file read into a ConfigTree, the text kept as Open keeps it.
+#include <malloc.h>
 #include <sys/resource.h>
 
 #include <QAbstractItemModel>
@@ -46,6 +61,7 @@
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTest>
+#include <QUndoStack>
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -87,6 +103,13 @@ long PeakRssBytes() {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     return usage.ru_maxrss * 1024L;  // kilobytes on Linux
+}
+
+// The bytes malloc has handed out and not yet taken back: unlike the peak resident size, this
+// shows what a step of the history keeps.
+long HeapInUseBytes() {
+    const struct mallinfo2 info = mallinfo2();
+    return static_cast<long>(info.uordblks + info.hblkhd);
 }
 
 // Answers every dialog at once: Open with the path set, Delete with Yes, everything else No.
@@ -217,15 +240,37 @@ Node* FlagLine(const ConfigTree& tree, Node* entry) {
 }
 
 struct Figures {
-    std::vector<double> open, parseRef, preview, save, writeRef, batchAdd, toggle, remove,
-        decodeRef, memoRef, findEnd, findMissing, memmemEndRef, memmemMissingRef;
+    std::vector<double> open, parseRef, preview, save, writeRef, batchAdd, undoBatchAdd,
+        redoBatchAdd, toggle, remove, removeGroup, undoRemoveGroup, redoRemoveGroup, decodeRef,
+        memoRef, findEnd, findMissing, memmemEndRef, memmemMissingRef, applyPreview;
     int nodes = 0;
     int added = 0;
+    int groupNodes = 0;
     bool toggled = true;
     bool removed = true;
     bool saveKeptBytes = true;
     bool foundEnd = true;
+    bool undoneRedone = true;  // undo and redo of the batch add and the group's delete
+    bool applied = true;
 };
+
+// The flag line toggled over and over: the "Pickup=1" line of the middle subgroup's first
+// entry, clicked.
+Node* ClickFlagLine(Bench& bench) {
+    ConfigTree& tree = bench.Form().Tree();
+    Node* flag = FlagLine(tree, tree.ChildAt(MiddleSubgroup(tree), 0));
+    bench.Click(flag);
+    if (bench.Form().CurrentNode() != flag)
+        throw std::runtime_error("the click did not select the flag line");
+    return flag;
+}
+
+// Types one character at the end of the preview area, as the user would at its last line.
+void TypeAtPreviewEnd(TMainForm& form) {
+    QTest::keyClick(form.OutputMemo, Qt::Key_End, Qt::ControlModifier);
+    QTest::keyClicks(form.OutputMemo, ";");
+    if (!form.OutputMemo->Changed()) throw std::runtime_error("typing did not change the preview");
+}
 
 // The name of the document's last entry, without its brackets, as a user types it.
 std::string LastEntryName(const ConfigTree& tree) {
@@ -287,14 +332,18 @@ void RunOnce(Bench& bench, const std::string& path, const std::string& refTarget
     const int before = tree.ChildCount(sub);
     f.batchAdd.push_back(bench.UntilTreePainted([&] { form.BatchAdd->click(); }));
     f.added = tree.ChildCount(sub) - before;
-    for (int i = tree.ChildCount(sub) - 1; i >= before; --i) tree.RemoveNode(tree.ChildAt(sub, i));
+
+    // Undo and redo of the batch add, as the edit menu runs them; then the entries go again.
+    f.undoBatchAdd.push_back(bench.UntilTreePainted([&] { form.MenuUndo->trigger(); }));
+    f.undoneRedone = f.undoneRedone && tree.ChildCount(sub) == before;
+    f.redoBatchAdd.push_back(bench.UntilTreePainted([&] { form.MenuRedo->trigger(); }));
+    f.undoneRedone = f.undoneRedone && tree.ChildCount(sub) == before + f.added;
+    form.MenuUndo->trigger();
     QCoreApplication::processEvents();
+    if (tree.ChildCount(sub) != before) throw std::runtime_error("undo kept the added entries");
 
     // One flag toggle.
-    Node* flag = FlagLine(tree, tree.ChildAt(sub, 0));
-    bench.Click(flag);
-    if (form.CurrentNode() != flag)
-        throw std::runtime_error("the click did not select the flag line");
+    Node* flag = ClickFlagLine(bench);
     f.toggle.push_back(bench.UntilTreePainted(
         [&] { form.ExecuteAction(QStringLiteral("TreeViewDblClickAction")); }));
     f.toggled = f.toggled && flag->Text() == "Pickup=0";
@@ -306,6 +355,26 @@ void RunOnce(Bench& bench, const std::string& path, const std::string& refTarget
     const int nodesBefore = tree.NodeCount();
     f.remove.push_back(bench.UntilTreePainted([&] { form.DeleteButton->click(); }));
     f.removed = f.removed && tree.NodeCount() < nodesBefore;
+
+    // The delete of a whole group (the one that holds the subgroup), its undo and its redo.
+    {
+        Node* group = tree.NodeParent(sub);
+        bench.Click(group);
+        if (form.CurrentNode() != group)
+            throw std::runtime_error("the click did not select the group");
+        const int whole = tree.NodeCount();
+        f.removeGroup.push_back(bench.UntilTreePainted([&] { form.DeleteButton->click(); }));
+        const int without = tree.NodeCount();
+        f.groupNodes = whole - without;
+        f.removed = f.removed && without < whole;
+        f.undoRemoveGroup.push_back(bench.UntilTreePainted([&] { form.MenuUndo->trigger(); }));
+        f.undoneRedone = f.undoneRedone && tree.NodeCount() == whole;
+        f.redoRemoveGroup.push_back(bench.UntilTreePainted([&] { form.MenuRedo->trigger(); }));
+        f.undoneRedone = f.undoneRedone && tree.NodeCount() == without;
+        form.MenuUndo->trigger();
+        QCoreApplication::processEvents();
+        if (tree.NodeCount() != whole) throw std::runtime_error("undo did not put the group back");
+    }
 
     // The preview widget on its own, with the file's text.
     {
@@ -341,6 +410,24 @@ void RunOnce(Bench& bench, const std::string& path, const std::string& refTarget
             (end ? f.memmemEndRef : f.memmemMissingRef).push_back(Ms(start, Clock::now()));
             if ((hit != nullptr) != end) throw std::runtime_error("memmem found the wrong thing");
         }
+    }
+
+    // One character typed into the preview, then applied: the whole text read into the tree
+    // again, the old document kept as a step of the history. Last, since it replaces every node.
+    {
+        form.MenuPreeview->trigger();
+        QCoreApplication::processEvents();
+        TypeAtPreviewEnd(form);
+        QCoreApplication::processEvents();
+        const int steps = form.History().Stack().index();
+        f.applyPreview.push_back(bench.UntilPreviewPainted([&] { form.ApplyPreviewEdits(); }));
+        f.applied = f.applied && form.History().Stack().index() == steps + 1 &&
+                    !form.OutputMemo->Changed() && tree.NodeAt(tree.NodeCount() - 1)->Text() == ";";
+        form.PageControl1->setCurrentIndex(0);
+        // Emptied untimed, so that the next round's Open does not pay for destroying the old
+        // document the history holds.
+        form.History().Stack().clear();
+        QCoreApplication::processEvents();
     }
 }
 
@@ -390,26 +477,41 @@ int TimeCommands(const std::string& file, int runs, const std::string& warmup) {
     std::filesystem::remove(copy);
     std::filesystem::remove(refTarget);
 
+    std::printf("{\"file\": \"%s\", \"bytes\": %zu, \"lines\": %zu, \"nodes\": %d, \"runs\": %d,\n",
+                file.c_str(), original.size(),
+                gw::SplitPreviewLines(gw::NormaliseLineBreaks(original)).size(), f.nodes, runs);
+    const std::pair<const char*, const std::vector<double>*> times[] = {
+        {"open", &f.open},
+        {"parse_ref", &f.parseRef},
+        {"preview", &f.preview},
+        {"save", &f.save},
+        {"write_ref", &f.writeRef},
+        {"batch_add", &f.batchAdd},
+        {"undo_batch_add", &f.undoBatchAdd},
+        {"redo_batch_add", &f.redoBatchAdd},
+        {"toggle", &f.toggle},
+        {"remove", &f.remove},
+        {"remove_group", &f.removeGroup},
+        {"undo_remove_group", &f.undoRemoveGroup},
+        {"redo_remove_group", &f.redoRemoveGroup},
+        {"decode_ref", &f.decodeRef},
+        {"memo_ref", &f.memoRef},
+        {"find_end", &f.findEnd},
+        {"find_missing", &f.findMissing},
+        {"memmem_end_ref", &f.memmemEndRef},
+        {"memmem_missing_ref", &f.memmemMissingRef},
+        {"apply_preview", &f.applyPreview},
+    };
+    for (const auto& [name, values] : times)
+        std::printf(" \"%s\": %s,\n", name, Json(*values).c_str());
+    const auto flag = [](bool value) { return value ? "true" : "false"; };
     std::printf(
-        "{\"file\": \"%s\", \"bytes\": %zu, \"lines\": %zu, \"nodes\": %d, \"runs\": %d,\n"
-        " \"open\": %s,\n \"parse_ref\": %s,\n \"preview\": %s,\n \"save\": %s,\n \"write_ref\": "
-        "%s,\n"
-        " \"batch_add\": %s,\n \"toggle\": %s,\n \"remove\": %s,\n \"decode_ref\": %s,\n "
-        "\"memo_ref\": %s,\n"
-        " \"find_end\": %s,\n \"find_missing\": %s,\n \"memmem_end_ref\": %s,\n"
-        " \"memmem_missing_ref\": %s,\n"
-        " \"added\": %d, \"toggled\": %s, \"removed\": %s, \"save_kept_bytes\": %s, \"errors\": "
-        "%lld, \"found_end\": %s}\n",
-        file.c_str(), original.size(),
-        gw::SplitPreviewLines(gw::NormaliseLineBreaks(original)).size(), f.nodes, runs,
-        Json(f.open).c_str(), Json(f.parseRef).c_str(), Json(f.preview).c_str(),
-        Json(f.save).c_str(), Json(f.writeRef).c_str(), Json(f.batchAdd).c_str(),
-        Json(f.toggle).c_str(), Json(f.remove).c_str(), Json(f.decodeRef).c_str(),
-        Json(f.memoRef).c_str(), Json(f.findEnd).c_str(), Json(f.findMissing).c_str(),
-        Json(f.memmemEndRef).c_str(), Json(f.memmemMissingRef).c_str(), f.added,
-        f.toggled ? "true" : "false", f.removed ? "true" : "false",
-        f.saveKeptBytes ? "true" : "false", static_cast<long long>(bench.Errors().size()),
-        f.foundEnd ? "true" : "false");
+        " \"added\": %d, \"group_nodes\": %d, \"toggled\": %s, \"removed\": %s, "
+        "\"undone_redone\": %s, \"applied\": %s, \"save_kept_bytes\": %s, \"errors\": %lld, "
+        "\"found_end\": %s}\n",
+        f.added, f.groupNodes, flag(f.toggled), flag(f.removed), flag(f.undoneRedone),
+        flag(f.applied), flag(f.saveKeptBytes), static_cast<long long>(bench.Errors().size()),
+        flag(f.foundEnd));
     for (const QString& error : bench.Errors())
         std::fprintf(stderr, "error box: %s\n", qPrintable(error));
     return 0;
@@ -417,16 +519,44 @@ int TimeCommands(const std::string& file, int runs, const std::string& warmup) {
 
 int MeasureMemory(const std::string& file) {
     Bench bench;
+    TMainForm& form = bench.Form();
     QCoreApplication::processEvents();
     const long before = PeakRssBytes();
     const double open = bench.Open(file);
     const long after = PeakRssBytes();
+
+    // 1,000 toggles of one flag line by the double-click command, each a step of the history.
+    ClickFlagLine(bench);
+    const long heapOpen = HeapInUseBytes();
+    for (int i = 0; i < 1000; ++i) {
+        form.ExecuteAction(QStringLiteral("TreeViewDblClickAction"));
+        QCoreApplication::processEvents();
+    }
+    const long toggles = PeakRssBytes();
+    const long heapToggles = HeapInUseBytes();
+    const int toggleSteps = form.History().Stack().count();
+
+    // 20 edits of the preview applied, each keeping the document it replaced in the history.
+    form.MenuPreeview->trigger();
+    QCoreApplication::processEvents();
+    for (int i = 0; i < 20; ++i) {
+        TypeAtPreviewEnd(form);
+        form.ApplyPreviewEdits();
+        QCoreApplication::processEvents();
+    }
+    const long edits = PeakRssBytes();
+    const long heapEdits = HeapInUseBytes();
+
     std::printf(
-        "{\"file\": \"%s\", \"bytes\": %lld, \"rss_before\": %ld, \"rss_after\": %ld, \"open\": "
-        "%.4f, "
-        "\"nodes\": %d, \"errors\": %lld}\n",
+        "{\"file\": \"%s\", \"bytes\": %lld, \"rss_before\": %ld, \"rss_after\": %ld, "
+        "\"open\": %.4f, \"nodes\": %d, \"rss_toggles\": %ld, \"rss_preview_edits\": %ld, "
+        "\"heap_open\": %ld, \"heap_toggles\": %ld, \"heap_preview_edits\": %ld, "
+        "\"toggle_steps\": %d, \"steps\": %d, \"held_document_nodes\": %zu, \"errors\": "
+        "%lld}\n",
         file.c_str(), static_cast<long long>(std::filesystem::file_size(file)), before, after, open,
-        bench.Form().Tree().NodeCount(), static_cast<long long>(bench.Errors().size()));
+        form.Tree().NodeCount(), toggles, edits, heapOpen, heapToggles, heapEdits, toggleSteps,
+        form.History().Stack().count(), form.History().HeldDocumentNodes(),
+        static_cast<long long>(bench.Errors().size()));
     return 0;
 }
 

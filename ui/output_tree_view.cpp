@@ -23,9 +23,14 @@ OutputTreeView::OutputTreeView(QWidget* parent) : QTreeView(parent) {
     setIndentation(19);
     setRootIsDecorated(true);
     setUniformRowHeights(true);
-    // Long lines scroll sideways instead of being cut with an ellipsis.
+    // Long lines scroll sideways instead of being cut with an ellipsis. The column is as wide
+    // as the rows in view: measuring Qt's default of a thousand rows after every change of a
+    // row made a flag toggle in a million-line file ten times slower. Scrolling measures anew.
     header()->setStretchLastSection(false);
     header()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    header()->setResizeContentsPrecision(0);
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, this,
+            [this] { resizeColumnToContents(0); });
     setHorizontalScrollMode(ScrollPerPixel);
     setTextElideMode(Qt::ElideNone);
     // A right-click selects like a left one and opens no menu.

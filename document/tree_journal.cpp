@@ -20,6 +20,13 @@ std::vector<std::pair<Node*, bool>> FlagsOf(const ConfigTree& tree, Node* node, 
 
 }  // namespace
 
+TreeChange::Record& TreeJournal::Add(Kind kind, Node* node) {
+    TreeChange::Record& record = change_.records_.emplace_back();
+    record.kind = kind;
+    record.node = node;
+    return record;
+}
+
 void TreeChange::Undo(ConfigTree& tree) {
     for (auto record = records_.rbegin(); record != records_.rend(); ++record) {
         switch (record->kind) {
@@ -97,16 +104,17 @@ TreeChange TreeJournal::End() {
 
 void TreeJournal::AfterInsert(Node* node) {
     if (!recording_) return;
-    change_.records_.push_back({.kind = Kind::Insert,
-                                .node = node,
-                                .parent = tree_.NodeParent(node),
-                                .row = tree_.SiblingIndex(node)});
+    TreeChange::Record& record = Add(Kind::Insert, node);
+    record.parent = tree_.NodeParent(node);
+    record.row = tree_.SiblingIndex(node);
 }
 
 void TreeJournal::Keep(Node* parent, int row, std::unique_ptr<Node> node) {
     Node* raw = node.get();
-    change_.records_.push_back(
-        {.kind = Kind::Remove, .node = raw, .parent = parent, .row = row, .held = std::move(node)});
+    TreeChange::Record& record = Add(Kind::Remove, raw);
+    record.parent = parent;
+    record.row = row;
+    record.held = std::move(node);
 }
 
 void TreeJournal::BeforeMove(Node* node, Node*) {
@@ -116,12 +124,11 @@ void TreeJournal::BeforeMove(Node* node, Node*) {
 
 void TreeJournal::AfterMove(Node* node) {
     if (!recording_) return;
-    change_.records_.push_back({.kind = Kind::Move,
-                                .node = node,
-                                .parent = moveFrom_,
-                                .row = moveRow_,
-                                .newParent = tree_.NodeParent(node),
-                                .newRow = tree_.SiblingIndex(node)});
+    TreeChange::Record& record = Add(Kind::Move, node);
+    record.parent = moveFrom_;
+    record.row = moveRow_;
+    record.newParent = tree_.NodeParent(node);
+    record.newRow = tree_.SiblingIndex(node);
 }
 
 void TreeJournal::BeforeTextChange(Node* node) {
@@ -130,16 +137,14 @@ void TreeJournal::BeforeTextChange(Node* node) {
 
 void TreeJournal::TextChanged(Node* node) {
     if (!recording_) return;
-    change_.records_.push_back({.kind = Kind::Text,
-                                .node = node,
-                                .oldText = std::move(oldText_),
-                                .newText = node->Text()});
+    TreeChange::Record& record = Add(Kind::Text, node);
+    record.oldText = std::move(oldText_);
+    record.newText = node->Text();
 }
 
 void TreeJournal::BeforeExpansionChange(Node* node, bool wholeSubtree) {
     if (!recording_) return;
-    change_.records_.push_back(
-        {.kind = Kind::Expansion, .node = node, .before = FlagsOf(tree_, node, wholeSubtree)});
+    Add(Kind::Expansion, node).before = FlagsOf(tree_, node, wholeSubtree);
 }
 
 }  // namespace gw

@@ -32,7 +32,7 @@ private:
     friend class TreeJournal;
     enum class Kind { Insert, Remove, Move, Text, Expansion };
     struct Record {
-        Kind kind;
+        Kind kind = Kind::Insert;
         Node* node = nullptr;
         Node* parent = nullptr;  // Insert, Remove: where; Move: from
         int row = 0;
@@ -60,6 +60,7 @@ public:
 
 private:
     using Kind = TreeChange::Kind;
+    TreeChange::Record& Add(Kind kind, Node* node);
     void AfterInsert(Node* node) override;
     void BeforeMove(Node* node, Node* newParent) override;
     void AfterMove(Node* node) override;

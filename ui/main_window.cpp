@@ -28,6 +28,7 @@
 #include <QStatusBar>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTextDocument>
 #include <QUndoStack>
 #include <QValidator>
 #include <algorithm>
@@ -77,6 +78,35 @@ public:
             if (key == Qt::Key_Return || key == Qt::Key_Enter) return true;
         }
         return QObject::eventFilter(watched, event);
+    }
+};
+
+// Ctrl+Z and Ctrl+Y in a text field undo and redo its own typing first; when it has nothing to
+// undo (redo), they reach the window's 撤销 and 重做 instead of doing nothing.
+class UndoFallThrough : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::ShortcutOverride) return QObject::eventFilter(watched, event);
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const bool undo = key->matches(QKeySequence::Undo);
+        const bool redo =
+            key->matches(QKeySequence::Redo) ||
+            key->keyCombination() == QKeyCombination(Qt::CTRL | Qt::Key_Y) ||
+            key->keyCombination() == QKeyCombination(Qt::CTRL | Qt::SHIFT | Qt::Key_Z);
+        if (!undo && !redo) return false;
+        bool available = false;
+        if (auto* line = qobject_cast<QLineEdit*>(watched))
+            available = undo ? line->isUndoAvailable() : line->isRedoAvailable();
+        else if (auto* text = qobject_cast<QPlainTextEdit*>(watched))
+            available =
+                undo ? text->document()->isUndoAvailable() : text->document()->isRedoAvailable();
+        if (available) {
+            event->accept();  // the field's own
+            return true;
+        }
+        event->ignore();
+        return true;  // not the field's: the window's shortcut runs
     }
 };
 
@@ -286,6 +316,9 @@ void TMainForm::BuildControls() {
     DesMemo = Place<QPlainTextEdit>(GroupBox2, 136, 40, 121, 81);
     DesMemo->setPlainText(QStringLiteral("编辑物品描述"));
     DesMemo->installEventFilter(new SwallowEnter(DesMemo));
+    for (QWidget* field :
+         std::initializer_list<QWidget*>{GroupNameEdit, ItemNameEdit, CodeEdit, DesMemo})
+        field->installEventFilter(new UndoFallThrough(field));
     DesMemo->setTabChangesFocus(true);
     LevelName = Place<QComboBox>(GroupBox2, 136, 126, 121, 21);
     for (std::string_view level : kLevelNames)
@@ -501,10 +534,12 @@ void TMainForm::ExecuteAction(const QString& name) {
     if (const auto found = handlers_.constFind(name); found != handlers_.cend()) (*found)();
 }
 
+std::function<void()> TMainForm::GuardedSlot(void (TMainForm::*handler)()) {
+    return [this, handler] { Guarded([&] { (this->*handler)(); }); };
+}
+
 void TMainForm::WireEvents() {
-    auto guard = [this](void (TMainForm::*handler)()) {
-        return [this, handler] { Guarded([&] { (this->*handler)(); }); };
-    };
+    const auto guard = [this](void (TMainForm::*handler)()) { return GuardedSlot(handler); };
     connect(MenuOpen, &QAction::triggered, this, guard(&TMainForm::OpenActionExecute));
     connect(MenuSave, &QAction::triggered, this, guard(&TMainForm::SaveFileActionExecute));
     connect(MenuPreeview, &QAction::triggered, this, guard(&TMainForm::PreeviewExecute));
@@ -980,9 +1015,7 @@ void TMainForm::BuildFindBar() {
     FindBar1->hide();
     StatusBar1->addPermanentWidget(FindBar1);
 
-    auto guard = [this](void (TMainForm::*handler)()) {
-        return [this, handler] { Guarded([&] { (this->*handler)(); }); };
-    };
+    const auto guard = [this](void (TMainForm::*handler)()) { return GuardedSlot(handler); };
     connect(MenuFind, &QAction::triggered, this, guard(&TMainForm::FindActionExecute));
     connect(MenuFindNext, &QAction::triggered, this, guard(&TMainForm::FindNextExecute));
     connect(MenuFindPrevious, &QAction::triggered, this, guard(&TMainForm::FindPreviousExecute));

@@ -182,6 +182,8 @@ private:
     template <typename Handler>
     void Guarded(Handler&& handler);
     void ShowError(const std::string& message);
+    // A slot that runs the handler through Guarded.
+    std::function<void()> GuardedSlot(void (TMainForm::*handler)());
 
     void BuildControls();
     void BuildMenu();

@@ -115,8 +115,7 @@ private slots:
         QTest::addColumn<bool>("batchAddAll");
         QTest::newRow("default document") << QByteArray() << false;
         QTest::newRow("1,600 lines from batch add") << QByteArray() << true;
-        QTest::newRow("odd bytes")
-            << QByteArray::fromStdString(kOddBytes) << false;
+        QTest::newRow("odd bytes") << QByteArray::fromStdString(kOddBytes) << false;
     }
     void undoAndRedoAllGiveTheExactBytes() {
         QFETCH(QByteArray, file);
@@ -198,6 +197,30 @@ private slots:
         w.dialogs.deleteAnswers.enqueue(false);
         QTest::mouseClick(form.DeleteButton, Qt::LeftButton);
         QCOMPARE(form.History().Stack().count(), steps);
+    }
+
+    // A text field's Ctrl+Z undoes its own typing first, and the document's step when it has
+    // none of its own.
+    void textFieldsUndoTheirOwnTypingFirst() {
+        Window w;
+        TMainForm& form = *w.form;
+        w.Click(w.NodeAt(8));
+        form.GroupNameEdit->setText("G");
+        QTest::mouseClick(form.AddGroupButton, Qt::LeftButton);
+        QCOMPARE(form.History().Stack().index(), 1);
+        form.PageControl2->setCurrentIndex(0);
+        form.GroupNameEdit->setFocus();
+        QTest::keyClick(form.GroupNameEdit, Qt::Key_End);
+        QTest::keyClicks(form.GroupNameEdit, "x");
+        QTest::keyClick(form.GroupNameEdit, Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(form.GroupNameEdit->text(), QStringLiteral("G"));
+        QCOMPARE(form.History().Stack().index(), 1);
+        QTest::keyClick(form.GroupNameEdit, Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(form.History().Stack().index(), 0);
+        QTest::keyClick(form.GroupNameEdit, Qt::Key_Y, Qt::ControlModifier);
+        QCOMPARE(form.GroupNameEdit->text(), QStringLiteral("Gx"));  // the field's redo first
+        QTest::keyClick(form.GroupNameEdit, Qt::Key_Y, Qt::ControlModifier);
+        QCOMPARE(form.History().Stack().index(), 1);
     }
 
     void theToggleLineOfThePreviewComesBack() {

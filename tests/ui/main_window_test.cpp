@@ -271,11 +271,12 @@ private slots:
         QCOMPARE(w.form->PreviewText(), preview);  // nothing typed
     }
 
-    void exitClosesAtOnceWithoutAsking() {
+    // With nothing unsaved, Alt+X ends the program at once and asks nothing.
+    void exitClosesAtOnceWhenNothingIsUnsaved() {
         Window w;
-        w.form->Tree().AppendChild(nullptr, "an unsaved change");
         QTest::keyClick(w.form->OutputTree, Qt::Key_X, Qt::AltModifier);
         QVERIFY(!w.form->isVisible());
+        QCOMPARE(w.dialogs.saveChangesQuestions, 0);
         QVERIFY(w.dialogs.overwriteQuestions.isEmpty() && w.dialogs.errors.isEmpty());
     }
 

@@ -18,6 +18,8 @@ class Node {
 public:
     const std::string& Text() const { return text_; }
     bool Expanded() const { return expanded_; }
+    // This node and all its descendants, kept exact also while the node is out of any tree.
+    int SubtreeSize() const { return subtreeSize_; }
 
     // Nodes come from a pool: a document has a node per line, often a million of them, and
     // one heap block each would cost a header per node and most of the time spent reading.

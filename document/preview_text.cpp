@@ -219,26 +219,22 @@ bool PreviewText::ReplaceLine(std::size_t i, std::string_view bytes) {
     return true;
 }
 
-std::optional<TextPlace> PreviewText::Undo() {
-    if (undo_.empty()) return std::nullopt;
-    Step step = std::move(undo_.back());
-    undo_.pop_back();
-    Swap(step);
-    mergeTyping_ = false;
-    const TextPlace caret = step.before;
-    redo_.push_back(std::move(step));
-    return caret;
-}
+std::optional<TextPlace> PreviewText::Undo() { return Replay(undo_, redo_, &Step::before); }
 
-std::optional<TextPlace> PreviewText::Redo() {
-    if (redo_.empty()) return std::nullopt;
-    Step step = std::move(redo_.back());
-    redo_.pop_back();
+std::optional<TextPlace> PreviewText::Redo() { return Replay(redo_, undo_, &Step::after); }
+
+// Takes the last step of `from` back (or does it again), moves it onto `to` and gives the caret
+// the step keeps for that direction.
+std::optional<TextPlace> PreviewText::Replay(std::vector<Step>& from, std::vector<Step>& to,
+                                             TextPlace Step::*caret) {
+    if (from.empty()) return std::nullopt;
+    Step step = std::move(from.back());
+    from.pop_back();
     Swap(step);
     mergeTyping_ = false;
-    const TextPlace caret = step.after;
-    undo_.push_back(std::move(step));
-    return caret;
+    const TextPlace place = step.*caret;
+    to.push_back(std::move(step));
+    return place;
 }
 
 bool PreviewText::Changed() const {

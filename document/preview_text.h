@@ -111,6 +111,8 @@ private:
     LineRef NewOwnedLine(std::string bytes);
     void ReleaseLine(const LineRef& ref);
     void ReleaseSteps(std::vector<Step>& steps);
+    std::optional<TextPlace> Replay(std::vector<Step>& from, std::vector<Step>& to,
+                                    TextPlace Step::*caret);
     void ReleaseUnused();
     std::vector<LineRef> SplitIntoLines(std::string bytes);
     // Puts `fresh` in place of lines [first, first + count) and returns the lines taken out.

@@ -61,18 +61,8 @@ void TreeChange::Redo(ConfigTree& tree) {
 
 std::size_t TreeChange::HeldNodes() const {
     std::size_t held = 0;
-    ConfigTree counter;  // only for its queries over detached subtrees
-    for (const Record& record : records_) {
-        if (!record.held) continue;
-        std::vector<const Node*> pending{record.held.get()};
-        while (!pending.empty()) {
-            const Node* n = pending.back();
-            pending.pop_back();
-            ++held;
-            for (int i = 0; i < counter.ChildCount(n); ++i)
-                pending.push_back(counter.ChildAt(n, i));
-        }
-    }
+    for (const Record& record : records_)
+        if (record.held) held += static_cast<std::size_t>(record.held->SubtreeSize());
     return held;
 }
 

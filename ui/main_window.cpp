@@ -672,15 +672,24 @@ void TMainForm::OpenPath(const QString& path) {
     currentFileName_ = path;
     MenuSave->setEnabled(true);
     setWindowTitle(windowTitle() + QStringLiteral("  ") + CaptionText(path));
-    model_->BeginBulkChange();
-    editor_->ClearCurrentNode();
-    tree_.ClearTree();
-    ParseConfigText(text, tree_, bannerLine_);
-    model_->EndBulkChange();
+    ReadDocument(text, nullptr);
     SetPreviewText(std::move(text));
     // A new document: nothing to undo, and nothing unsaved.
     history_->Stack().clear();
     history_->Stack().setClean();
+}
+
+void TMainForm::ReadDocument(std::string_view text, DetachedRoots* keepOld) {
+    // One reset of the view instead of a row insertion per line; every node starts collapsed,
+    // as the view shows it after the reset.
+    model_->BeginBulkChange();
+    editor_->ClearCurrentNode();
+    if (keepOld)
+        tree_.SwapRoots(*keepOld);
+    else
+        tree_.ClearTree();
+    ParseConfigText(text, tree_, bannerLine_);
+    model_->EndBulkChange();
 }
 
 void TMainForm::OpenExternalFile(const QString& path) {
@@ -884,12 +893,7 @@ void TMainForm::ApplyPreviewEdits() {
     SetPreviewText(text);
     const TreePlace before = CurrentPlace();
     DetachedRoots old;
-    model_->BeginBulkChange();
-    editor_->ClearCurrentNode();
-    tree_.SwapRoots(old);
-    ParseConfigText(text, tree_, bannerLine_);
-    model_->EndBulkChange();
-    ShowWholeTree();
+    ReadDocument(text, &old);
     history_->PushReplacement(QStringLiteral("应用预览修改"), std::move(old), before);
 }
 

@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "document/config_tree.h"
 #include "ui/edit_history.h"
@@ -209,6 +210,9 @@ private:
     void ReplacePreviewLine(std::size_t line, const std::string& bytes) override;
     void SwapDocument(DetachedRoots& roots) override;
     void ShowWholeTree();
+    // Replaces the document with the one read from a file's normalised text; keepOld, when
+    // given, receives the old document instead of its being destroyed.
+    void ReadDocument(std::string_view text, DetachedRoots* keepOld);
 
     enum class FindTarget { Tree, Preview, Catalogue };
     void BuildFindBar();

@@ -1,6 +1,4 @@
 #include <QApplication>
-#include <QFont>
-#include <QStyleFactory>
 #include <cstdio>
 
 #include "ui/command_line.h"
@@ -21,10 +19,7 @@ int main(int argc, char** argv) {
     // display name is left unset because some platforms append it to every caption.
     QApplication::setApplicationName(gw::kApplicationTitle);
     QGuiApplication::setDesktopFileName(gw::DesktopId());
-    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
-    QFont font(QStringLiteral("WenQuanYi Micro Hei"));
-    font.setPixelSize(12);
-    QApplication::setFont(font);
+    gw::ApplyProgramLook();
     gw::InstallQtTranslations(app);
 
     gw::CommandLine commandLine;

@@ -23,18 +23,61 @@ OutputTreeView::OutputTreeView(QWidget* parent) : QTreeView(parent) {
     setIndentation(19);
     setRootIsDecorated(true);
     setUniformRowHeights(true);
-    // Long lines scroll sideways instead of being cut with an ellipsis. The column is as wide
-    // as the rows in view: measuring Qt's default of a thousand rows after every change of a
-    // row made a flag toggle in a million-line file ten times slower. Scrolling measures anew.
+    // Long lines scroll sideways instead of being cut with an ellipsis. The view does not size
+    // the column itself (see MeasureColumn): measuring is left to a later turn of the event loop.
     header()->setStretchLastSection(false);
-    header()->setSectionResizeMode(QHeaderView::ResizeToContents);
-    header()->setResizeContentsPrecision(0);
-    connect(verticalScrollBar(), &QScrollBar::valueChanged, this,
-            [this] { resizeColumnToContents(0); });
+    header()->setSectionResizeMode(QHeaderView::Fixed);
+    header()->setResizeContentsPrecision(0);  // the rows in view, not a thousand of them
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, &OutputTreeView::ScheduleMeasure);
+    connect(this, &QTreeView::expanded, this, &OutputTreeView::ScheduleMeasure);
     setHorizontalScrollMode(ScrollPerPixel);
     setTextElideMode(Qt::ElideNone);
     // A right-click selects like a left one and opens no menu.
     setContextMenuPolicy(Qt::NoContextMenu);
+}
+
+void OutputTreeView::setModel(QAbstractItemModel* model) {
+    for (const QMetaObject::Connection& connection : modelConnections_) disconnect(connection);
+    modelConnections_.clear();
+    QTreeView::setModel(model);
+    if (!model) return;
+    // Rows that appear or change may be wider than the column; a new document starts afresh.
+    modelConnections_ = {
+        connect(model, &QAbstractItemModel::rowsInserted, this, &OutputTreeView::ScheduleMeasure),
+        connect(model, &QAbstractItemModel::rowsMoved, this, &OutputTreeView::ScheduleMeasure),
+        connect(model, &QAbstractItemModel::dataChanged, this, &OutputTreeView::ScheduleMeasure),
+        connect(model, &QAbstractItemModel::modelReset, this, &OutputTreeView::ResetColumnWidth),
+    };
+    ResetColumnWidth();
+}
+
+void OutputTreeView::ResetColumnWidth() {
+    // At once, not on the next turn of the event loop: the rows of a new document are
+    // clickable as soon as it is shown.
+    setColumnWidth(0, 0);
+    MeasureColumn();
+}
+
+void OutputTreeView::ScheduleMeasure() {
+    if (measurePending_) return;
+    measurePending_ = true;
+    QMetaObject::invokeMethod(this, &OutputTreeView::MeasureColumn, Qt::QueuedConnection);
+}
+
+void OutputTreeView::MeasureColumn() {
+    // The column is as wide as the widest row seen in view since the document was shown, and
+    // never narrower: measured from the rows in view alone, a horizontal scroll bar that
+    // appears for a wide row could take that row out of view, shrink the column, hide the bar
+    // and bring the row back, without end. Growing only, the width settles at once.
+    measurePending_ = false;
+    if (!model()) return;
+    const int needed = sizeHintForColumn(0);
+    if (needed > columnWidth(0)) setColumnWidth(0, needed);
+}
+
+void OutputTreeView::resizeEvent(QResizeEvent* event) {
+    QTreeView::resizeEvent(event);
+    ScheduleMeasure();  // a taller view shows more rows
 }
 
 void OutputTreeView::mousePressEvent(QMouseEvent* event) {

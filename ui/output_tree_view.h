@@ -3,6 +3,7 @@
 #include <QPersistentModelIndex>
 #include <QPoint>
 #include <QTreeView>
+#include <vector>
 
 namespace gw {
 
@@ -17,6 +18,11 @@ public:
 
     explicit OutputTreeView(QWidget* parent = nullptr);
 
+    void setModel(QAbstractItemModel* model) override;
+    // Measures the column afresh from the rows in view (a new document); until the next reset
+    // its width only grows.
+    void ResetColumnWidth();
+
     // The node under the pointer while a drag is over the view, shown highlighted.
     QModelIndex DropHighlight() const { return dropHighlight_; }
 
@@ -30,6 +36,7 @@ signals:
     void dropped();
 
 protected:
+    void resizeEvent(QResizeEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
@@ -44,6 +51,8 @@ protected:
                       const QModelIndex& index) const override;
 
 private:
+    void ScheduleMeasure();
+    void MeasureColumn();
     void StartDrag();
     void ReportDragAt(const QPoint& position);
 
@@ -51,6 +60,8 @@ private:
     QPersistentModelIndex pressIndex_;
     bool leftPressed_ = false;
     bool dragging_ = false;
+    bool measurePending_ = false;
+    std::vector<QMetaObject::Connection> modelConnections_;
     bool releaseEndsDoubleClick_ = false;
     QPersistentModelIndex dropHighlight_;
 };

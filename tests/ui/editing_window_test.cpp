@@ -14,9 +14,11 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QStyleFactory>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QWheelEvent>
+#include <random>
 
 #include "catalogue/item_catalogue.h"
 #include "document/config_text.h"
@@ -25,6 +27,7 @@
 #include "ui/check_list_box.h"
 #include "ui/gbk_codec.h"
 #include "ui/preview_area.h"
+#include "ui/program_info.h"
 #include "window_fixture.h"
 
 using namespace gw;
@@ -65,6 +68,27 @@ void SendDrag(QWidget* viewport, QEvent::Type type, const QPoint& at) {
         QApplication::sendEvent(viewport, &move);
     }
 }
+
+// The program's own style and font while it lives (row heights and text widths as users see
+// them), the test program's look again afterwards.
+struct ProgramLook {
+    QFont font = QApplication::font();
+    QString style = QApplication::style()->name();
+    ProgramLook() { ApplyProgramLook(); }
+    ~ProgramLook() {
+        QApplication::setStyle(QStyleFactory::create(style));
+        QApplication::setFont(font);
+    }
+};
+
+// Counts how often a widget (a scroll bar) is shown or hidden.
+struct ShowAndHideCount : QObject {
+    int events = 0;
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Show || event->type() == QEvent::Hide) ++events;
+        return false;
+    }
+};
 
 }  // namespace
 
@@ -348,6 +372,76 @@ private slots:
         const int textWidth = view->fontMetrics().horizontalAdvance(QString::fromStdString(line));
         QVERIFY(view->horizontalScrollBar()->maximum() > 0);
         QVERIFY(view->visualRect(w.IndexOf(node)).width() >= textWidth);
+    }
+
+    // The column's width and the horizontal scroll bar must not size each other: when the bar
+    // appears, fewer rows are in view, and a column measured from the rows in view alone
+    // shrank and hid the bar again, without end (with the program's own style and font, the
+    // widest row of the default document does that after these keys). The event loop must go
+    // idle, with the row reached in view and the widest row seen still fitting the column.
+    void theTreeGoesIdleWhenItsScrollBarComesAndGoes() {
+        const ProgramLook look;
+        Window w;
+        QTreeView* view = w.form->OutputTree;
+        for (const char* group : {";=============== Set Items ===============",
+                                  ";=============== Elite Unique Items ==============="})
+            view->expand(w.IndexOf(w.FindNode(group)));
+        view->setFocus();
+        view->setCurrentIndex(w.IndexOf(w.NodeAt(0)));
+        QCoreApplication::processEvents();
+
+        ShowAndHideCount bar;
+        view->horizontalScrollBar()->installEventFilter(&bar);
+        for (int i = 0; i < 30; ++i) QTest::keyClick(view, Qt::Key_Down);
+        QTest::qWait(300);
+        QVERIFY2(bar.events <= 2, qPrintable(QString::number(bar.events)));
+        QCOMPARE(w.Model()->NodeOf(view->currentIndex())->Text(),
+                 std::string(";=============== Charms & Runes ==============="));
+        QVERIFY(view->viewport()->rect().intersects(view->visualRect(view->currentIndex())));
+        const QString widest =
+            QStringLiteral(";=============== Exceptional Unique Items ===============");
+        QVERIFY(view->columnWidth(0) >= view->fontMetrics().horizontalAdvance(widest));
+    }
+
+    // Random scrolling, expanding, selecting and resizing over rows of many widths: every
+    // little while the event loop must go idle, the scroll bar staying as it is.
+    void noSequenceMakesTheTreeMeasureItselfInALoop() {
+        const ProgramLook look;
+        Window w;
+        ConfigTree& tree = w.form->Tree();
+        std::mt19937 random(6);  // a seed that ran into the loop before the width only grew
+        for (int g = 0; g < 6; ++g) {
+            Node* group = tree.AppendChild(nullptr, ";== " + std::string(random() % 90, 'g'));
+            for (int s = 0; s < 8; ++s)
+                tree.AppendChild(group, ";-- " + std::string(random() % 70, 's'));
+        }
+        QTreeView* view = w.form->OutputTree;
+        view->setFocus();
+        view->setCurrentIndex(w.IndexOf(w.NodeAt(0)));
+
+        ShowAndHideCount bar;
+        view->horizontalScrollBar()->installEventFilter(&bar);
+        const Qt::Key keys[] = {Qt::Key_Down, Qt::Key_Up,       Qt::Key_PageDown, Qt::Key_PageUp,
+                                Qt::Key_Home, Qt::Key_End,      Qt::Key_Right,    Qt::Key_Left,
+                                Qt::Key_Plus, Qt::Key_Asterisk, Qt::Key_Minus};
+        for (int step = 0; step < 400; ++step) {
+            const unsigned action = random() % 20;
+            if (action < 16)
+                QTest::keyClick(view, keys[random() % std::size(keys)]);
+            else if (action < 18)
+                view->verticalScrollBar()->setValue(
+                    static_cast<int>(random() % (view->verticalScrollBar()->maximum() + 1)));
+            else
+                view->resize(300 + static_cast<int>(random() % 200),
+                             200 + static_cast<int>(random() % 300));
+            if (step % 5 != 4) continue;
+            QCoreApplication::processEvents();
+            bar.events = 0;
+            QTest::qWait(30);
+            QVERIFY2(bar.events <= 1, qPrintable(QStringLiteral("step %1: %2 show/hide")
+                                                     .arg(step)
+                                                     .arg(bar.events)));
+        }
     }
 
     // While an entry is dragged, the tree scrolls near its edges and with the wheel, so the

@@ -61,7 +61,6 @@
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTest>
-#include <QUndoStack>
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -419,14 +418,14 @@ void RunOnce(Bench& bench, const std::string& path, const std::string& refTarget
         QCoreApplication::processEvents();
         TypeAtPreviewEnd(form);
         QCoreApplication::processEvents();
-        const int steps = form.History().Stack().index();
+        const int steps = form.Document().StepIndex();
         f.applyPreview.push_back(bench.UntilPreviewPainted([&] { form.ApplyPreviewEdits(); }));
-        f.applied = f.applied && form.History().Stack().index() == steps + 1 &&
+        f.applied = f.applied && form.Document().StepIndex() == steps + 1 &&
                     !form.OutputMemo->Changed() && tree.NodeAt(tree.NodeCount() - 1)->Text() == ";";
         form.PageControl1->setCurrentIndex(0);
         // Emptied untimed, so that the next round's Open does not pay for destroying the old
         // document the history holds.
-        form.History().Stack().clear();
+        form.Document().ClearHistory();
         QCoreApplication::processEvents();
     }
 }
@@ -534,7 +533,7 @@ int MeasureMemory(const std::string& file) {
     }
     const long toggles = PeakRssBytes();
     const long heapToggles = HeapInUseBytes();
-    const int toggleSteps = form.History().Stack().count();
+    const int toggleSteps = form.Document().StepCount();
 
     // 20 edits of the preview applied, each keeping the document it replaced in the history.
     form.MenuPreeview->trigger();
@@ -555,7 +554,7 @@ int MeasureMemory(const std::string& file) {
         "%lld}\n",
         file.c_str(), static_cast<long long>(std::filesystem::file_size(file)), before, after, open,
         form.Tree().NodeCount(), toggles, edits, heapOpen, heapToggles, heapEdits, toggleSteps,
-        form.History().Stack().count(), form.History().HeldDocumentNodes(),
+        form.Document().StepCount(), form.Document().HeldDocumentNodes(),
         static_cast<long long>(bench.Errors().size()));
     return 0;
 }

@@ -20,6 +20,10 @@ QModelIndex ConfigTreeModel::IndexOf(const Node* node) const {
     return createIndex(tree_.SiblingIndex(node), 0, const_cast<Node*>(node));
 }
 
+void ConfigTreeModel::SetExpanded(const QModelIndex& index, bool expanded) {
+    tree_.SetExpanded(NodeOf(index), expanded);
+}
+
 QModelIndex ConfigTreeModel::index(int row, int column, const QModelIndex& parent) const {
     if (column != 0 || row < 0 || row >= rowCount(parent)) return {};
     return createIndex(row, 0, tree_.ChildAt(NodeOf(parent), row));

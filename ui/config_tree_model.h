@@ -24,6 +24,8 @@ public:
 
     Node* NodeOf(const QModelIndex& index) const;
     QModelIndex IndexOf(const Node* node) const;
+    // Writes the view's expanding or collapsing of a row to its node's Expanded flag.
+    void SetExpanded(const QModelIndex& index, bool expanded);
 
     // Between these two the model ignores single changes and resets once at the end: reading
     // a file adds a million nodes, which one reset shows far faster than a million inserts.

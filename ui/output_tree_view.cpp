@@ -3,11 +3,15 @@
 #include <QApplication>
 #include <QDrag>
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
 #include <QWheelEvent>
+#include <utility>
+
+#include "ui/config_tree_model.h"
 
 namespace gw {
 
@@ -29,7 +33,12 @@ OutputTreeView::OutputTreeView(QWidget* parent) : QTreeView(parent) {
     header()->setSectionResizeMode(QHeaderView::Fixed);
     header()->setResizeContentsPrecision(0);  // the rows in view, not a thousand of them
     connect(verticalScrollBar(), &QScrollBar::valueChanged, this, &OutputTreeView::ScheduleMeasure);
-    connect(this, &QTreeView::expanded, this, &OutputTreeView::ScheduleMeasure);
+    connect(this, &QTreeView::expanded, this, [this](const QModelIndex& index) {
+        UserExpanded(index, true);
+        ScheduleMeasure();
+    });
+    connect(this, &QTreeView::collapsed, this,
+            [this](const QModelIndex& index) { UserExpanded(index, false); });
     setHorizontalScrollMode(ScrollPerPixel);
     setTextElideMode(Qt::ElideNone);
     // A right-click selects like a left one and opens no menu.
@@ -46,9 +55,78 @@ void OutputTreeView::setModel(QAbstractItemModel* model) {
         connect(model, &QAbstractItemModel::rowsInserted, this, &OutputTreeView::ScheduleMeasure),
         connect(model, &QAbstractItemModel::rowsMoved, this, &OutputTreeView::ScheduleMeasure),
         connect(model, &QAbstractItemModel::dataChanged, this, &OutputTreeView::ScheduleMeasure),
-        connect(model, &QAbstractItemModel::modelReset, this, &OutputTreeView::ResetColumnWidth),
+        connect(model, &QAbstractItemModel::modelReset, this,
+                [this] {
+                    ShowExpansionOfAll();
+                    ResetColumnWidth();
+                }),
     };
+    document_ = qobject_cast<ConfigTreeModel*>(model);
+    if (document_)
+        modelConnections_.push_back(connect(document_, &ConfigTreeModel::expansionChanged, this,
+                                            [this](Node* node) {
+                                                ShowExpansion(document_->IndexOf(node));
+                                            }));
+    ShowExpansionOfAll();
     ResetColumnWidth();
+}
+
+void OutputTreeView::ShowExpansion(const QModelIndex& top) {
+    if (!document_) return;
+    const bool wasShowing = std::exchange(showingExpansion_, true);
+    std::vector<QModelIndex> pending{top};
+    while (!pending.empty()) {
+        const QModelIndex index = pending.back();
+        pending.pop_back();
+        const int rows = document_->rowCount(index);
+        if (rows == 0) continue;
+        const bool expanded = document_->NodeOf(index)->Expanded();
+        if (isExpanded(index) != expanded) setExpanded(index, expanded);
+        if (!expanded) continue;  // what lies below shows when this row is expanded
+        for (int row = 0; row < rows; ++row) pending.push_back(document_->index(row, 0, index));
+    }
+    showingExpansion_ = wasShowing;
+}
+
+void OutputTreeView::ShowExpansionOfAll() {
+    if (!document_) return;
+    for (int row = 0; row < document_->rowCount(); ++row) ShowExpansion(document_->index(row, 0));
+}
+
+void OutputTreeView::UserExpanded(const QModelIndex& index, bool expanded) {
+    if (!document_ || showingExpansion_) return;
+    // The user's own expanding and collapsing is the node's Expanded flag; rows now in sight
+    // show as their own flags say.
+    document_->SetExpanded(index, expanded);
+    if (!expanded) return;
+    for (int row = 0; row < document_->rowCount(index); ++row)
+        ShowExpansion(document_->index(row, 0, index));
+}
+
+Node* OutputTreeView::CurrentRowNode() const {
+    return document_ ? document_->NodeOf(currentIndex()) : nullptr;
+}
+
+Node* OutputTreeView::SelectedRowNode() const {
+    if (!document_ || !selectionModel()) return nullptr;
+    const QModelIndexList selected = selectionModel()->selectedIndexes();
+    return selected.isEmpty() ? nullptr : document_->NodeOf(selected.constFirst());
+}
+
+void OutputTreeView::RevealNode(const Node* node) {
+    if (!document_ || !node) return;
+    // Outermost ancestor first, so that each one is shown when it is expanded. The flag is set
+    // first, so that it is set even for an ancestor the view already shows expanded.
+    std::vector<QModelIndex> ancestors;
+    for (QModelIndex up = document_->IndexOf(node).parent(); up.isValid(); up = up.parent())
+        ancestors.push_back(up);
+    for (auto it = ancestors.rbegin(); it != ancestors.rend(); ++it) {
+        document_->SetExpanded(*it, true);
+        expand(*it);
+    }
+    const QModelIndex index = document_->IndexOf(node);
+    scrollTo(index);
+    setCurrentIndex(index);
 }
 
 void OutputTreeView::ResetColumnWidth() {

@@ -11,6 +11,15 @@ namespace gw {
 // at the end of a drag or a double-click), double-clicks, and drags of its own nodes: the drag
 // carries a private data type, so only this view accepts it, and every drop rule is the
 // window's, never Qt's generic model moves.
+//
+// Over a ConfigTreeModel it keeps its expanded rows in step with the nodes' Expanded flags by
+// itself: a change of the flags in the tree shows at once, the user's own expanding and
+// collapsing is written back to the nodes, and a new document shows as its flags say. Only
+// rows that can be seen are visited: the rows under a collapsed node follow their flags when
+// it is expanded.
+class ConfigTreeModel;
+class Node;
+
 class OutputTreeView : public QTreeView {
     Q_OBJECT
 public:
@@ -19,6 +28,12 @@ public:
     explicit OutputTreeView(QWidget* parent = nullptr);
 
     void setModel(QAbstractItemModel* model) override;
+    // Shows node: its ancestors expanded (their flags set), scrolled into view, and made the
+    // current and selected row.
+    void RevealNode(const Node* node);
+    // The node of the current row and of the selected row, or null.
+    Node* CurrentRowNode() const;
+    Node* SelectedRowNode() const;
     // Measures the column afresh from the rows in view (a new document); until the next reset
     // its width only grows.
     void ResetColumnWidth();
@@ -51,6 +66,10 @@ protected:
                       const QModelIndex& index) const override;
 
 private:
+    // Shows index and the rows under it that can be seen as their nodes' flags say.
+    void ShowExpansion(const QModelIndex& index);
+    void ShowExpansionOfAll();
+    void UserExpanded(const QModelIndex& index, bool expanded);
     void ScheduleMeasure();
     void MeasureColumn();
     void StartDrag();
@@ -61,6 +80,8 @@ private:
     bool leftPressed_ = false;
     bool dragging_ = false;
     bool measurePending_ = false;
+    ConfigTreeModel* document_ = nullptr;
+    bool showingExpansion_ = false;  // the view's own expanding, not the user's
     std::vector<QMetaObject::Connection> modelConnections_;
     bool releaseEndsDoubleClick_ = false;
     QPersistentModelIndex dropHighlight_;

@@ -23,6 +23,7 @@
 #include "ui/escape_glyphs.h"
 #include "ui/field_text.h"
 #include "ui/gbk_codec.h"
+#include "ui/text_field_keys.h"
 
 namespace gw {
 
@@ -67,16 +68,6 @@ bool IsTypedText(const QKeyEvent* event) {
     if (c.category() == QChar::Other_Format) return true;
     if (c.isPrint() || c.category() == QChar::Other_PrivateUse) return true;
     return IsPairAt(text, 0);
-}
-
-bool IsUndoKey(const QKeyEvent* event) { return event->matches(QKeySequence::Undo); }
-
-// Ctrl+Y and Ctrl+Shift+Z both redo, whichever of them the platform names.
-bool IsRedoKey(const QKeyEvent* event) {
-    const Qt::KeyboardModifiers mods = event->modifiers() & ~Qt::KeypadModifier;
-    return event->matches(QKeySequence::Redo) ||
-           (event->key() == Qt::Key_Y && mods == Qt::ControlModifier) ||
-           (event->key() == Qt::Key_Z && mods == (Qt::ControlModifier | Qt::ShiftModifier));
 }
 
 bool IsEditingKey(const QKeyEvent* event) {
@@ -883,11 +874,11 @@ void PreviewArea::changeEvent(QEvent* event) {
 
 // ---- Places as bytes, for find --------------------------------------------------------------
 
-std::pair<PreviewArea::BytePlace, PreviewArea::BytePlace> PreviewArea::SelectionBytes() const {
+std::pair<TextPlace, TextPlace> PreviewArea::SelectionBytes() const {
     // Every shown character encodes back to its own bytes, so the bytes before a column are
     // those of the text before it.
     const auto bytes = [this](const Position& p) {
-        return BytePlace{p.line, FromMultiLineText(LineText(p.line).left(p.column)).size()};
+        return TextPlace{p.line, FromMultiLineText(LineText(p.line).left(p.column)).size()};
     };
     return {bytes(SelectionStart()), bytes(SelectionEnd())};
 }

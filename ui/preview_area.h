@@ -199,13 +199,9 @@ private:
 
     // ---- Places as bytes, for find
 public:
-    // A place in the text: a display line and a byte offset into it.
-    struct BytePlace {
-        std::size_t line = 0;
-        std::size_t offset = 0;
-    };
-    // Where the selection starts and ends; both are the caret when nothing is selected.
-    std::pair<BytePlace, BytePlace> SelectionBytes() const;
+    // Where the selection starts and ends, as display lines and byte offsets; both are the
+    // caret when nothing is selected.
+    std::pair<TextPlace, TextPlace> SelectionBytes() const;
     // Selects bytes [first, last) of display line `line`, the caret behind them, and scrolls
     // them into view. The offsets are character starts.
     void SelectBytes(std::size_t line, std::size_t first, std::size_t last);

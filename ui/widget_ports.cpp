@@ -1,17 +1,16 @@
 #include "ui/widget_ports.h"
 
 #include <QComboBox>
-#include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 
+#include "catalogue/item_catalogue.h"
 #include "ui/check_list_box.h"
-#include "ui/config_tree_model.h"
 #include "ui/dialogs.h"
 #include "ui/field_text.h"
 #include "ui/gbk_codec.h"
-#include "ui/main_window.h"
+#include "ui/main_form_controls.h"
 #include "ui/output_tree_view.h"
 #include "ui/preview_area.h"
 
@@ -19,18 +18,18 @@ namespace gw {
 
 QWidget* WidgetPorts::Widget(PanelControl control) const {
     switch (control) {
-        case PanelControl::GroupNameEdit: return window_.GroupNameEdit;
-        case PanelControl::AddGroupButton: return window_.AddGroupButton;
-        case PanelControl::SubGroupButton: return window_.SubGroupButton;
-        case PanelControl::ChangeGroupButton: return window_.ChangeGroupButton;
-        case PanelControl::ItemNameEdit: return window_.ItemNameEdit;
-        case PanelControl::AddButton: return window_.AddButton;
-        case PanelControl::ModifyButton: return window_.ModifyButton;
-        case PanelControl::DeleteButton: return window_.DeleteButton;
-        case PanelControl::CheckListBox1: return window_.CheckListBox1;
-        case PanelControl::CodeEdit: return window_.CodeEdit;
-        case PanelControl::DesMemo: return window_.DesMemo;
-        case PanelControl::LevelName: return window_.LevelName;
+        case PanelControl::GroupNameEdit: return c_.GroupNameEdit;
+        case PanelControl::AddGroupButton: return c_.AddGroupButton;
+        case PanelControl::SubGroupButton: return c_.SubGroupButton;
+        case PanelControl::ChangeGroupButton: return c_.ChangeGroupButton;
+        case PanelControl::ItemNameEdit: return c_.ItemNameEdit;
+        case PanelControl::AddButton: return c_.AddButton;
+        case PanelControl::ModifyButton: return c_.ModifyButton;
+        case PanelControl::DeleteButton: return c_.DeleteButton;
+        case PanelControl::CheckListBox1: return c_.CheckListBox1;
+        case PanelControl::CodeEdit: return c_.CodeEdit;
+        case PanelControl::DesMemo: return c_.DesMemo;
+        case PanelControl::LevelName: return c_.LevelName;
     }
     return nullptr;
 }
@@ -48,9 +47,9 @@ void WidgetPorts::SetFieldColour(PanelControl field, bool enabledColour) {
     if (!enabledColour) {
         colour = window_.palette().color(QPalette::Window);
     } else if (field == PanelControl::ItemNameEdit) {
-        colour = window_.OutputTree->palette().color(QPalette::Base);
+        colour = c_.OutputTree->palette().color(QPalette::Base);
     } else {
-        colour = window_.OutputMemo->palette().color(QPalette::Base);
+        colour = c_.OutputMemo->palette().color(QPalette::Base);
     }
     QWidget* widget = Widget(field);
     QPalette palette = widget->palette();
@@ -63,45 +62,48 @@ void WidgetPorts::SetFieldColour(PanelControl field, bool enabledColour) {
 
 std::string WidgetPorts::Text(PanelControl field) const {
     switch (field) {
-        case PanelControl::GroupNameEdit: return EncodeGbk(window_.GroupNameEdit->text());
-        case PanelControl::ItemNameEdit: return EncodeGbk(window_.ItemNameEdit->text());
-        case PanelControl::CodeEdit: return EncodeGbk(window_.CodeEdit->text());
-        case PanelControl::DesMemo: return FromMultiLineText(window_.DesMemo->toPlainText());
-        case PanelControl::LevelName: return EncodeGbk(window_.LevelName->currentText());
+        case PanelControl::GroupNameEdit: return EncodeGbk(c_.GroupNameEdit->text());
+        case PanelControl::ItemNameEdit: return EncodeGbk(c_.ItemNameEdit->text());
+        case PanelControl::CodeEdit: return EncodeGbk(c_.CodeEdit->text());
+        case PanelControl::DesMemo: return FromMultiLineText(c_.DesMemo->toPlainText());
+        case PanelControl::LevelName: return EncodeGbk(c_.LevelName->currentText());
         default: return {};
     }
 }
 
 void WidgetPorts::SetText(PanelControl field, std::string_view text) {
     switch (field) {
-        case PanelControl::ItemNameEdit: window_.ItemNameEdit->setText(DecodeGbk(text)); break;
-        case PanelControl::CodeEdit: window_.CodeEdit->setText(DecodeGbk(text)); break;
-        case PanelControl::DesMemo: window_.DesMemo->setPlainText(ToMultiLineText(text)); break;
+        case PanelControl::ItemNameEdit: c_.ItemNameEdit->setText(DecodeGbk(text)); break;
+        case PanelControl::CodeEdit: c_.CodeEdit->setText(DecodeGbk(text)); break;
+        case PanelControl::DesMemo: c_.DesMemo->setPlainText(ToMultiLineText(text)); break;
         default: break;
     }
 }
 
-int WidgetPorts::LevelIndex() const { return window_.LevelName->currentIndex(); }
+int WidgetPorts::LevelIndex() const { return c_.LevelName->currentIndex(); }
 
-void WidgetPorts::SetLevelIndex(int index) { window_.LevelName->setCurrentIndex(index); }
+void WidgetPorts::SetLevelIndex(int index) { c_.LevelName->setCurrentIndex(index); }
 
-bool WidgetPorts::IsTicked(int box) const { return window_.CheckListBox1->IsTicked(box); }
+bool WidgetPorts::IsTicked(int box) const { return c_.CheckListBox1->IsTicked(box); }
 
-void WidgetPorts::SetTicked(int box, bool ticked) { window_.CheckListBox1->SetTicked(box, ticked); }
+void WidgetPorts::SetTicked(int box, bool ticked) { c_.CheckListBox1->SetTicked(box, ticked); }
 
-Node* WidgetPorts::SelectedNode() const {
-    const QModelIndexList selected = window_.OutputTree->selectionModel()->selectedIndexes();
-    return selected.isEmpty() ? nullptr : model_.NodeOf(selected.constFirst());
-}
+Node* WidgetPorts::SelectedNode() const { return c_.OutputTree->SelectedRowNode(); }
 
 void WidgetPorts::AppendLine(std::string_view line) {
-    window_.MessageMemo->appendPlainText(DecodeGbk(line));
+    c_.MessageMemo->appendPlainText(DecodeGbk(line));
 }
 
 bool WidgetPorts::ConfirmDelete() { return dialogs_.ConfirmDelete(&window_); }
 
-bool WidgetPorts::ReplaceLine(std::size_t i, std::string_view text) {
-    return window_.OutputMemo->ReplaceLine(i, text);
+int ItemsBoxList::LineCount() const { return box_.LineCount(); }
+
+std::string ItemsBoxList::LineText(int i) const {
+    return std::string(ItemCatalogue::LineAt(static_cast<std::size_t>(i)));
 }
+
+bool ItemsBoxList::IsTicked(int i) const { return box_.IsTicked(i); }
+
+void ItemsBoxList::SetTicked(int i, bool ticked) { box_.SetTicked(i, ticked); }
 
 }  // namespace gw

@@ -3,25 +3,26 @@
 #include <string>
 #include <string_view>
 
+#include "catalogue/batch_add.h"
 #include "editing/ports.h"
 
 class QWidget;
 
 namespace gw {
 
-class TMainForm;
-class ConfigTreeModel;
+class CheckListBox;
 class Dialogs;
+struct MainFormControls;
 
 // The editing rules' ports, implemented on the window's real controls.
 class WidgetPorts : public ItemPanel,
                     public TreeSelection,
                     public MessageLog,
-                    public DeleteConfirmation,
-                    public PreviewLines {
+                    public DeleteConfirmation {
 public:
-    WidgetPorts(TMainForm& window, ConfigTreeModel& model, Dialogs& dialogs)
-        : window_(window), model_(model), dialogs_(dialogs) {}
+    // window: the main window, whose colour disabled fields take and over which boxes show.
+    WidgetPorts(QWidget& window, MainFormControls& controls, Dialogs& dialogs)
+        : window_(window), c_(controls), dialogs_(dialogs) {}
 
     // ItemPanel
     void SetEnabled(PanelControl control, bool enabled) override;
@@ -43,15 +44,25 @@ public:
     // DeleteConfirmation
     bool ConfirmDelete() override;
 
-    // PreviewLines
-    bool ReplaceLine(std::size_t i, std::string_view text) override;
-
 private:
     QWidget* Widget(PanelControl control) const;
 
-    TMainForm& window_;
-    ConfigTreeModel& model_;
+    QWidget& window_;
+    MainFormControls& c_;
     Dialogs& dialogs_;
+};
+
+// The lines of ItemsBox as batch add sees them.
+class ItemsBoxList : public CatalogueList {
+public:
+    explicit ItemsBoxList(CheckListBox& box) : box_(box) {}
+    int LineCount() const override;
+    std::string LineText(int i) const override;
+    bool IsTicked(int i) const override;
+    void SetTicked(int i, bool ticked) override;
+
+private:
+    CheckListBox& box_;
 };
 
 }  // namespace gw

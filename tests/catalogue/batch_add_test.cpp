@@ -10,8 +10,8 @@
 #include "catalogue/item_catalogue.h"
 #include "document/default_document.h"
 #include "document/line_forms.h"
-#include "fake_ports.h"
-#include "tree_outline.h"
+#include "support/fake_ports.h"
+#include "support/tree_outline.h"
 
 namespace gw {
 namespace {

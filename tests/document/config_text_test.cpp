@@ -12,7 +12,7 @@
 #include "document/config_tree.h"
 #include "document/default_document.h"
 #include "document/editor_error.h"
-#include "tree_outline.h"
+#include "support/tree_outline.h"
 
 namespace gw {
 namespace {

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "document/default_document.h"
-#include "tree_outline.h"
+#include "support/tree_outline.h"
 
 namespace gw {
 namespace {

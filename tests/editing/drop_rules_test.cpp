@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "document/config_tree.h"
-#include "fake_ports.h"
-#include "tree_outline.h"
+#include "support/fake_ports.h"
+#include "support/tree_outline.h"
 
 namespace gw {
 namespace {

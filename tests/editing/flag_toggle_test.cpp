@@ -8,8 +8,8 @@
 #include "document/config_text.h"
 #include "document/line_forms.h"
 #include "editing/drop_rules.h"
-#include "fake_ports.h"
-#include "tree_outline.h"
+#include "support/fake_ports.h"
+#include "support/tree_outline.h"
 
 namespace gw {
 namespace {

@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "document/line_forms.h"
-#include "fake_ports.h"
-#include "tree_outline.h"
+#include "support/fake_ports.h"
+#include "support/tree_outline.h"
 
 namespace gw {
 namespace {

@@ -5,8 +5,8 @@
 
 #include "document/default_document.h"
 #include "document/line_forms.h"
-#include "fake_ports.h"
-#include "tree_outline.h"
+#include "support/fake_ports.h"
+#include "support/tree_outline.h"
 
 namespace gw {
 namespace {

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "document/line_forms.h"
-#include "fake_ports.h"
+#include "support/fake_ports.h"
 
 namespace gw {
 namespace {

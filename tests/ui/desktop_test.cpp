@@ -21,7 +21,7 @@
 #include "ui/output_tree_view.h"
 #include "ui/preview_area.h"
 #include "ui/program_info.h"
-#include "window_fixture.h"
+#include "support/window_fixture.h"
 
 using namespace gw;
 using namespace gw::test;

@@ -28,7 +28,7 @@
 #include "ui/gbk_codec.h"
 #include "ui/preview_area.h"
 #include "ui/program_info.h"
-#include "window_fixture.h"
+#include "support/window_fixture.h"
 
 using namespace gw;
 using namespace gw::test;

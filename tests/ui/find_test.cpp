@@ -21,7 +21,7 @@
 #include "ui/find_bar.h"
 #include "ui/gbk_codec.h"
 #include "ui/preview_area.h"
-#include "window_fixture.h"
+#include "support/window_fixture.h"
 
 using namespace gw;
 using namespace gw::test;

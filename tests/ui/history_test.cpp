@@ -4,7 +4,6 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTemporaryDir>
-#include <QUndoStack>
 #include <random>
 
 #include "catalogue/item_catalogue.h"
@@ -12,7 +11,7 @@
 #include "editing/ports.h"
 #include "ui/check_list_box.h"
 #include "ui/preview_area.h"
-#include "window_fixture.h"
+#include "support/window_fixture.h"
 
 using namespace gw;
 using namespace gw::test;
@@ -97,10 +96,10 @@ void RandomCommand(Window& w, std::mt19937& random) {
 }
 
 void UndoAll(TMainForm& form) {
-    while (form.History().Stack().canUndo()) form.MenuUndo->trigger();
+    while (form.Document().CanUndo()) form.MenuUndo->trigger();
 }
 void RedoAll(TMainForm& form) {
-    while (form.History().Stack().canRedo()) form.MenuRedo->trigger();
+    while (form.Document().CanRedo()) form.MenuRedo->trigger();
 }
 
 }  // namespace
@@ -132,7 +131,7 @@ private slots:
             TickCatalogue(form.ItemsBox, 0, 245);
             form.BatchAdd->click();
             QVERIFY(form.Tree().NodeCount() > 1600);
-            form.History().Stack().clear();
+            form.Document().ClearHistory();
         }
         std::mt19937 random(7);
         const std::string start = DocumentBytes(form);
@@ -142,7 +141,7 @@ private slots:
             if (random() % 20 == 0)
                 for (int k = 0; k < 2; ++k) form.MenuUndo->trigger();
         }
-        QVERIFY(form.History().Stack().count() > 40);
+        QVERIFY(form.Document().StepCount() > 40);
         const std::string end = DocumentBytes(form);
         UndoAll(form);
         QCOMPARE(DocumentBytes(form), start);
@@ -164,9 +163,9 @@ private slots:
             TypeAtEnd(form.OutputMemo, ";x");
             form.PageControl1->setCurrentIndex(0);
         }
-        QVERIFY(form.History().HeldDocumentNodes() <=
-                EditHistory::kDocumentsKept * std::max<std::size_t>(nodes, 4096));
-        QVERIFY(form.History().Stack().count() < 30);
+        QVERIFY(form.Document().HeldDocumentNodes() <=
+                ConfigDocument::kDocumentsKept * std::max<std::size_t>(nodes, 4096));
+        QVERIFY(form.Document().StepCount() < 30);
         const std::string end = DocumentBytes(form);
         UndoAll(form);
         RedoAll(form);
@@ -192,11 +191,11 @@ private slots:
         QTest::keyClick(form.OutputTree, Qt::Key_Y, Qt::ControlModifier);
         QVERIFY(w.NodeAt(8) != group);
         // A delete answered No, a refused add: no step.
-        const int steps = form.History().Stack().count();
+        const int steps = form.Document().StepCount();
         w.Click(w.NodeAt(8));
         w.dialogs.deleteAnswers.enqueue(false);
         QTest::mouseClick(form.DeleteButton, Qt::LeftButton);
-        QCOMPARE(form.History().Stack().count(), steps);
+        QCOMPARE(form.Document().StepCount(), steps);
     }
 
     // A text field's Ctrl+Z undoes its own typing first, and the document's step when it has
@@ -207,20 +206,20 @@ private slots:
         w.Click(w.NodeAt(8));
         form.GroupNameEdit->setText("G");
         QTest::mouseClick(form.AddGroupButton, Qt::LeftButton);
-        QCOMPARE(form.History().Stack().index(), 1);
+        QCOMPARE(form.Document().StepIndex(), 1);
         form.PageControl2->setCurrentIndex(0);
         form.GroupNameEdit->setFocus();
         QTest::keyClick(form.GroupNameEdit, Qt::Key_End);
         QTest::keyClicks(form.GroupNameEdit, "x");
         QTest::keyClick(form.GroupNameEdit, Qt::Key_Z, Qt::ControlModifier);
         QCOMPARE(form.GroupNameEdit->text(), QStringLiteral("G"));
-        QCOMPARE(form.History().Stack().index(), 1);
+        QCOMPARE(form.Document().StepIndex(), 1);
         QTest::keyClick(form.GroupNameEdit, Qt::Key_Z, Qt::ControlModifier);
-        QCOMPARE(form.History().Stack().index(), 0);
+        QCOMPARE(form.Document().StepIndex(), 0);
         QTest::keyClick(form.GroupNameEdit, Qt::Key_Y, Qt::ControlModifier);
         QCOMPARE(form.GroupNameEdit->text(), QStringLiteral("Gx"));  // the field's redo first
         QTest::keyClick(form.GroupNameEdit, Qt::Key_Y, Qt::ControlModifier);
-        QCOMPARE(form.History().Stack().index(), 1);
+        QCOMPARE(form.Document().StepIndex(), 1);
     }
 
     void theToggleLineOfThePreviewComesBack() {
@@ -338,13 +337,13 @@ private slots:
         QTest::keyClick(form.OutputMemo, Qt::Key_Z, Qt::ControlModifier);
         QVERIFY(!form.IsModified());
         form.PageControl1->setCurrentIndex(0);
-        QCOMPARE(form.History().Stack().count(), 0);
+        QCOMPARE(form.Document().StepCount(), 0);
         // Typed, then the tree page: the tree shows it, as one step.
         form.PageControl1->setCurrentIndex(1);
         TypeAtEnd(form.OutputMemo, ";typed");
         form.PageControl1->setCurrentIndex(0);
         QCOMPARE(form.Tree().RootAt(form.Tree().RootCount() - 1)->Text(), std::string(";typed"));
-        QCOMPARE(form.History().Stack().count(), 1);
+        QCOMPARE(form.Document().StepCount(), 1);
         // Typed, then Save: the file holds it.
         form.PageControl1->setCurrentIndex(1);
         TypeAtEnd(form.OutputMemo, ";more", true);

@@ -26,7 +26,7 @@
 #include "ui/check_list_box.h"
 #include "ui/gbk_codec.h"
 #include "ui/preview_area.h"
-#include "window_fixture.h"
+#include "support/window_fixture.h"
 
 using namespace gw;
 using namespace gw::test;

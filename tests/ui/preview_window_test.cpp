@@ -7,7 +7,7 @@
 
 #include "ui/output_tree_delegate.h"
 #include "ui/preview_area.h"
-#include "window_fixture.h"
+#include "support/window_fixture.h"
 
 using namespace gw;
 using namespace gw::test;

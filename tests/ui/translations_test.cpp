@@ -13,7 +13,7 @@
 
 #include "ui/dialogs.h"
 #include "ui/main_window.h"
-#include "window_fixture.h"
+#include "support/window_fixture.h"
 
 using namespace gw;
 

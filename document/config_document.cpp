@@ -1,0 +1,151 @@
+#include "document/config_document.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "document/config_text.h"
+#include "document/default_document.h"
+#include "document/save_text_file.h"
+
+namespace gw {
+
+ConfigDocument::ConfigDocument() { AppendDefaultDocument(tree_); }
+
+void ConfigDocument::PutBannerFirst(std::string_view banner) {
+    banner_ = std::string(banner);
+    tree_.PrependChild(nullptr, banner_);
+}
+
+std::string ConfigDocument::Open(const std::string& path) {
+    std::string text = LoadTextFile(path);
+    ReadIntoTree(text, nullptr);
+    filePath_ = path;
+    ClearHistory();
+    return text;
+}
+
+void ConfigDocument::Save(const std::string& path, std::string_view text) {
+    SaveTextFile(path, text);
+    clean_ = index_;
+    Changed();
+}
+
+std::string ConfigDocument::Flatten() const { return PreviewTextOf(tree_); }
+
+void ConfigDocument::ReadIntoTree(std::string_view text, DetachedRoots* old) {
+    view_->BeforeReplace();
+    if (old)
+        tree_.SwapRoots(*old);
+    else
+        tree_.ClearTree();
+    ParseConfigText(text, tree_, banner_);
+    view_->AfterReplace(false);
+}
+
+void ConfigDocument::ApplyText(std::string_view text, const TreePlace& before) {
+    Step step;
+    step.before = before;
+    step.other.emplace();
+    ReadIntoTree(text, &*step.other);
+    Push(std::move(step));
+    Bound();
+}
+
+void ConfigDocument::BeginStep(const TreePlace& before) {
+    if (depth_++ > 0) return;  // part of the step already running
+    stepBefore_ = before;
+    stepLine_.reset();
+    journal_.Begin();
+}
+
+void ConfigDocument::RecordPreviewLine(PreviewLineChange line) { stepLine_ = std::move(line); }
+
+void ConfigDocument::EndStep(const TreePlace& after) {
+    if (--depth_ > 0) return;
+    // Also after a failure: what the command changed so far can be taken back.
+    TreeChange change = journal_.End();
+    if (change.Empty() && !stepLine_) return;
+    Step step;
+    step.change = std::move(change);
+    step.before = stepBefore_;
+    step.after = after;
+    step.line = std::move(stepLine_);
+    stepLine_.reset();
+    Push(std::move(step));
+}
+
+void ConfigDocument::Push(Step step) {
+    // What was undone can no longer be redone; a saved state among it is gone.
+    steps_.erase(steps_.begin() + static_cast<std::ptrdiff_t>(index_), steps_.end());
+    if (clean_ && *clean_ > index_) clean_.reset();
+    steps_.push_back(std::move(step));
+    ++index_;
+    Changed();
+}
+
+void ConfigDocument::Undo() {
+    if (!CanUndo()) return;
+    Step& step = steps_[--index_];
+    if (step.other) {
+        view_->BeforeReplace();
+        tree_.SwapRoots(*step.other);
+        view_->AfterReplace(true);
+    } else {
+        step.change.Undo(tree_);
+        if (step.line) view_->RestorePreviewLine(step.line->line, step.line->before);
+    }
+    view_->RestorePlace(step.before);
+    Changed();
+}
+
+void ConfigDocument::Redo() {
+    if (!CanRedo()) return;
+    Step& step = steps_[index_++];
+    if (step.other) {
+        view_->BeforeReplace();
+        tree_.SwapRoots(*step.other);
+        view_->AfterReplace(true);
+    } else {
+        step.change.Redo(tree_);
+        if (step.line) view_->RestorePreviewLine(step.line->line, step.line->after);
+    }
+    view_->RestorePlace(step.after);
+    Changed();
+}
+
+void ConfigDocument::ClearHistory() {
+    steps_.clear();
+    index_ = 0;
+    clean_ = 0;
+    Changed();
+}
+
+std::size_t ConfigDocument::HeldDocumentNodes() const {
+    std::size_t held = 0;
+    for (const Step& step : steps_)
+        if (step.other) held += static_cast<std::size_t>(step.other->NodeCount());
+    return held;
+}
+
+void ConfigDocument::Bound() {
+    // A small document may keep a few more; a large one at most kDocumentsKept copies.
+    const std::size_t document =
+        std::max<std::size_t>(static_cast<std::size_t>(tree_.NodeCount()), 4096);
+    while (HeldDocumentNodes() > kDocumentsKept * document) {
+        // The oldest done step that holds a document goes, with every step before it; steps
+        // still to be redone are kept.
+        const auto oldest = std::find_if(steps_.begin(), steps_.begin() + index_,
+                                         [](const Step& step) { return step.other.has_value(); });
+        if (oldest == steps_.begin() + index_) return;
+        const auto dropped = static_cast<std::size_t>(oldest - steps_.begin()) + 1;
+        steps_.erase(steps_.begin(), oldest + 1);
+        index_ -= dropped;
+        if (clean_ && *clean_ >= dropped)
+            *clean_ -= dropped;
+        else
+            clean_.reset();  // the saved state is gone from the history
+        Changed();
+    }
+}
+
+}  // namespace gw

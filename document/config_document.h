@@ -1,0 +1,147 @@
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "document/config_tree.h"
+#include "document/tree_journal.h"
+
+namespace gw {
+
+// Where the user was when a step began or ended: the tree's selected node and CurrentNode.
+struct TreePlace {
+    Node* selected = nullptr;
+    Node* current = nullptr;
+};
+
+// A line of the preview that a step replaced (the flag toggle's), with what it held before.
+struct PreviewLineChange {
+    std::size_t line = 0;
+    std::string before;
+    std::string after;
+};
+
+// What the document asks of the window that shows it. Every hook does nothing unless
+// overridden, so a document works without any window.
+class DocumentView {
+public:
+    virtual ~DocumentView() = default;
+    // The whole tree is about to be replaced and has been: Open, applied text, and the undo
+    // and redo of applied text. fromHistory: by an undo or redo.
+    virtual void BeforeReplace() {}
+    virtual void AfterReplace(bool /*fromHistory*/) {}
+    // Selects place.selected (or nothing) and makes place.current CurrentNode.
+    virtual void RestorePlace(const TreePlace& /*place*/) {}
+    // Puts bytes back into line `line` of the preview, as an undone or redone step had it.
+    virtual void RestorePreviewLine(std::size_t /*line*/, const std::string& /*bytes*/) {}
+    // What can be undone or redone, or whether the document is at its clean state, changed.
+    virtual void HistoryChanged() {}
+};
+
+// The configuration document: its tree with the banner in front, the history of the steps
+// that changed it (undo replays their journals), the clean state that tells whether it is
+// modified, and the file it belongs to. It holds the steps of the file commands: reading a
+// text into a new tree, as Open and applied preview edits do, and flattening the tree into
+// the text that Preview shows and Save writes. No toolkit: the window shows it through a
+// DocumentView.
+//
+// An editing command runs between BeginStep and EndStep; every change it makes to the tree is
+// one step of the history. Steps nest: a command run by another (batch add's adds) joins the
+// outer one. A step that changes nothing is no step.
+class ConfigDocument {
+public:
+    // Steps that hold a whole old document (applied text) are bounded: once they hold more than
+    // kDocumentsKept times the document (at least 4,096 nodes), the oldest of them goes, with
+    // every step before it.
+    static constexpr std::size_t kDocumentsKept = 4;
+
+    // Starts with the stored default document; the banner comes in front of it with
+    // PutBannerFirst.
+    ConfigDocument();
+    ConfigDocument(const ConfigDocument&) = delete;
+    ConfigDocument& operator=(const ConfigDocument&) = delete;
+
+    // Not owned; null: none.
+    void SetView(DocumentView* view) { view_ = view ? view : &noView_; }
+
+    ConfigTree& Tree() { return tree_; }
+    const ConfigTree& Tree() const { return tree_; }
+    const std::string& BannerLine() const { return banner_; }
+    // Keeps banner as the document's banner line and inserts it as the first root.
+    void PutBannerFirst(std::string_view banner);
+
+    // ---- The file
+    // The file the document was last read from (empty: none yet), as a local path.
+    const std::string& FilePath() const { return filePath_; }
+    // Reads the file as Open does: its text first, so that a file that cannot be read throws
+    // and changes nothing; then the tree is replaced, the history cleared and the document is
+    // clean and belongs to path. Returns the file's normalised text.
+    std::string Open(const std::string& path);
+    // Writes text (Preview's, see Flatten) to path safely; the document is clean afterwards.
+    void Save(const std::string& path, std::string_view text);
+    // The tree as Preview shows it and Save writes it: every node's text in pre-order, each
+    // followed by CR LF.
+    std::string Flatten() const;
+    // Replaces the tree with what text reads into, as one step of the history (the preview's
+    // applied edits). before: where the user was.
+    void ApplyText(std::string_view text, const TreePlace& before);
+
+    // ---- Steps
+    void BeginStep(const TreePlace& before);
+    // The running step replaced a line of the preview.
+    void RecordPreviewLine(PreviewLineChange line);
+    // Ends the step begun last; the outermost one becomes a step of the history when it
+    // changed anything. after: where the user is now.
+    void EndStep(const TreePlace& after);
+    bool InStep() const { return depth_ > 0; }
+
+    // ---- History
+    bool CanUndo() const { return index_ > 0; }
+    bool CanRedo() const { return index_ < steps_.size(); }
+    void Undo();
+    void Redo();
+    // Steps kept, and how many of them are done.
+    int StepCount() const { return static_cast<int>(steps_.size()); }
+    int StepIndex() const { return static_cast<int>(index_); }
+    void ClearHistory();
+    // Whether the document is as it was last opened or saved (undoing back to it counts).
+    bool IsModified() const { return !clean_ || *clean_ != index_; }
+    // The nodes that steps of applied text hold out of the tree.
+    std::size_t HeldDocumentNodes() const;
+
+private:
+    struct Step {
+        TreeChange change;
+        TreePlace before;
+        TreePlace after;
+        std::optional<PreviewLineChange> line;
+        // Applied text: the document not in the tree (the old one while the step is done).
+        std::optional<DetachedRoots> other;
+    };
+    // Replaces the tree with what text reads into; old receives the old document, or it is
+    // destroyed when old is null.
+    void ReadIntoTree(std::string_view text, DetachedRoots* old);
+    void Push(Step step);
+    void Bound();
+    void Changed() { view_->HistoryChanged(); }
+
+    ConfigTree tree_;
+    std::string banner_;
+    TreeJournal journal_{tree_};
+    DocumentView noView_;
+    DocumentView* view_ = &noView_;
+
+    std::vector<Step> steps_;
+    std::size_t index_ = 0;               // steps done
+    std::optional<std::size_t> clean_{0};  // the index that is the saved state, if any is kept
+    int depth_ = 0;                       // steps begun and not ended
+    TreePlace stepBefore_;
+    std::optional<PreviewLineChange> stepLine_;
+
+    std::string filePath_;
+};
+
+}  // namespace gw

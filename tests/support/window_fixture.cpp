@@ -1,0 +1,85 @@
+#include "support/window_fixture.h"
+
+#include <QPushButton>
+#include <algorithm>
+
+namespace gw::test {
+
+QString QueuedDialogs::OpenFileName(QWidget*, const QString& startPath) {
+    openStartPaths << startPath;
+    return openAnswers.isEmpty() ? QString() : openAnswers.dequeue();
+}
+
+QString QueuedDialogs::SaveFileName(QWidget*, const QString&) {
+    return saveAnswers.isEmpty() ? QString() : saveAnswers.dequeue();
+}
+
+bool QueuedDialogs::ConfirmOverwrite(QWidget*, const QString& path) {
+    overwriteQuestions << path;
+    return !overwriteAnswers.isEmpty() && overwriteAnswers.dequeue();
+}
+
+bool QueuedDialogs::ConfirmDelete(QWidget*) {
+    ++deleteQuestions;
+    if (window) deleteButtonEnabledWhileAsked = window->DeleteButton->isEnabled();
+    return !deleteAnswers.isEmpty() && deleteAnswers.dequeue();
+}
+
+void QueuedDialogs::ShowError(QWidget*, const QString& message) { errors << message; }
+
+Dialogs::SaveAnswer QueuedDialogs::AskSaveChanges(QWidget*) {
+    ++saveChangesQuestions;
+    return saveChangesAnswers.isEmpty() ? SaveAnswer::Discard : saveChangesAnswers.dequeue();
+}
+
+Window::Window() {
+    form = std::make_unique<TMainForm>(dialogs);
+    dialogs.window = form.get();
+    form->show();
+    QApplication::setActiveWindow(form.get());
+    (void)QTest::qWaitForWindowExposed(form.get());
+}
+
+ConfigTreeModel* Window::Model() const {
+    return static_cast<ConfigTreeModel*>(form->OutputTree->model());
+}
+
+void Window::Click(const Node* node) {
+    QTest::mouseClick(form->OutputTree->viewport(), Qt::LeftButton, {}, PointOn(node));
+}
+
+void Window::DoubleClick(const Node* node) {
+    Click(node);
+    QTest::mouseDClick(form->OutputTree->viewport(), Qt::LeftButton, {}, PointOn(node));
+}
+
+QPoint Window::PointOn(const Node* node) {
+    const QModelIndex index = IndexOf(node);
+    form->OutputTree->scrollTo(index);
+    const QRect rect = form->OutputTree->visualRect(index);
+    return QPoint(rect.left() + std::min(rect.width() / 2, 12), rect.center().y());
+}
+
+Node* Window::FindNode(std::string_view text) const {
+    for (int i = 0; i < form->Tree().NodeCount(); ++i)
+        if (form->Tree().NodeAt(i)->Text() == text) return form->Tree().NodeAt(i);
+    return nullptr;
+}
+
+void Window::Open(const QString& path) {
+    dialogs.openAnswers.enqueue(path);
+    form->MenuOpen->trigger();
+}
+
+QByteArray ReadFile(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return {};
+    return file.readAll();
+}
+
+void WriteFile(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate)) file.write(bytes);
+}
+
+}  // namespace gw::test

@@ -1,0 +1,73 @@
+#pragma once
+
+#include <QApplication>
+#include <QByteArray>
+#include <QFile>
+#include <QModelIndex>
+#include <QPoint>
+#include <QQueue>
+#include <QStringList>
+#include <QTest>
+#include <QTreeView>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "document/config_tree.h"
+#include "ui/config_tree_model.h"
+#include "ui/dialogs.h"
+#include "ui/main_window.h"
+#include "ui/output_tree_view.h"
+
+namespace gw::test {
+
+// Answers every dialog from a queue and records what was asked, so no test ever blocks. An
+// empty queue answers "cancel" / "No".
+class QueuedDialogs : public Dialogs {
+public:
+    QQueue<QString> openAnswers;
+    QQueue<QString> saveAnswers;
+    QQueue<bool> overwriteAnswers;
+    QQueue<bool> deleteAnswers;
+    QStringList errors;
+    QStringList overwriteQuestions;
+    QStringList openStartPaths;
+    int deleteQuestions = 0;
+    bool deleteButtonEnabledWhileAsked = true;
+    TMainForm* window = nullptr;
+    // An empty queue answers 不保存, so a test that does not expect the question goes on.
+    QQueue<SaveAnswer> saveChangesAnswers;
+    int saveChangesQuestions = 0;
+
+    QString OpenFileName(QWidget*, const QString& startPath) override;
+    QString SaveFileName(QWidget*, const QString&) override;
+    bool ConfirmOverwrite(QWidget*, const QString& path) override;
+    bool ConfirmDelete(QWidget*) override;
+    void ShowError(QWidget*, const QString& message) override;
+    SaveAnswer AskSaveChanges(QWidget*) override;
+};
+
+// A real window on the offscreen platform with queued dialogs.
+struct Window {
+    QueuedDialogs dialogs;
+    std::unique_ptr<TMainForm> form;
+
+    Window();
+
+    ConfigTreeModel* Model() const;
+    QModelIndex IndexOf(const Node* node) const { return Model()->IndexOf(node); }
+
+    // Clicks a node as the user would: makes it visible, then presses and releases on it.
+    void Click(const Node* node);
+    void DoubleClick(const Node* node);
+    // A point on the node's text, near its start (a long line reaches far past the view).
+    QPoint PointOn(const Node* node);
+    Node* NodeAt(int i) const { return form->Tree().NodeAt(i); }
+    Node* FindNode(std::string_view text) const;
+    void Open(const QString& path);
+};
+
+QByteArray ReadFile(const QString& path);
+void WriteFile(const QString& path, const QByteArray& bytes);
+
+}  // namespace gw::test

@@ -1,0 +1,65 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <functional>
+#include <memory>
+
+class QMainWindow;
+class QWidget;
+
+namespace gw {
+
+class ConfigTree;
+class Node;
+class SearchText;
+class TreeTextIndex;
+struct MainFormControls;
+enum class SearchDirection;
+
+// Find in the main window: shows and hides the find bar, decides where to search (the tree
+// while its page is shown, the preview while its page is shown, the catalogue when it had the
+// focus last), where a search starts (behind the current row or selection), shows the match
+// and says in the status bar when nothing was found or the search wrapped around. Matching
+// itself is editing/text_search's.
+class FindController : public QObject {
+public:
+    // selectNode shows a node found in the tree and makes it the row acted on; showPicture
+    // refreshes the catalogue's picture after a catalogue line was found.
+    FindController(QMainWindow& window, MainFormControls& controls, ConfigTree& tree,
+                   std::function<void(Node*)> selectNode, std::function<void()> showPicture);
+    ~FindController() override;
+
+    // Ctrl+F: shows the bar (the window grows at its bottom edge by the room the bar needs),
+    // with the text searched last, and gives it the focus.
+    void Open();
+    // F3 and Shift+F3: the next or previous match of the bar's text; with no text yet, they
+    // open the bar.
+    void FindNext();
+    void FindPrevious();
+    // Escape in the bar: hides it, the window shrinks back and the focus returns.
+    void Close();
+
+private:
+    enum class Target { Tree, Preview, Catalogue };
+    Target CurrentTarget() const;
+    void Find(SearchDirection direction);
+    // Each shows the match it finds and tells whether the search wrapped; false: none found.
+    bool FindInTree(const SearchText& text, SearchDirection direction, bool& wrapped);
+    bool FindInPreview(const SearchText& text, SearchDirection direction, bool& wrapped);
+    bool FindInCatalogue(const SearchText& text, SearchDirection direction, bool& wrapped);
+
+    QMainWindow& window_;
+    MainFormControls& c_;
+    std::unique_ptr<TreeTextIndex> index_;  // the tree's texts, kept until a change
+    std::function<void(Node*)> selectNode_;
+    std::function<void()> showPicture_;
+
+    QString lastSearched_;               // the text of the last search, as typed
+    QPointer<QWidget> focusBeforeFind_;  // where the focus goes back when the bar closes
+    QPointer<QWidget> lastFocus_;        // the last widget outside the find bar with the focus
+    int barGrowth_ = 0;                  // how much the window grew to show the bar
+};
+
+}  // namespace gw

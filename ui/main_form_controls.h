@@ -1,0 +1,74 @@
+#pragma once
+
+class QAction;
+class QComboBox;
+class QFrame;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPlainTextEdit;
+class QPushButton;
+class QStatusBar;
+class QTabWidget;
+class QWidget;
+
+namespace gw {
+
+class CheckListBox;
+class FindBar;
+class OutputTreeView;
+class PreviewArea;
+
+// Every control of the main window under its name, and nothing else: BuildControls and
+// BuildMenu (main_form_layout.h) make them, the window (main_window.h) gives them their
+// behaviour. The window owns them through Qt's parent chain.
+struct MainFormControls {
+    QTabWidget* PageControl1 = nullptr;
+    QTabWidget* PageControl2 = nullptr;
+    QWidget* TabSheet1 = nullptr;
+    QWidget* TabSheet2 = nullptr;
+    QWidget* TabSheet3 = nullptr;
+    QWidget* TabSheet4 = nullptr;
+    OutputTreeView* OutputTree = nullptr;
+    PreviewArea* OutputMemo = nullptr;
+    QGroupBox* GroupBox3 = nullptr;
+    QGroupBox* GroupBox2 = nullptr;
+    QGroupBox* GroupBox4 = nullptr;
+    QLineEdit* GroupNameEdit = nullptr;
+    QPushButton* AddGroupButton = nullptr;
+    QPushButton* SubGroupButton = nullptr;
+    QPushButton* ChangeGroupButton = nullptr;
+    QLabel* ItemNameLabel = nullptr;
+    QLineEdit* ItemNameEdit = nullptr;
+    QPushButton* AddButton = nullptr;
+    QPushButton* ModifyButton = nullptr;
+    QPushButton* DeleteButton = nullptr;
+    CheckListBox* CheckListBox1 = nullptr;
+    QLineEdit* CodeEdit = nullptr;
+    QPlainTextEdit* DesMemo = nullptr;
+    QComboBox* LevelName = nullptr;
+    CheckListBox* ItemsBox = nullptr;
+    QLabel* StaticText1 = nullptr;
+    QFrame* Bevel1 = nullptr;
+    QLabel* Image1 = nullptr;
+    QPushButton* BatchAdd = nullptr;
+    QPlainTextEdit* MessageMemo = nullptr;
+    QStatusBar* StatusBar1 = nullptr;
+    FindBar* FindBar1 = nullptr;
+
+    QMenu* MenuFile = nullptr;
+    QAction* MenuOpen = nullptr;
+    QAction* MenuSave = nullptr;
+    QAction* MenuPreeview = nullptr;
+    QAction* MenuSaveas = nullptr;
+    QAction* MenuClose = nullptr;
+    QMenu* MenuEdit = nullptr;
+    QAction* MenuUndo = nullptr;
+    QAction* MenuRedo = nullptr;
+    QAction* MenuFind = nullptr;
+    QAction* MenuFindNext = nullptr;
+    QAction* MenuFindPrevious = nullptr;
+};
+
+}  // namespace gw

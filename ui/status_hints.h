@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+class QStatusBar;
+class QWidget;
+
+namespace gw {
+
+// A control's hint: the text the status bar shows while the pointer is over it. Qt's own
+// status tips do not fit (a disabled control still sends its tip, and no enclosing control's
+// tip is used), so the hint is a property of the control that StatusHints reads.
+void SetHint(QWidget* control, const QString& hint);
+
+// The hint for the widget under the pointer in window (nullptr: outside): a disabled control
+// counts as its enclosing box; a control without a hint shows the one of its nearest enclosing
+// control that has one; empty when none has one.
+QString HintFor(const QWidget* window, QWidget* underPointer);
+
+// Keeps the status bar showing the hint under the pointer, refreshed whenever the program is
+// idle (Qt has no idle signal, and a 0 ms timer would spin: the event dispatcher's
+// aboutToBlock is the hook).
+class StatusHints : public QObject {
+public:
+    StatusHints(QWidget& window, QStatusBar& bar);
+
+private:
+    void Update();
+
+    QWidget& window_;
+    QStatusBar& bar_;
+    QString shown_;
+};
+
+}  // namespace gw

@@ -1,10 +1,6 @@
 #pragma once
 
-#include <optional>
-#include <string_view>
-
-// The rules of the two direct manipulations of the tree view: moving a node by drag and drop,
-// and flipping a 0/1 flag line by double-click.
+// The rules of moving a node by drag and drop in the tree view.
 namespace gw {
 
 class ConfigTree;
@@ -22,10 +18,5 @@ bool DropAllowed(const ConfigTree& tree, const Node* dragged, const Node* target
 // Makes dragged the last child of target when DropAllowed says so (also when target already
 // holds it: it then moves behind its siblings). Returns whether it moved.
 bool ApplyDrop(ConfigTree& tree, Node* dragged, Node* target);
-
-// The flag line that a double-click turns text into, or none. The text matches a row only as a
-// whole, after ASCII letters are lower-cased: no trimming, so blanks around "=" or behind the
-// value match nothing. The result is spelled as the item panel writes these lines.
-std::optional<std::string_view> ToggledFlagText(std::string_view text);
 
 }  // namespace gw

@@ -9,7 +9,7 @@
 #include "document/config_tree.h"
 #include "document/gbk_text.h"
 #include "document/line_forms.h"
-#include "editing/drop_rules.h"
+#include "editing/flag_lines.h"
 
 namespace gw {
 namespace {
@@ -183,7 +183,7 @@ void ItemEditor::AddItem() {
 
     const std::string name = panel_.Text(ItemNameEdit);
     const std::string entryLine = EntryLineText(name);
-    if (existingLines_->Contains(entryLine)) {
+    if (index_.Contains(entryLine)) {
         log_.AppendLine(name + std::string(kExistsMessage));
         return;
     }

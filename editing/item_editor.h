@@ -73,10 +73,6 @@ public:
     // The scratch list Memo2; its content means nothing outside the command that filled it.
     const std::vector<std::string>& Memo2() const { return memo2_; }
 
-    // Replaces the add command's duplicate test, which must answer as TreeLineScan does; null
-    // restores the index that the editor keeps in step with the tree. Not owned.
-    void UseExistingLines(ExistingLines* lines) { existingLines_ = lines ? lines : &index_; }
-
 private:
     void LoadEntry(const Node* entry);
     void LoadProperties();
@@ -91,8 +87,7 @@ private:
 
     Node* currentNode_ = nullptr;
     std::vector<std::string> memo2_;
-    TreeLineIndex index_{tree_, memo2_};
-    ExistingLines* existingLines_ = &index_;
+    TreeLineIndex index_{tree_, memo2_};  // the add command's duplicate test
 };
 
 }  // namespace gw

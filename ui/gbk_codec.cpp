@@ -6,10 +6,12 @@
 #include <array>
 #include <cstdint>
 
+#include "document/gbk_text.h"
+
 namespace gw {
 namespace {
 
-constexpr bool IsLeadByte(unsigned char b) { return b >= 0x81 && b <= 0xFE; }
+using gbk::IsLeadByte;
 constexpr int kLeadCount = 0xFE - 0x81 + 1;
 
 // Decode tables hold the UTF-16 unit of a character, or kNoRoundTrip. U+FFFF is a noncharacter

@@ -250,9 +250,9 @@ QString TMainForm::CurrentFileName() const {
 
 Node* TMainForm::CurrentNode() const { return editor_->CurrentNode(); }
 
-std::string TMainForm::PreviewText() const { return OutputMemo->Text(); }
+std::string TMainForm::PreviewBytes() const { return OutputMemo->Text(); }
 
-void TMainForm::SetPreviewText(std::string bytes) { OutputMemo->SetText(std::move(bytes)); }
+void TMainForm::SetPreviewBytes(std::string bytes) { OutputMemo->SetText(std::move(bytes)); }
 
 QString TMainForm::HintFor(QWidget* under) const { return gw::HintFor(this, under); }
 
@@ -274,7 +274,7 @@ void TMainForm::OpenPath(const QString& path) {
     std::string text = document_.Open(LocalPath(path));
     MenuSave->setEnabled(true);
     setWindowTitle(windowTitle() + QStringLiteral("  ") + CaptionText(path));
-    SetPreviewText(std::move(text));
+    SetPreviewBytes(std::move(text));
 }
 
 void TMainForm::OpenExternalFile(const QString& path) {
@@ -292,7 +292,7 @@ void TMainForm::PreeviewExecute() {
         QWidget* widget;
         ~ShowAgain() { widget->show(); }
     } showAgain{OutputMemo};  // also when the text is refused
-    SetPreviewText(document_.Flatten());
+    SetPreviewBytes(document_.Flatten());
     MessageMemo->setPlainText(
         QStringLiteral("如果你不确定你所作的修改是正确的，请不要更改，保持其默认值。"));
     PageControl1->setCurrentIndex(1);
@@ -301,7 +301,7 @@ void TMainForm::PreeviewExecute() {
 void TMainForm::SaveFileActionExecute() {
     if (document_.FilePath().empty()) return;
     ExecuteAction(QStringLiteral("Preeview"));
-    document_.Save(document_.FilePath(), PreviewText());
+    document_.Save(document_.FilePath(), PreviewBytes());
 }
 
 void TMainForm::SaveAsActionExecute() { SaveAs(); }
@@ -313,7 +313,7 @@ bool TMainForm::SaveAs() {
     if (path.isEmpty()) return false;
     lastSavePath_ = path;
     if (QFileInfo::exists(path) && !dialogs_.ConfirmOverwrite(this, path)) return false;
-    document_.Save(LocalPath(path), PreviewText());
+    document_.Save(LocalPath(path), PreviewBytes());
     return true;
 }
 
@@ -398,7 +398,7 @@ void TMainForm::BeforeReplace() {
 void TMainForm::AfterReplace(bool fromHistory) {
     model_->EndBulkChange();
     // Undone or redone, the preview shows the document it now holds.
-    if (fromHistory) SetPreviewText(document_.Flatten());
+    if (fromHistory) SetPreviewBytes(document_.Flatten());
 }
 
 // While the preview is shown, its own typing is undone first, as in any text field.
@@ -425,8 +425,8 @@ void TMainForm::UpdateUndoActions() {
 void TMainForm::ApplyPreviewEdits() {
     if (!OutputMemo->Changed()) return;
     // Read exactly as Open reads a file's text; the preview keeps it as the text it shows.
-    std::string text = NormaliseLineBreaks(PreviewText());
-    SetPreviewText(text);
+    std::string text = NormaliseLineBreaks(PreviewBytes());
+    SetPreviewBytes(text);
     document_.ApplyText(text, CurrentPlace());
 }
 

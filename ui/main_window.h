@@ -57,8 +57,8 @@ public:
     bool ConfirmDiscardChanges();
 
     // The bytes of the preview area, as the user may have changed them.
-    std::string PreviewText() const;
-    void SetPreviewText(std::string bytes);
+    std::string PreviewBytes() const;
+    void SetPreviewBytes(std::string bytes);
 
     // The hint the status bar shows for the widget under the pointer (nullptr: outside).
     QString HintFor(QWidget* underPointer) const;

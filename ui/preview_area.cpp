@@ -361,19 +361,10 @@ void PreviewArea::DeleteForward() {
     DeleteSelection();
 }
 
-void PreviewArea::MoveCursor(Move move, bool select) {
+PreviewArea::Position PreviewArea::SidewaysTarget(Move move, bool select) const {
     Position p = cursor_;
     const QString text = LineText(p.line);
     const std::size_t lastLine = DisplayLineCount() - 1;
-    qreal x = -1;
-    const auto verticalTarget = [&](long long delta) {
-        x = desiredX_ >= 0 ? desiredX_ : CursorX(p);
-        const long long target = std::clamp<long long>(static_cast<long long>(p.line) + delta, 0,
-                                                       static_cast<long long>(lastLine));
-        p.line = static_cast<std::size_t>(target);
-        p.column = ColumnAtX(p.line, x);
-    };
-
     switch (move) {
         case Move::Left:
             if (!select && HasSelection())
@@ -403,6 +394,27 @@ void PreviewArea::MoveCursor(Move move, bool select) {
             else if (p.line < lastLine)
                 p = {p.line + 1, 0};
             break;
+        case Move::LineStart: p.column = 0; break;
+        case Move::LineEnd: p.column = text.size(); break;
+        case Move::TextStart: p = {}; break;
+        case Move::TextEnd: p = {lastLine, LineLength(lastLine)}; break;
+        default: break;
+    }
+    return p;
+}
+
+void PreviewArea::MoveCursor(Move move, bool select) {
+    Position p = cursor_;
+    const std::size_t lastLine = DisplayLineCount() - 1;
+    qreal x = -1;  // a move up or down keeps the column where the moves began
+    const auto verticalTarget = [&](long long delta) {
+        x = desiredX_ >= 0 ? desiredX_ : CursorX(p);
+        const long long target = std::clamp<long long>(static_cast<long long>(p.line) + delta, 0,
+                                                       static_cast<long long>(lastLine));
+        p.line = static_cast<std::size_t>(target);
+        p.column = ColumnAtX(p.line, x);
+    };
+    switch (move) {
         case Move::Up:
             if (p.line > 0) verticalTarget(-1);
             break;
@@ -418,10 +430,7 @@ void PreviewArea::MoveCursor(Move move, bool select) {
             verticalTarget(delta);
             break;
         }
-        case Move::LineStart: p.column = 0; break;
-        case Move::LineEnd: p.column = text.size(); break;
-        case Move::TextStart: p = {}; break;
-        case Move::TextEnd: p = {lastLine, LineLength(lastLine)}; break;
+        default: p = SidewaysTarget(move, select); break;
     }
     SetCursor(p, select);
     desiredX_ = x;
@@ -611,14 +620,12 @@ void PreviewArea::paintEvent(QPaintEvent* event) {
     // The selection keeps the active colours when the area has no focus or the window is in
     // the background, so the user still sees what is selected.
     const QPalette::ColorGroup selectionGroup = isEnabled() ? QPalette::Active : QPalette::Disabled;
-    const QBrush highlight = palette().brush(selectionGroup, QPalette::Highlight);
-    QTextLayout::FormatRange selection;
-    selection.format.setBackground(highlight);
-    selection.format.setForeground(palette().brush(selectionGroup, QPalette::HighlightedText));
-    const bool selecting = HasSelection();
-    const Position selStart = SelectionStart();
-    const Position selEnd = SelectionEnd();
-    const bool caret = hasFocus() && caretShown_;
+    LineStyle style;
+    style.highlight = palette().brush(selectionGroup, QPalette::Highlight);
+    style.selection.format.setBackground(style.highlight);
+    style.selection.format.setForeground(
+        palette().brush(selectionGroup, QPalette::HighlightedText));
+    style.caret = hasFocus() && caretShown_;
 
     const auto top = static_cast<std::size_t>(verticalScrollBar()->value());
     const qreal left = kMargin - horizontalScrollBar()->value();
@@ -629,61 +636,72 @@ void PreviewArea::paintEvent(QPaintEvent* event) {
         const std::size_t line = top + static_cast<std::size_t>(row);
         if (y > area.bottom() || line >= DisplayLineCount()) break;
         if (y + rowHeight_ <= area.top()) continue;
-
-        QString text = LineText(line);
-        QList<QTextLayout::FormatRange> selections;
-        const bool lineSelected = selecting && line >= selStart.line && line <= selEnd.line;
-        if (lineSelected) {
-            const qsizetype from = line == selStart.line ? selStart.column : 0;
-            const qsizetype to = line == selEnd.line ? selEnd.column : text.size();
-            selection.start = static_cast<int>(from);
-            selection.length = static_cast<int>(to - from);
-            if (to > from) selections.append(selection);
-        }
-        QList<QTextLayout::FormatRange> formats;
-        qsizetype caretColumn = -1;
-        if (line == cursor_.line) {
-            caretColumn = cursor_.column;
-            if (!preedit_.isEmpty()) {
-                // The text being composed shows underlined at the cursor.
-                text.insert(caretColumn, preedit_);
-                for (QTextLayout::FormatRange& range : selections) {
-                    if (range.start >= caretColumn)
-                        range.start += static_cast<int>(preedit_.size());
-                    else if (range.start + range.length > caretColumn)
-                        range.length += static_cast<int>(preedit_.size());
-                }
-                QTextLayout::FormatRange composing;
-                composing.start = static_cast<int>(caretColumn);
-                composing.length = static_cast<int>(preedit_.size());
-                composing.format.setFontUnderline(true);
-                formats.append(composing);
-                caretColumn += preeditCursor_;
-            }
-        }
-
-        const auto layout = Layout(text, formats);
-        const QPointF origin(left, y);
-        layout->draw(&painter, origin, selections);
-        const QList<EscapeGlyphs::Cell> escapes = EscapeGlyphs::Cells(layout->lineAt(0), text);
-        if (!escapes.isEmpty()) {
-            const qsizetype from = selections.isEmpty() ? 0 : selections.front().start;
-            const qsizetype to = selections.isEmpty() ? 0 : from + selections.front().length;
-            escapes_.DrawAll(painter, escapes, origin, palette().color(QPalette::Text),
-                             selection.format.foreground().color(), from, to);
-        }
-        const qreal width = layout->lineAt(0).naturalTextWidth();
-        if (lineSelected && line < selEnd.line)  // the line break is selected as well
-            painter.fillRect(QRectF(left + width, y, charWidth_, rowHeight_), highlight);
-        if (caret && caretColumn >= 0)
-            layout->drawCursor(&painter, origin, static_cast<int>(caretColumn), CaretWidth());
-        widest = std::max(widest, qCeil(width));
+        widest = std::max(widest, qCeil(PaintLine(painter, line, QPointF(left, y), style)));
     }
     if (widest > widestPixels_) {
         // A line wider than estimated widens the scroll range, once this paint is done.
         widestPixels_ = widest;
         QMetaObject::invokeMethod(this, &PreviewArea::UpdateScrollBars, Qt::QueuedConnection);
     }
+}
+
+qreal PreviewArea::PaintLine(QPainter& painter, std::size_t line, QPointF origin,
+                             const LineStyle& style) {
+    QString text = LineText(line);
+    QList<QTextLayout::FormatRange> selections;
+    const Position selStart = SelectionStart();
+    const Position selEnd = SelectionEnd();
+    const bool lineSelected = HasSelection() && line >= selStart.line && line <= selEnd.line;
+    if (lineSelected) {
+        QTextLayout::FormatRange selection = style.selection;
+        const qsizetype from = line == selStart.line ? selStart.column : 0;
+        const qsizetype to = line == selEnd.line ? selEnd.column : text.size();
+        selection.start = static_cast<int>(from);
+        selection.length = static_cast<int>(to - from);
+        if (to > from) selections.append(selection);
+    }
+    QList<QTextLayout::FormatRange> formats;
+    qsizetype caretColumn = -1;
+    if (line == cursor_.line) {
+        caretColumn = cursor_.column;
+        if (!preedit_.isEmpty()) caretColumn = InsertPreedit(text, caretColumn, selections, formats);
+    }
+
+    const auto layout = Layout(text, formats);
+    layout->draw(&painter, origin, selections);
+    const QList<EscapeGlyphs::Cell> escapes = EscapeGlyphs::Cells(layout->lineAt(0), text);
+    if (!escapes.isEmpty()) {
+        const qsizetype from = selections.isEmpty() ? 0 : selections.front().start;
+        const qsizetype to = selections.isEmpty() ? 0 : from + selections.front().length;
+        escapes_.DrawAll(painter, escapes, origin, palette().color(QPalette::Text),
+                         style.selection.format.foreground().color(), from, to);
+    }
+    const qreal width = layout->lineAt(0).naturalTextWidth();
+    if (lineSelected && line < selEnd.line)  // the line break is selected as well
+        painter.fillRect(QRectF(origin.x() + width, origin.y(), charWidth_, rowHeight_),
+                         style.highlight);
+    if (style.caret && caretColumn >= 0)
+        layout->drawCursor(&painter, origin, static_cast<int>(caretColumn), CaretWidth());
+    return width;
+}
+
+qsizetype PreviewArea::InsertPreedit(QString& text, qsizetype caretColumn,
+                                     QList<QTextLayout::FormatRange>& selections,
+                                     QList<QTextLayout::FormatRange>& formats) const {
+    // The text being composed shows underlined at the cursor.
+    text.insert(caretColumn, preedit_);
+    for (QTextLayout::FormatRange& range : selections) {
+        if (range.start >= caretColumn)
+            range.start += static_cast<int>(preedit_.size());
+        else if (range.start + range.length > caretColumn)
+            range.length += static_cast<int>(preedit_.size());
+    }
+    QTextLayout::FormatRange composing;
+    composing.start = static_cast<int>(caretColumn);
+    composing.length = static_cast<int>(preedit_.size());
+    composing.format.setFontUnderline(true);
+    formats.append(composing);
+    return caretColumn + preeditCursor_;
 }
 
 void PreviewArea::resizeEvent(QResizeEvent* event) {

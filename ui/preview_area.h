@@ -2,6 +2,7 @@
 
 #include <QAbstractScrollArea>
 #include <QBasicTimer>
+#include <QBrush>
 #include <QList>
 #include <QString>
 #include <QTextLayout>
@@ -158,6 +159,8 @@ private:
     void DeleteBackward();
     void DeleteForward();
     void MoveCursor(Move move, bool select);
+    // Where a move along the text (not up or down) takes the cursor.
+    Position SidewaysTarget(Move move, bool select) const;
     void SetCursor(Position p, bool select);
     void SelectAll();
     void SelectWordAt(Position p);
@@ -170,6 +173,19 @@ private:
     void ReportHistory();
 
     // ---- View
+    // What every line of one paint shares.
+    struct LineStyle {
+        QTextLayout::FormatRange selection;
+        QBrush highlight;
+        bool caret = false;
+    };
+    // Paints one display line at origin and returns the width of its text.
+    qreal PaintLine(QPainter& painter, std::size_t line, QPointF origin, const LineStyle& style);
+    // Puts the input method's text into the line's text at the caret, underlined, moving the
+    // selections behind it; returns where the caret now is.
+    qsizetype InsertPreedit(QString& text, qsizetype caretColumn,
+                            QList<QTextLayout::FormatRange>& selections,
+                            QList<QTextLayout::FormatRange>& formats) const;
     int VisibleRows() const;
     int CaretWidth() const;
     int ContentWidth() const;

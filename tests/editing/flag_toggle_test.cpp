@@ -7,7 +7,7 @@
 
 #include "document/config_text.h"
 #include "document/line_forms.h"
-#include "editing/drop_rules.h"
+#include "editing/flag_lines.h"
 #include "support/fake_ports.h"
 #include "support/tree_outline.h"
 

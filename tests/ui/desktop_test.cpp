@@ -47,7 +47,7 @@ void VerifyOpened(const Window& w, const QString& path) {
     QCOMPARE(w.form->windowTitle(), kStartCaption + "  " + path);
     QVERIFY(w.form->MenuSave->isEnabled());
     QCOMPARE(w.form->Tree().NodeCount(), 3);  // the banner and the file's two lines
-    QCOMPARE(w.form->PreviewText(), kFile.toStdString());
+    QCOMPARE(w.form->PreviewBytes(), kFile.toStdString());
     QCOMPARE(w.form->PageControl1->currentIndex(), 0);
 }
 

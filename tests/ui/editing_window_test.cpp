@@ -511,12 +511,12 @@ private slots:
         tree.ExpandSubtree(entry);
         w.form->OutputTree->expand(w.IndexOf(w.NodeAt(8)));
         w.form->MenuPreeview->trigger();
-        const std::size_t lineCount = SplitPreviewLines(w.form->PreviewText()).size();
+        const std::size_t lineCount = SplitPreviewLines(w.form->PreviewBytes()).size();
         w.form->PageControl1->setCurrentIndex(0);
         w.DoubleClick(flag);
         QCOMPARE(flag->Text(), std::string("Pickup=0"));
         QCOMPARE(w.form->CurrentNode(), flag);
-        const std::string preview = w.form->PreviewText();
+        const std::string preview = w.form->PreviewBytes();
         const auto lines = SplitPreviewLines(preview);
         QCOMPARE(lines.size(), lineCount);
         QCOMPARE(std::string(lines[tree.AbsoluteIndex(flag)]), std::string("Pickup=0"));

@@ -229,7 +229,7 @@ private slots:
                     word;
             text += "\r\n";
         }
-        form->SetPreviewText(text);
+        form->SetPreviewBytes(text);
         form->PageControl1->setCurrentIndex(1);
         form->OutputMemo->setFocus();
         QTest::keyClick(form->OutputMemo, Qt::Key_F, Qt::ControlModifier);
@@ -256,7 +256,7 @@ private slots:
         QCOMPARE(selection(), (std::vector<std::size_t>{250, 16, 250, 20}));
         QCOMPARE(form->StatusBar1->currentMessage(),
                  QStringLiteral("已到达开头，从末尾继续查找。"));
-        QCOMPARE(form->PreviewText(), text);  // finding changes no byte
+        QCOMPARE(form->PreviewBytes(), text);  // finding changes no byte
     }
 
     void findsInTheCatalogueWhenItHadTheFocus() {

@@ -229,14 +229,14 @@ private slots:
         Node* entry = tree.AppendChild(tree.ChildAt(w.NodeAt(8), 0), "[Gold]");
         Node* flag = tree.AppendChild(entry, "Pickup=1");
         form.MenuPreeview->trigger();
-        const std::string before = form.PreviewText();
+        const std::string before = form.PreviewBytes();
         form.PageControl1->setCurrentIndex(0);
         form.SelectTreeNode(flag);
         form.Action("TreeViewDblClickAction")->trigger();
-        QVERIFY(form.PreviewText() != before);
+        QVERIFY(form.PreviewBytes() != before);
         form.MenuUndo->trigger();
         QCOMPARE(flag->Text(), std::string("Pickup=1"));
-        QCOMPARE(form.PreviewText(), before);
+        QCOMPARE(form.PreviewBytes(), before);
     }
 
     // The question before unsaved work goes: each answer for each way of leaving the work.

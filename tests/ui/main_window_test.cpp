@@ -114,7 +114,7 @@ private slots:
         QVERIFY(!w.form->MenuSave->isEnabled());
         QCOMPARE(w.form->PageControl1->currentIndex(), 0);
         QCOMPARE(w.form->PageControl2->currentIndex(), 1);
-        QCOMPARE(w.form->PreviewText(), EncodeGbk(u"预览结果"));
+        QCOMPARE(w.form->PreviewBytes(), EncodeGbk(u"预览结果"));
         // "Type" and every heading can become current but never be ticked by the user.
         QVERIFY(!w.form->CheckListBox1->IsEntryEnabled(2));
         QCOMPARE(w.form->ItemsBox->LineCount(), 310);
@@ -191,7 +191,7 @@ private slots:
         QVERIFY(!QFile::exists(path + ".never"));
         QTest::keyClick(w.form.get(), Qt::Key_W, Qt::ControlModifier);
         QCOMPARE(w.form->PageControl1->currentIndex(), 1);
-        QCOMPARE(SplitPreviewLines(w.form->PreviewText()).size(), 65u);
+        QCOMPARE(SplitPreviewLines(w.form->PreviewBytes()).size(), 65u);
         QCOMPARE(w.form->MessageMemo->toPlainText(),
                  QStringLiteral("如果你不确定你所作的修改是正确的，请不要更改，保持其默认值。"));
         w.dialogs.openAnswers.enqueue(path);
@@ -264,11 +264,11 @@ private slots:
             w.form->PageControl2->setCurrentIndex(0);
         widget->setFocus();
         QCOMPARE(QApplication::focusWidget(), widget);
-        const std::string preview = w.form->PreviewText();
+        const std::string preview = w.form->PreviewBytes();
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_F, Qt::AltModifier);
         QTRY_COMPARE(QApplication::activePopupWidget(), static_cast<QWidget*>(w.form->MenuFile));
         w.form->MenuFile->close();
-        QCOMPARE(w.form->PreviewText(), preview);  // nothing typed
+        QCOMPARE(w.form->PreviewBytes(), preview);  // nothing typed
     }
 
     // With nothing unsaved, Alt+X ends the program at once and asks nothing.
@@ -286,9 +286,9 @@ private slots:
         WriteFile(path, "[config]\nPickupRadius=12\n");
         w.Open(path);
         // Before a Preview the preview holds the file's own lines, breaks made CR LF.
-        QCOMPARE(w.form->PreviewText(), std::string("[config]\r\nPickupRadius=12\r\n"));
+        QCOMPARE(w.form->PreviewBytes(), std::string("[config]\r\nPickupRadius=12\r\n"));
         w.form->MenuPreeview->trigger();
-        const std::string preview = w.form->PreviewText();
+        const std::string preview = w.form->PreviewBytes();
         const auto lines = SplitPreviewLines(preview);
         QCOMPARE(lines.size(), 3u);
         QCOMPARE(std::string(lines[0]), std::string(kBannerLine));
@@ -384,7 +384,7 @@ private slots:
         // The tree, the preview and the message area stay as the Preview left them.
         QCOMPARE(w.form->PageControl1->currentIndex(), 1);
         QCOMPARE(w.form->Tree().NodeCount(), 11);
-        QCOMPARE(w.form->PreviewText(), PreviewTextOf(w.form->Tree()));
+        QCOMPARE(w.form->PreviewBytes(), PreviewTextOf(w.form->Tree()));
         QCOMPARE(w.form->MessageMemo->toPlainText(),
                  QStringLiteral("如果你不确定你所作的修改是正确的，请不要更改，保持其默认值。"));
     }
@@ -474,7 +474,7 @@ private slots:
         const std::string text = NormaliseLineBreaks(bytes.toStdString());
         ParseConfigText(ReadConfigLines(text), expected, kBannerLine);
         QCOMPARE(w.form->Tree().NodeCount(), expected.NodeCount());
-        QCOMPARE(w.form->PreviewText(), text);
+        QCOMPARE(w.form->PreviewBytes(), text);
         w.form->MenuPreeview->trigger();
         w.form->MenuSave->trigger();
         QVERIFY(w.dialogs.errors.isEmpty());

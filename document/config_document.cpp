@@ -84,32 +84,28 @@ void ConfigDocument::Push(Step step) {
 }
 
 void ConfigDocument::Undo() {
-    if (!CanUndo()) return;
-    Step& step = steps_[--index_];
-    if (step.other) {
-        view_->BeforeReplace();
-        tree_.SwapRoots(*step.other);
-        view_->AfterReplace(true);
-    } else {
-        step.change.Undo(tree_);
-        if (step.line) view_->RestorePreviewLine(step.line->line, step.line->before);
-    }
-    view_->RestorePlace(step.before);
-    Changed();
+    if (CanUndo()) Replay(steps_[--index_], true);
 }
 
 void ConfigDocument::Redo() {
-    if (!CanRedo()) return;
-    Step& step = steps_[index_++];
+    if (CanRedo()) Replay(steps_[index_++], false);
+}
+
+void ConfigDocument::Replay(Step& step, bool undo) {
     if (step.other) {
+        // Applied text: the two documents change places.
         view_->BeforeReplace();
         tree_.SwapRoots(*step.other);
         view_->AfterReplace(true);
     } else {
-        step.change.Redo(tree_);
-        if (step.line) view_->RestorePreviewLine(step.line->line, step.line->after);
+        if (undo)
+            step.change.Undo(tree_);
+        else
+            step.change.Redo(tree_);
+        if (step.line)
+            view_->RestorePreviewLine(step.line->line, undo ? step.line->before : step.line->after);
     }
-    view_->RestorePlace(step.after);
+    view_->RestorePlace(undo ? step.before : step.after);
     Changed();
 }
 

@@ -125,6 +125,7 @@ private:
     // destroyed when old is null.
     void ReadIntoTree(std::string_view text, DetachedRoots* old);
     void Push(Step step);
+    void Replay(Step& step, bool undo);
     void Bound();
     void Changed() { view_->HistoryChanged(); }
 

@@ -172,7 +172,8 @@ std::function<void()> TMainForm::GuardedSlot(void (TMainForm::*handler)()) {
 
 void TMainForm::WireEvents() {
     const auto guard = [this](void (TMainForm::*handler)()) { return GuardedSlot(handler); };
-    const std::pair<QAction*, void (TMainForm::*)()> menu[] = {
+    // The menu's commands and the panel's buttons, each with its handler.
+    const std::pair<QObject*, void (TMainForm::*)()> commands[] = {
         {MenuOpen, &TMainForm::OpenActionExecute},
         {MenuSave, &TMainForm::SaveFileActionExecute},
         {MenuPreeview, &TMainForm::PreeviewExecute},
@@ -183,8 +184,20 @@ void TMainForm::WireEvents() {
         {MenuFind, &TMainForm::FindActionExecute},
         {MenuFindNext, &TMainForm::FindNextExecute},
         {MenuFindPrevious, &TMainForm::FindPreviousExecute},
+        {AddGroupButton, &TMainForm::AddGroupButtonClick},
+        {SubGroupButton, &TMainForm::SubGroupButtonClick},
+        {ChangeGroupButton, &TMainForm::ChangeGroupButtonClick},
+        {AddButton, &TMainForm::AddItemActionExecute},
+        {ModifyButton, &TMainForm::ModifyActionExecute},
+        {DeleteButton, &TMainForm::DeleteItemActionExecute},
+        {BatchAdd, &TMainForm::BatchAddClick},
     };
-    for (const auto& [item, handler] : menu) connect(item, &QAction::triggered, this, guard(handler));
+    for (const auto& [sender, handler] : commands) {
+        if (auto* item = qobject_cast<QAction*>(sender))
+            connect(item, &QAction::triggered, this, guard(handler));
+        else
+            connect(static_cast<QPushButton*>(sender), &QPushButton::clicked, this, guard(handler));
+    }
     connect(FindBar1, &FindBar::findNext, this, guard(&TMainForm::FindNextExecute));
     connect(FindBar1, &FindBar::findPrevious, this, guard(&TMainForm::FindPreviousExecute));
     connect(FindBar1, &FindBar::closeRequested, this, guard(&TMainForm::CloseFindBar));
@@ -198,17 +211,6 @@ void TMainForm::WireEvents() {
     });
     WireTree();
 
-    const std::pair<QPushButton*, void (TMainForm::*)()> buttons[] = {
-        {AddGroupButton, &TMainForm::AddGroupButtonClick},
-        {SubGroupButton, &TMainForm::SubGroupButtonClick},
-        {ChangeGroupButton, &TMainForm::ChangeGroupButtonClick},
-        {AddButton, &TMainForm::AddItemActionExecute},
-        {ModifyButton, &TMainForm::ModifyActionExecute},
-        {DeleteButton, &TMainForm::DeleteItemActionExecute},
-        {BatchAdd, &TMainForm::BatchAddClick},
-    };
-    for (const auto& [button, handler] : buttons)
-        connect(button, &QPushButton::clicked, this, guard(handler));
     connect(CheckListBox1, &CheckListBox::checkToggled, this, guard(&TMainForm::CheckListExecute));
     const auto showImage = [this] { Guarded([this] { ExecuteAction("ShowImgAction"); }); };
     connect(ItemsBox, &CheckListBox::keyReleased, this, showImage);

@@ -25,9 +25,7 @@ using test::kExists;
 // line), [B] and [C], and an empty subgroup S2.
 struct EntriesRig : EditorRig {
     EntriesRig() {
-        tree.AppendChild(nullptr, "Banner");
-        tree.AppendChild(tree.AppendChild(nullptr, "[config]"), "PickupRadius=12");
-        Node* group = tree.AppendChild(nullptr, GroupLineText("G"));
+        Node* group = AddHeadAndGroup("G");
         Node* s1 = tree.AppendChild(group, SubgroupLineText("S1"));
         Node* a = tree.AppendChild(s1, "[A]");
         tree.AppendChild(a, "Code=\"aaa\"");

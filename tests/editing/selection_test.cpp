@@ -32,9 +32,7 @@ std::set<PanelControl> EnabledControls(const test::FakePanel& panel) {
 // description and a level-4 node under its blank line) and "[Gold]" (the Gold example).
 struct SelectionRig : EditorRig {
     SelectionRig() {
-        tree.AppendChild(nullptr, "Banner");
-        tree.AppendChild(tree.AppendChild(nullptr, "[config]"), "PickupRadius=12");
-        Node* group = tree.AppendChild(nullptr, GroupLineText("G"));
+        Node* group = AddHeadAndGroup("G");
         Node* subgroup = tree.AppendChild(group, SubgroupLineText("S"));
         Node* silver = tree.AppendChild(subgroup, "[Silver]");
         tree.AppendChild(silver, "Description=shiny");

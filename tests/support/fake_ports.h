@@ -11,6 +11,7 @@
 #include "document/config_text.h"
 #include "document/config_tree.h"
 #include "document/gbk_text.h"
+#include "document/line_forms.h"
 #include "editing/item_editor.h"
 #include "editing/ports.h"
 
@@ -154,6 +155,14 @@ struct EditorRig {
         editor.TreeViewClickCheck();
     }
     void Click(std::string_view text) { Click(Find(tree, text)); }
+
+    // The two protected roots as a file read into the tree has them: "Banner", and "[config]"
+    // with one setting. Returns a new group named name behind them.
+    Node* AddHeadAndGroup(std::string_view name) {
+        tree.AppendChild(nullptr, "Banner");
+        tree.AppendChild(tree.AppendChild(nullptr, "[config]"), "PickupRadius=12");
+        return tree.AppendChild(nullptr, GroupLineText(name));
+    }
 };
 
 }  // namespace gw::test

@@ -58,6 +58,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QStandardPaths>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTest>
@@ -123,6 +124,7 @@ public:
     bool ConfirmDelete(QWidget*) override { return true; }
     void ShowError(QWidget*, const QString& message) override { errors << message; }
     SaveAnswer AskSaveChanges(QWidget*) override { return SaveAnswer::Discard; }
+    bool ConfirmForgetRecentFile(QWidget*, const QString&) override { return false; }
 };
 
 // Notes the paint events a widget receives.
@@ -578,6 +580,8 @@ int MeasureCoreMemory(const std::string& file) {
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    // The files the bench opens go to the recent files of Qt's test folders, not the user's.
+    QStandardPaths::setTestModeEnabled(true);
     std::string mode, file, warmup;
     int runs = 5;
     for (int i = 1; i < argc; ++i) {

@@ -24,6 +24,16 @@ std::string ConfigDocument::Open(const std::string& path) {
     return text;
 }
 
+void ConfigDocument::New(const std::string& path) {
+    view_->BeforeReplace();
+    tree_.ClearTree();
+    AppendDefaultDocument(tree_);
+    tree_.PrependChild(nullptr, banner_);
+    view_->AfterReplace(false);
+    filePath_ = path;
+    ClearHistory();
+}
+
 void ConfigDocument::Save(const std::string& path, std::string_view text) {
     SaveTextFile(path, text);
     clean_ = index_;

@@ -80,6 +80,9 @@ public:
     // and changes nothing; then the tree is replaced, the history cleared and the document is
     // clean and belongs to path. Returns the file's normalised text.
     std::string Open(const std::string& path);
+    // Replaces the tree with the document of start-up (the stored default document behind the
+    // banner), belonging to path (empty: to no file yet); nothing to undo, nothing unsaved.
+    void New(const std::string& path);
     // Writes text (Preview's, see Flatten) to path safely; the document is clean afterwards.
     void Save(const std::string& path, std::string_view text);
     // The tree as Preview shows it and Save writes it: every node's text in pre-order, each

@@ -50,7 +50,12 @@ std::optional<int> AnswerWithoutWindow(int& argc, char** argv) {
 
 void OpenFromCommandLine(TMainForm& form, const QStringList& files) {
     if (files.isEmpty()) return;
-    form.OpenExternalFile(QFileInfo(files.front()).absoluteFilePath());
+    // A file that does not exist yet is begun, as text editors do: Save writes it.
+    const QFileInfo first(files.front());
+    if (first.exists())
+        form.OpenExternalFile(first.absoluteFilePath());
+    else
+        form.StartNewDocument(first.absoluteFilePath());
     if (files.size() == 1) return;
     form.MessageMemo->appendPlainText(QStringLiteral("一次只能打开一个文件，以下文件没有打开："));
     for (qsizetype i = 1; i < files.size(); ++i) form.MessageMemo->appendPlainText(files[i]);

@@ -40,7 +40,8 @@ std::optional<int> AnswerWithoutWindow(int& argc, char** argv);
 
 // Start-up with the files of the command line, paths relative to the working directory: the
 // first is opened as Open opens a chosen file (a file that cannot be read shows the error box
-// over the document as it was); the message area names the others, which are not opened.
+// over the document as it was), or, when it does not exist yet, the document of start-up
+// belongs to it; the message area names the others, which are not opened.
 void OpenFromCommandLine(TMainForm& form, const QStringList& files);
 
 }  // namespace gw

@@ -1,7 +1,10 @@
 #include "ui/dialogs.h"
 
+#include <QApplication>
 #include <QFileDialog>
 #include <QFileSystemModel>
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -37,7 +40,29 @@ QString RunFileDialog(QWidget* parent, const QString& startPath, QFileDialog::Ac
 // Every box shows its text as it stands: a path holding "<b>" is no markup.
 void ShowAsPlainText(QMessageBox& box) { box.setTextFormat(Qt::PlainText); }
 
+// A box as narrow as its text would have its caption cut short by the title bar ("Grab…
+// 编辑器"): a spacer below its contents keeps it wide enough.
+void KeepCaptionWhole(QMessageBox& box) {
+    auto* grid = qobject_cast<QGridLayout*>(box.layout());
+    if (!grid) return;
+    grid->addItem(new QSpacerItem(CaptionWidth(box.windowTitle()), 0, QSizePolicy::Minimum),
+                  grid->rowCount(), 0, 1, grid->columnCount());
+}
+
 }  // namespace
+
+int CaptionWidth(const QString& caption) {
+    // Title bars draw their caption in a font of their own, mostly bold and a little larger
+    // than the program's; beside it stand the window's icon and its three buttons.
+    QFont font = QApplication::font();
+    font.setBold(true);
+    if (font.pixelSize() > 0)
+        font.setPixelSize(font.pixelSize() * 6 / 5);
+    else
+        font.setPointSizeF(font.pointSizeF() * 1.2);
+    constexpr int kButtonsAndIcon = 200;
+    return QFontMetrics(font).horizontalAdvance(caption) + kButtonsAndIcon;
+}
 
 QString QtDialogs::OpenFileName(QWidget* parent, const QString& startPath) {
     return RunFileDialog(parent, startPath, QFileDialog::AcceptOpen);
@@ -68,6 +93,7 @@ bool QtDialogs::ConfirmDelete(QWidget* parent) {
 void QtDialogs::ShowError(QWidget* parent, const QString& message) {
     QMessageBox box(QMessageBox::Critical, kApplicationTitle, message, QMessageBox::Ok, parent);
     ShowAsPlainText(box);
+    KeepCaptionWhole(box);
     box.setDefaultButton(QMessageBox::Ok);
     box.exec();
 }
@@ -76,6 +102,7 @@ Dialogs::SaveAnswer QtDialogs::AskSaveChanges(QWidget* parent) {
     QMessageBox box(QMessageBox::Question, kApplicationTitle,
                     QStringLiteral("当前配置已修改，是否保存？"), QMessageBox::NoButton, parent);
     ShowAsPlainText(box);
+    KeepCaptionWhole(box);
     QPushButton* save = box.addButton(QStringLiteral("保存(&S)"), QMessageBox::AcceptRole);
     QPushButton* discard =
         box.addButton(QStringLiteral("不保存(&N)"), QMessageBox::DestructiveRole);
@@ -86,6 +113,17 @@ Dialogs::SaveAnswer QtDialogs::AskSaveChanges(QWidget* parent) {
     if (box.clickedButton() == save) return SaveAnswer::Save;
     if (box.clickedButton() == discard) return SaveAnswer::Discard;
     return SaveAnswer::Cancel;
+}
+
+bool QtDialogs::ConfirmForgetRecentFile(QWidget* parent, const QString& path) {
+    QMessageBox box(QMessageBox::Question, kApplicationTitle,
+                    QStringLiteral("文件不存在：\n") + path +
+                        QStringLiteral("\n\n要从最近打开的文件列表中删除它吗？"),
+                    QMessageBox::Yes | QMessageBox::No, parent);
+    ShowAsPlainText(box);
+    KeepCaptionWhole(box);
+    box.setDefaultButton(QMessageBox::Yes);
+    return box.exec() == QMessageBox::Yes;
 }
 
 }  // namespace gw

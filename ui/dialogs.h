@@ -24,6 +24,8 @@ public:
     // "当前配置已修改，是否保存？" before unsaved work would be dropped.
     enum class SaveAnswer { Save, Discard, Cancel };
     virtual SaveAnswer AskSaveChanges(QWidget* parent) = 0;
+    // "文件不存在" for a recent file that is gone: true when it is to leave the list.
+    virtual bool ConfirmForgetRecentFile(QWidget* parent, const QString& path) = 0;
 };
 
 // The file filter of both file dialogs; the first choice is selected before each use.
@@ -38,7 +40,11 @@ public:
     bool ConfirmDelete(QWidget* parent) override;
     void ShowError(QWidget* parent, const QString& message) override;
     SaveAnswer AskSaveChanges(QWidget* parent) override;
+    bool ConfirmForgetRecentFile(QWidget* parent, const QString& path) override;
 };
+
+// The width a box needs so that a title bar can show caption whole beside its buttons.
+int CaptionWidth(const QString& caption);
 
 // The application title: the caption of the error box, distinct from the window caption.
 inline const QString kApplicationTitle = QStringLiteral("Grabwell.ini 编辑器");

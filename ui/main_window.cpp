@@ -6,7 +6,6 @@
 #include <QCloseEvent>
 #include <QFile>
 #include <QFileInfo>
-#include <QGuiApplication>
 #include <QIcon>
 #include <QImageReader>
 #include <QItemSelectionModel>
@@ -14,7 +13,6 @@
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QScreen>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <climits>
@@ -29,6 +27,7 @@
 #include "editing/drop_rules.h"
 #include "editing/item_editor.h"
 #include "ui/check_list_box.h"
+#include "ui/client_area_layout.h"
 #include "ui/config_tree_model.h"
 #include "ui/dialogs.h"
 #include "ui/file_drop.h"
@@ -39,8 +38,10 @@
 #include "ui/output_tree_view.h"
 #include "ui/preview_area.h"
 #include "ui/program_info.h"
+#include "ui/recent_files.h"
 #include "ui/status_hints.h"
 #include "ui/widget_ports.h"
+#include "ui/window_settings.h"
 
 namespace gw {
 
@@ -50,6 +51,8 @@ std::string WorkingDirectory() {
     std::vector<char> buffer(PATH_MAX);
     return ::getcwd(buffer.data(), buffer.size()) ? std::string(buffer.data()) : std::string();
 }
+
+const QString kCaption = QStringLiteral("Tobrin's Grabwell.ini 编辑器");
 
 // A caption shows "[*]" as Qt's modified marker; doubled, it shows as itself.
 QString CaptionText(QString text) {
@@ -69,12 +72,13 @@ QString ErrorBoxText(const std::string& message) {
 
 TMainForm::TMainForm(Dialogs& dialogs, QWidget* parent) : QMainWindow(parent), dialogs_(dialogs) {
     setObjectName(QStringLiteral("MainForm"));
-    setWindowTitle(QStringLiteral("Tobrin's Grabwell.ini 编辑器"));
+    setWindowTitle(kCaption);
     setWindowIcon(QIcon(ProgramIconPath()));
     document_.SetView(this);
     model_ = std::make_unique<ConfigTreeModel>(document_.Tree());
+    recentFiles_ = std::make_unique<RecentFiles>();
     BuildControls(*this, *this);
-    BuildMenu(*this, *this);
+    BuildMenu(*this, *this, *recentFiles_);
     OutputTree->setModel(model_.get());
     ports_ = std::make_unique<WidgetPorts>(*this, *this, dialogs_);
     editor_ = std::make_unique<ItemEditor>(Tree(), *ports_, *ports_, *ports_, *ports_);
@@ -174,6 +178,7 @@ void TMainForm::WireEvents() {
     const auto guard = [this](void (TMainForm::*handler)()) { return GuardedSlot(handler); };
     // The menu's commands and the panel's buttons, each with its handler.
     const std::pair<QObject*, void (TMainForm::*)()> commands[] = {
+        {MenuNew, &TMainForm::NewActionExecute},
         {MenuOpen, &TMainForm::OpenActionExecute},
         {MenuSave, &TMainForm::SaveFileActionExecute},
         {MenuPreeview, &TMainForm::PreeviewExecute},
@@ -198,6 +203,10 @@ void TMainForm::WireEvents() {
         else
             connect(static_cast<QPushButton*>(sender), &QPushButton::clicked, this, guard(handler));
     }
+    connect(MenuRecent, &RecentFilesMenu::fileChosen, this,
+            [this](const QString& path) { Guarded([&] { OpenRecentFile(path); }); });
+    connect(MenuRecent, &RecentFilesMenu::clearChosen, this,
+            guard(&TMainForm::ClearRecentFilesExecute));
     connect(FindBar1, &FindBar::findNext, this, guard(&TMainForm::FindNextExecute));
     connect(FindBar1, &FindBar::findPrevious, this, guard(&TMainForm::FindPreviousExecute));
     connect(FindBar1, &FindBar::closeRequested, this, guard(&TMainForm::CloseFindBar));
@@ -240,10 +249,11 @@ void TMainForm::FormCreate() {
             CatalogueLineKind::Entry)
             ItemsBox->SetEntryEnabled(i, false);
     }
-    // The window's outer size, centred on the screen when first shown.
-    resize(760, menuBar()->sizeHint().height() + 483 + StatusBar1->height());
-    if (QScreen* screen = QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().center() - QPoint(width() / 2, height() / 2));
+    // The window's outer size, centred on the screen when first shown, unless the window is
+    // to open where it was closed last time.
+    const QSize client = ClientAreaLayout::kDefaultSize;
+    PlaceWindow(*this, QSize(client.width(), menuBar()->sizeHint().height() + client.height() +
+                                                 StatusBar1->height()));
 }
 
 QString TMainForm::CurrentFileName() const {
@@ -260,6 +270,18 @@ QString TMainForm::HintFor(QWidget* under) const { return gw::HintFor(this, unde
 
 // ---- File commands -------------------------------------------------------------------------
 
+void TMainForm::NewActionExecute() {
+    if (ConfirmDiscardChanges()) StartNewDocument({});
+}
+
+void TMainForm::StartNewDocument(const QString& path) {
+    document_.New(LocalPath(path));
+    MenuSave->setEnabled(!path.isEmpty());
+    setWindowTitle(path.isEmpty() ? kCaption : kCaption + QStringLiteral("  ") + CaptionText(path));
+    SetPreviewBytes(EncodeGbk(u"预览结果"));
+    PageControl1->setCurrentIndex(0);
+}
+
 void TMainForm::OpenActionExecute() {
     if (!ConfirmDiscardChanges()) return;
     const QString path = dialogs_.OpenFileName(this, lastOpenPath_);
@@ -274,18 +296,31 @@ void TMainForm::OpenPath(const QString& path) {
     // A file that cannot be read changes nothing at all, so a Save after a failed Open cannot
     // wipe the last good file. A new document: nothing to undo, and nothing unsaved.
     std::string text = document_.Open(LocalPath(path));
+    recentFiles_->Add(QFileInfo(path).absoluteFilePath());
     MenuSave->setEnabled(true);
     setWindowTitle(windowTitle() + QStringLiteral("  ") + CaptionText(path));
     SetPreviewBytes(std::move(text));
 }
 
 void TMainForm::OpenExternalFile(const QString& path) {
-    Guarded([&] {
-        if (!ConfirmDiscardChanges()) return;
-        OpenPath(path);
-        PageControl1->setCurrentIndex(0);
-    });
+    Guarded([&] { OpenAfterAsking(path); });
 }
+
+void TMainForm::OpenAfterAsking(const QString& path) {
+    if (!ConfirmDiscardChanges()) return;
+    OpenPath(path);
+    PageControl1->setCurrentIndex(0);
+}
+
+void TMainForm::OpenRecentFile(const QString& path) {
+    if (!QFileInfo::exists(path)) {
+        if (dialogs_.ConfirmForgetRecentFile(this, path)) recentFiles_->Remove(path);
+        return;
+    }
+    OpenAfterAsking(path);
+}
+
+void TMainForm::ClearRecentFilesExecute() { recentFiles_->Clear(); }
 
 void TMainForm::PreeviewExecute() {
     ApplyPreviewEdits();  // what the user typed is part of the document, not lost
@@ -351,10 +386,12 @@ void TMainForm::closeEvent(QCloseEvent* event) {
     // Every way of closing the window comes here: the close box, Exit, Alt+X.
     bool mayClose = true;
     Guarded([&] { mayClose = ConfirmDiscardChanges(); });
-    if (mayClose)
+    if (mayClose) {
+        RememberWindowPlace(*this);
         event->accept();
-    else
+    } else {
         event->ignore();
+    }
 }
 
 // ---- Undo and redo -------------------------------------------------------------------------

@@ -15,6 +15,7 @@ class ConfigTreeModel;
 class Dialogs;
 class FindController;
 class ItemEditor;
+class RecentFiles;
 class StatusHints;
 class WidgetPorts;
 
@@ -65,7 +66,12 @@ public:
 
     // The handlers, one per command.
     void FormCreate();
+    void NewActionExecute();
     void OpenActionExecute();
+    // 文件 › 最近打开的文件: opens path as Open opens a chosen file; a file that is gone is
+    // offered for removal from the list instead.
+    void OpenRecentFile(const QString& path);
+    void ClearRecentFilesExecute();
     void SaveFileActionExecute();
     void PreeviewExecute();
     void SaveAsActionExecute();
@@ -104,6 +110,9 @@ public:
     // dropped from the file manager) as Open opens a chosen one, with the same error box, and
     // shows the tree page. Asks first whether unsaved work may go.
     void OpenExternalFile(const QString& path);
+    // The steps of New: the document of start-up, belonging to path (empty: to no file, and
+    // Save stays disabled), with the caption naming it, and the tree page shown.
+    void StartNewDocument(const QString& path);
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -127,6 +136,7 @@ private:
     template <typename Command>
     void RecordStep(Command&& command);
     TreePlace CurrentPlace() const;
+    void OpenAfterAsking(const QString& path);
     bool SaveAs();
     bool SaveDocument();
     void UpdateUndoActions();
@@ -145,6 +155,7 @@ private:
     std::unique_ptr<WidgetPorts> ports_;
     std::unique_ptr<ItemEditor> editor_;
     std::unique_ptr<FindController> find_;
+    std::unique_ptr<RecentFiles> recentFiles_;
     StatusHints* hints_ = nullptr;  // owned by the window as its child
     QHash<QString, QAction*> actions_;
     QHash<QString, std::function<void()>> handlers_;  // the same actions' handlers, by name

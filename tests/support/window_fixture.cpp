@@ -1,7 +1,14 @@
 #include "support/window_fixture.h"
 
+#include <QAction>
+#include <QDir>
 #include <QPushButton>
+#include <QSettings>
+#include <QTemporaryDir>
 #include <algorithm>
+
+#include "ui/recent_files.h"
+#include "ui/window_settings.h"
 
 namespace gw::test {
 
@@ -32,7 +39,41 @@ Dialogs::SaveAnswer QueuedDialogs::AskSaveChanges(QWidget*) {
     return saveChangesAnswers.isEmpty() ? SaveAnswer::Discard : saveChangesAnswers.dequeue();
 }
 
-Window::Window() {
+bool QueuedDialogs::ConfirmForgetRecentFile(QWidget*, const QString& path) {
+    forgetRecentQuestions << path;
+    return !forgetRecentAnswers.isEmpty() && forgetRecentAnswers.dequeue();
+}
+
+QString TemporaryUserFolder() {
+    static const QString folder = [] {
+        static QTemporaryDir dir;
+        const QString root = dir.path();
+        for (const char* sub : {"config", "system-config", "data", "system-data"})
+            QDir(root).mkpath(QString::fromLatin1(sub));
+        for (QSettings::Format format : {QSettings::NativeFormat, QSettings::IniFormat}) {
+            QSettings::setPath(format, QSettings::UserScope, root + "/config");
+            QSettings::setPath(format, QSettings::SystemScope, root + "/system-config");
+        }
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(root + "/config"));
+        qputenv("XDG_DATA_HOME", QFile::encodeName(root + "/data"));
+        qputenv("XDG_DATA_DIRS", QFile::encodeName(root + "/system-data"));
+        return root;
+    }();
+    return folder;
+}
+
+void ForgetSettings() {
+    TemporaryUserFolder();
+    const std::unique_ptr<QSettings> settings = OpenProgramSettings();
+    settings->clear();
+    settings->sync();
+}
+
+Window::Window(Settings settings) {
+    if (settings == Settings::Fresh)
+        ForgetSettings();
+    else
+        TemporaryUserFolder();
     form = std::make_unique<TMainForm>(dialogs);
     dialogs.window = form.get();
     form->show();
@@ -69,6 +110,13 @@ Node* Window::FindNode(std::string_view text) const {
 void Window::Open(const QString& path) {
     dialogs.openAnswers.enqueue(path);
     form->MenuOpen->trigger();
+}
+
+QAction* RecentEntry(TMainForm& form, const QString& path) {
+    form.MenuRecent->Refill();
+    for (QAction* entry : form.MenuRecent->actions())
+        if (entry->data().toString() == path) return entry;
+    return nullptr;
 }
 
 QByteArray ReadFile(const QString& path) {

@@ -45,14 +45,29 @@ public:
     bool ConfirmDelete(QWidget*) override;
     void ShowError(QWidget*, const QString& message) override;
     SaveAnswer AskSaveChanges(QWidget*) override;
+    // An empty queue answers No.
+    QQueue<bool> forgetRecentAnswers;
+    QStringList forgetRecentQuestions;
+    bool ConfirmForgetRecentFile(QWidget*, const QString& path) override;
 };
+
+// The user's folders of a test program: its settings (QSettings' user and system files),
+// $XDG_CONFIG_HOME, $XDG_DATA_HOME ("data") and $XDG_DATA_DIRS ("system-data") lie in one
+// temporary folder made for the program's run, so that no test reads or writes the user's own
+// files. The first window of a test program makes it.
+QString TemporaryUserFolder();
+// Removes the program's settings file, as on a machine where the editor has never run.
+void ForgetSettings();
 
 // A real window on the offscreen platform with queued dialogs.
 struct Window {
+    // A window starts as on a first run unless it is to find what earlier windows kept.
+    enum class Settings { Fresh, Kept };
+
     QueuedDialogs dialogs;
     std::unique_ptr<TMainForm> form;
 
-    Window();
+    explicit Window(Settings settings = Settings::Fresh);
 
     ConfigTreeModel* Model() const;
     QModelIndex IndexOf(const Node* node) const { return Model()->IndexOf(node); }
@@ -66,6 +81,9 @@ struct Window {
     Node* FindNode(std::string_view text) const;
     void Open(const QString& path);
 };
+
+// The entry of 文件 › 最近打开的文件 for path, as the menu shows when it opens; null when none.
+QAction* RecentEntry(TMainForm& form, const QString& path);
 
 QByteArray ReadFile(const QString& path);
 void WriteFile(const QString& path, const QByteArray& bytes);

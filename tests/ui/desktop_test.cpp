@@ -115,13 +115,51 @@ private slots:
         VerifyOpened(w, path);
     }
 
-    void aMissingFileShowsTheErrorBoxOverTheDefaultDocument() {
+    void aFileThatCannotBeReadShowsTheErrorBoxOverTheDefaultDocument() {
         Window w;
-        const QString missing = dir.filePath("missing.ini");
-        OpenFromCommandLine(*w.form, {missing});
+        const QString folder = dir.filePath("folder.ini");
+        QVERIFY(QDir(dir.path()).mkpath("folder.ini"));
+        OpenFromCommandLine(*w.form, {folder});
         QCOMPARE(w.dialogs.errors,
-                 QStringList{"Cannot open file \"" + missing + "\". No such file or directory."});
+                 QStringList{"Cannot open file \"" + folder + "\". Is a directory."});
         VerifyStartUpDocument(w);
+    }
+
+    // As in text editors, a file that does not exist yet is begun: the document of start-up
+    // belongs to it, the caption names it and Save writes it.
+    void aMissingFileStartsTheDefaultDocumentBelongingToIt() {
+        Window w;
+        const QString missing = dir.filePath("begun.ini");
+        OpenFromCommandLine(*w.form, {missing});
+        QVERIFY(w.dialogs.errors.isEmpty());
+        QCOMPARE(w.form->CurrentFileName(), missing);
+        QCOMPARE(w.form->windowTitle(), kStartCaption + "  " + missing);
+        QVERIFY(w.form->MenuSave->isEnabled());
+        QCOMPARE(w.form->Tree().NodeCount(), 65);
+        QVERIFY(!w.form->IsModified());
+        QVERIFY(!QFile::exists(missing));
+        w.form->MenuSave->trigger();
+        QCOMPARE(ReadFile(missing).toStdString(), w.form->Document().Flatten());
+        QVERIFY(w.dialogs.errors.isEmpty());
+    }
+
+    // 文件 › 新建 (Ctrl+N): the document of start-up again, belonging to no file.
+    void newGivesTheDocumentOfStartUp() {
+        Window w;
+        OpenFromCommandLine(*w.form, {path});
+        w.form->PageControl1->setCurrentIndex(1);
+        QCOMPARE(w.form->MenuNew->text(), QStringLiteral("新建(&N)"));
+        QTest::keyClick(w.form.get(), Qt::Key_N, Qt::ControlModifier);
+        VerifyStartUpDocument(w);
+        QCOMPARE(w.form->PageControl1->currentIndex(), 0);
+        QVERIFY(!w.form->IsModified());
+        QVERIFY(!w.form->Document().CanUndo());
+        QCOMPARE(w.dialogs.saveChangesQuestions, 0);  // nothing was changed
+        // Save As still asks where.
+        const QString saved = dir.filePath("saved-new.ini");
+        w.dialogs.saveAnswers.enqueue(saved);
+        w.form->MenuSaveas->trigger();
+        QCOMPARE(ReadFile(saved).toStdString(), w.form->Document().Flatten());
     }
 
     void moreFilesOpenTheFirstAndNameTheOthers() {

@@ -36,6 +36,7 @@
 #include "ui/gbk_codec.h"
 #include "ui/main_form_layout.h"
 #include "ui/output_tree_view.h"
+#include "ui/picture_search.h"
 #include "ui/preview_area.h"
 #include "ui/program_info.h"
 #include "ui/recent_files.h"
@@ -565,18 +566,23 @@ void TMainForm::BatchAddClick() {
 
 void TMainForm::ShowImgActionExecute() {
     const int line = ItemsBox->CurrentLine();
+    const int lastLine = std::exchange(pictureLine_, line);
     if (line < 0) {
         Image1->hide();
         return;
     }
-    const std::string path =
-        PicturePath(imageFolder_, ItemCatalogue::LineAt(static_cast<std::size_t>(line)));
-    const QString file = QFile::decodeName(QByteArray::fromStdString(path));
-    // Only a regular file is a picture: a folder of that name hides the picture like no file.
-    if (!QFileInfo(file).isFile()) {
+    const std::string_view text = ItemCatalogue::LineAt(static_cast<std::size_t>(line));
+    const PictureSearch search = FindPicture(imageFolder_, document_.FilePath(), text);
+    if (search.found.empty()) {
         Image1->hide();
+        // Said once when the line becomes current, not at every key or click on it.
+        if (line != lastLine) StatusBar1->showMessage(search.MissingText());
         return;
     }
+    if (StatusBar1->currentMessage().startsWith(PictureSearch::kMissingPrefix))
+        StatusBar1->clearMessage();
+    const std::string& path = search.found;
+    const QString file = QFile::decodeName(QByteArray::fromStdString(path));
     Image1->show();
     QImageReader reader(file, "bmp");
     const QImage image = reader.read();

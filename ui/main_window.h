@@ -165,6 +165,7 @@ private:
     QString lastOpenPath_;
     QString lastSavePath_;
 
+    int pictureLine_ = -1;           // the catalogue line whose picture was looked up last
     int handlerDepth_ = 0;           // handlers running, nested ones included
     bool selectionPending_ = false;  // the selection changed while a handler ran
 };

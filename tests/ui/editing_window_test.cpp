@@ -14,6 +14,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QStatusBar>
 #include <QStyleFactory>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -626,6 +627,66 @@ private slots:
         makeCurrent("{Laying of Hands}");
         QVERIFY(!w.form->Image1->isVisible());
         QCOMPARE(w.dialogs.errors.size(), 1);
+    }
+
+    // A picture missing under the working directory is looked for beside the open file, then
+    // in the user's data folder, then in the system's; when none has it, the status bar says
+    // where it was looked for, once for each line made current.
+    void picturesAreLookedForInOrder() {
+        struct BackToTheWorkingDirectory {
+            QString cwd = QDir::currentPath();
+            ~BackToTheWorkingDirectory() { QDir::setCurrent(cwd); }
+        } back;
+        const QString started = dir.filePath("started");
+        const QString game = dir.filePath("game");
+        const QString data = TemporaryUserFolder() + "/data/grabwell-editor/Items";
+        const QString system = TemporaryUserFolder() + "/system-data/grabwell-editor/Items";
+        const QString name = "{Shako} Harlequin Crest.bmp";
+        // Each folder's picture has a size of its own.
+        const QList<std::pair<QString, int>> folders{{started + "/Items", 14},
+                                                     {game + "/Items", 13},
+                                                     {data, 12},
+                                                     {system, 11}};
+        for (const auto& [folder, size] : folders) {
+            QVERIFY(QDir().mkpath(folder));
+            QImage picture(size, size, QImage::Format_RGB32);
+            picture.fill(Qt::green);
+            QVERIFY(picture.save(folder + "/" + name, "BMP"));
+        }
+        WriteFile(game + "/Grabwell.ini", "[config]\r\n");
+        QDir::setCurrent(started);
+        Window w;
+        QDir::setCurrent("/");  // the look-up keeps the folder of the start
+        CheckListBox* box = w.form->ItemsBox;
+        auto shownSize = [&](std::string_view line) {
+            box->setCurrentRow(CatalogueRowOf(line));
+            QTest::keyClick(box, Qt::Key_Shift);
+            return w.form->Image1->isVisible() ? w.form->Image1->pixmap().width() : 0;
+        };
+        QCOMPARE(shownSize("{Shako} Harlequin Crest"), 14);
+        QVERIFY(QFile::remove(started + "/Items/" + name));
+        QCOMPARE(shownSize("{Shako} Harlequin Crest"), 12);  // no file open: the data folder
+        w.Open(game + "/Grabwell.ini");
+        QCOMPARE(shownSize("{Shako} Harlequin Crest"), 13);
+        QVERIFY(QFile::remove(game + "/Items/" + name));
+        QCOMPARE(shownSize("{Shako} Harlequin Crest"), 12);
+        QVERIFY(QFile::remove(data + "/" + name));
+        QCOMPARE(shownSize("{Shako} Harlequin Crest"), 11);
+        QVERIFY(w.form->StatusBar1->currentMessage().isEmpty());
+
+        QVERIFY(QFile::remove(system + "/" + name));
+        QCOMPARE(shownSize("{Shako} Harlequin Crest"), 0);
+        // The line was current already: nothing is said.
+        QVERIFY(w.form->StatusBar1->currentMessage().isEmpty());
+        QCOMPARE(shownSize("Gold"), 0);
+        const QString said = "未找到图片：Gold.bmp（查找位置：" + started + "/Items/；" + game +
+                             "/Items/；" + data + "/；" + system + "/）";
+        QCOMPARE(w.form->StatusBar1->currentMessage(), said);
+        w.form->StatusBar1->clearMessage();
+        QTest::mouseClick(box->viewport(), Qt::LeftButton, {},
+                          box->visualItemRect(box->currentItem()).center());
+        QVERIFY(w.form->StatusBar1->currentMessage().isEmpty());  // once per line
+        QVERIFY(w.dialogs.errors.isEmpty());
     }
 
 private:

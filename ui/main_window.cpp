@@ -16,6 +16,7 @@
 #include <QStatusBar>
 #include <QTabWidget>
 #include <climits>
+#include <utility>
 #include <vector>
 
 #include "catalogue/batch_add.h"
@@ -26,6 +27,7 @@
 #include "document/editor_error.h"
 #include "editing/drop_rules.h"
 #include "editing/item_editor.h"
+#include "ui/added_rows.h"
 #include "ui/check_list_box.h"
 #include "ui/client_area_layout.h"
 #include "ui/config_tree_model.h"
@@ -534,17 +536,25 @@ void TMainForm::OutputTreeDragDrop() {
     });
 }
 
+template <typename Command>
+void TMainForm::RecordStepShowingAdded(Command&& command) {
+    RecordStep([&] {
+        AddedRowsShown shown(*OutputTree, *model_);
+        command();
+    });
+}
+
 void TMainForm::AddGroupButtonClick() {
-    RecordStep([this] { editor_->AddGroup(); });
+    RecordStepShowingAdded([this] { editor_->AddGroup(); });
 }
 void TMainForm::SubGroupButtonClick() {
-    RecordStep([this] { editor_->AddSubGroup(); });
+    RecordStepShowingAdded([this] { editor_->AddSubGroup(); });
 }
 void TMainForm::ChangeGroupButtonClick() {
     RecordStep([this] { editor_->ChangeGroup(); });
 }
 void TMainForm::AddItemActionExecute() {
-    RecordStep([this] { editor_->AddItem(); });
+    RecordStepShowingAdded([this] { editor_->AddItem(); });
 }
 void TMainForm::ModifyActionExecute() {
     RecordStep([this] { editor_->ModifyItem(); });
@@ -555,7 +565,7 @@ void TMainForm::DeleteItemActionExecute() {
 void TMainForm::CheckListExecute() { editor_->CheckList(); }
 
 void TMainForm::BatchAddClick() {
-    RecordStep([this] {
+    RecordStepShowingAdded([this] {
         ItemsBoxList list(*ItemsBox);
         gw::BatchAdd(*editor_, *ports_, list, [this] { PageControl1->setCurrentIndex(0); });
     });

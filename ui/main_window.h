@@ -135,6 +135,9 @@ private:
     // joins the outer step).
     template <typename Command>
     void RecordStep(Command&& command);
+    // The same for a command that adds rows: the last one added is shown (added_rows.h).
+    template <typename Command>
+    void RecordStepShowingAdded(Command&& command);
     TreePlace CurrentPlace() const;
     void OpenAfterAsking(const QString& path);
     bool SaveAs();

@@ -115,6 +115,12 @@ Node* OutputTreeView::SelectedRowNode() const {
 
 void OutputTreeView::RevealNode(const Node* node) {
     if (!document_ || !node) return;
+    ScrollToNode(node);
+    setCurrentIndex(document_->IndexOf(node));
+}
+
+void OutputTreeView::ScrollToNode(const Node* node) {
+    if (!document_ || !node) return;
     // Outermost ancestor first, so that each one is shown when it is expanded. The flag is set
     // first, so that it is set even for an ancestor the view already shows expanded.
     std::vector<QModelIndex> ancestors;
@@ -124,9 +130,7 @@ void OutputTreeView::RevealNode(const Node* node) {
         document_->SetExpanded(*it, true);
         expand(*it);
     }
-    const QModelIndex index = document_->IndexOf(node);
-    scrollTo(index);
-    setCurrentIndex(index);
+    scrollTo(document_->IndexOf(node));
 }
 
 void OutputTreeView::ResetColumnWidth() {

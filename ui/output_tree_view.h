@@ -31,6 +31,8 @@ public:
     // Shows node: its ancestors expanded (their flags set), scrolled into view, and made the
     // current and selected row.
     void RevealNode(const Node* node);
+    // The same without touching the current or selected row.
+    void ScrollToNode(const Node* node);
     // The node of the current row and of the selected row, or null.
     Node* CurrentRowNode() const;
     Node* SelectedRowNode() const;

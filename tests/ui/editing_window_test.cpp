@@ -483,6 +483,67 @@ private slots:
         qApp->removeEventFilter(&swallow);
     }
 
+    // A new group, subgroup or entry added far below what the tree shows comes into view, its
+    // parents expanded; the row the user acts on, CurrentNode and the panel stay as they were.
+    void whatIsAddedIsScrolledIntoView_data() {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QString>("added");  // the last row added
+        QTest::newRow("主类") << "group" << ";=============== New ===============";
+        QTest::newRow("子类") << "subgroup" << ";--------------- New ---------------";
+        QTest::newRow("添加") << "entry" << "[New entry]";
+        QTest::newRow("批量添加") << "batch" << "[Gold]";
+    }
+    void whatIsAddedIsScrolledIntoView() {
+        QFETCH(QString, command);
+        QFETCH(QString, added);
+        Window w;
+        ConfigTree& tree = w.form->Tree();
+        Node* group = w.NodeAt(8);
+        Node* subgroup = tree.FirstChild(group);
+        // Far more rows than the view shows below each place something is added.
+        for (int i = 0; i < 200; ++i) {
+            const std::string n = std::to_string(i);
+            tree.AppendChild(nullptr, ";=============== G" + n + " ===============");
+            tree.AppendChild(group, ";--------------- S" + n + " ---------------");
+            tree.AppendChild(subgroup, "[E" + n + "]");
+        }
+        w.form->Document().ClearHistory();
+        Node* acted = command == "group" || command == "subgroup" ? group : subgroup;
+        w.Click(acted);
+        w.form->OutputTree->collapseAll();
+        w.form->OutputTree->scrollToTop();
+        w.form->GroupNameEdit->setText("New");
+        w.form->ItemNameEdit->setText("New entry");
+        w.form->CheckListBox1->SetTicked(0, true);
+        const QModelIndex current = w.form->OutputTree->currentIndex();
+
+        if (command == "group") w.form->AddGroupButton->click();
+        if (command == "subgroup") w.form->SubGroupButton->click();
+        if (command == "entry") w.form->AddButton->click();
+        if (command == "batch") {
+            for (std::string_view item : {"{Shako} Harlequin Crest", "Gold"})
+                w.form->ItemsBox->SetTicked(CatalogueRowOf(item), true);
+            w.form->BatchAdd->click();
+        }
+        Node* parent = command == "group" ? nullptr : acted;
+        Node* last = parent ? tree.ChildAt(parent, tree.ChildCount(parent) - 1)
+                            : tree.RootAt(tree.RootCount() - 1);
+        QCOMPARE(QString::fromStdString(last->Text()), added);
+        QTest::qWait(0);
+        const QRect row = w.form->OutputTree->visualRect(w.IndexOf(last));
+        QVERIFY(row.isValid());
+        QVERIFY(row.top() >= 0 && row.bottom() < w.form->OutputTree->viewport()->height());
+        if (parent) {
+            QVERIFY(parent->Expanded());
+            QVERIFY(w.form->OutputTree->isExpanded(w.IndexOf(parent)));
+        }
+        QVERIFY(!last->Expanded());  // an entry's own lines stay folded
+        QCOMPARE(w.form->OutputTree->currentIndex(), current);
+        QCOMPARE(w.form->CurrentNode(), acted);
+        QCOMPARE(w.form->ItemNameEdit->text(),
+                 command == "batch" ? QString("Gold") : QString("New entry"));
+    }
+
     void deleteAsksWithTheButtonDisabled() {
         Window w;
         Node* group = w.NodeAt(8);
@@ -643,10 +704,8 @@ private slots:
         const QString system = TemporaryUserFolder() + "/system-data/grabwell-editor/Items";
         const QString name = "{Shako} Harlequin Crest.bmp";
         // Each folder's picture has a size of its own.
-        const QList<std::pair<QString, int>> folders{{started + "/Items", 14},
-                                                     {game + "/Items", 13},
-                                                     {data, 12},
-                                                     {system, 11}};
+        const QList<std::pair<QString, int>> folders{
+            {started + "/Items", 14}, {game + "/Items", 13}, {data, 12}, {system, 11}};
         for (const auto& [folder, size] : folders) {
             QVERIFY(QDir().mkpath(folder));
             QImage picture(size, size, QImage::Format_RGB32);

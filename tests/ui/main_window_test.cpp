@@ -4,6 +4,8 @@
 #include <unistd.h>
 
 #include <QAbstractItemModelTester>
+#include <QAbstractScrollArea>
+#include <QHelpEvent>
 #include <QComboBox>
 #include <QDir>
 #include <QGroupBox>
@@ -18,6 +20,7 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QToolTip>
 #include <QWindow>
 
 #include "document/config_text.h"
@@ -411,6 +414,39 @@ private slots:
         QCOMPARE(w.form->HintFor(&outside), QString());
         QVERIFY(w.form->GroupNameEdit->statusTip().isEmpty());
         QVERIFY(w.form->GroupNameEdit->toolTip().isEmpty());
+    }
+
+    // The control's tooltip is its status-bar hint, decided the same way: a disabled control
+    // counts as its box, which has none.
+    void tooltipsAreTheHints_data() {
+        QTest::addColumn<QString>("control");
+        QTest::addColumn<QString>("tip");
+        QTest::newRow("ItemsBox") << "ItemsBox" << "现有物品代码，可在添加后手动更改默认代码。";
+        QTest::newRow("OutputTree") << "OutputTree" << "双击可更改 [0/1] 的配置。";
+        QTest::newRow("DeleteButton") << "DeleteButton" << "删除选中的项目。";
+        QTest::newRow("BatchAdd") << "BatchAdd" << "将选中的物品批量添加到配置文件中。";
+        QTest::newRow("disabled GroupNameEdit") << "GroupNameEdit" << "";
+        QTest::newRow("MessageMemo, no hint") << "MessageMemo" << "";
+    }
+    void tooltipsAreTheHints() {
+        QFETCH(QString, control);
+        QFETCH(QString, tip);
+        Window w;
+        QWidget* widget = w.form->findChild<QWidget*>(control);
+        QVERIFY(widget);
+        w.form->PageControl2->setCurrentIndex(w.form->TabSheet3->isAncestorOf(widget) ? 0 : 1);
+        if (auto* area = qobject_cast<QAbstractScrollArea*>(widget)) widget = area->viewport();
+        QCOMPARE(w.form->HintFor(widget), tip);
+        QToolTip::showText(QPoint(), QStringLiteral("an old tip"));
+        const QPoint at(widget->width() / 2, widget->height() / 2);
+        QHelpEvent event(QEvent::ToolTip, at, widget->mapToGlobal(at));
+        QApplication::sendEvent(widget, &event);
+        if (tip.isEmpty())
+            QTRY_VERIFY(!QToolTip::isVisible());  // the old tip goes, no new one comes
+        else
+            QCOMPARE(QToolTip::text(), tip);
+        QToolTip::hideText();
+        QVERIFY(widget->toolTip().isEmpty());  // no Qt tooltip of its own
     }
 
     void modelMirrorsTheTreeThroughEveryChange() {

@@ -2,6 +2,7 @@
 
 #include <QPersistentModelIndex>
 #include <QPoint>
+#include <QTimer>
 #include <QTreeView>
 #include <vector>
 
@@ -76,6 +77,11 @@ private:
     void MeasureColumn();
     void StartDrag();
     void ReportDragAt(const QPoint& position);
+    // While a drag rests near an edge of the view, the view keeps scrolling that way.
+    QPoint EdgeDirection(const QPoint& position) const;
+    void FollowDragToEdge(const QPoint& position);
+    void StopDragScroll();
+    void DragScrollStep();
 
     QPoint pressPosition_;
     QPersistentModelIndex pressIndex_;
@@ -87,6 +93,9 @@ private:
     std::vector<QMetaObject::Connection> modelConnections_;
     bool releaseEndsDoubleClick_ = false;
     QPersistentModelIndex dropHighlight_;
+    QTimer dragScroll_;
+    QPoint dragPosition_;  // where the drag last was in the viewport
+    int dragScrollSteps_ = 0;
 };
 
 }  // namespace gw

@@ -544,6 +544,40 @@ private slots:
                  command == "batch" ? QString("Gold") : QString("New entry"));
     }
 
+    // Resting at the top or bottom edge keeps the tree scrolling, with no further pointer
+    // movement, until the pointer moves away; the node under the pointer follows.
+    void restingAtAnEdgeDuringADragKeepsScrolling() {
+        Window w;
+        ConfigTree& tree = w.form->Tree();
+        for (int i = 0; i < 200; ++i) tree.AppendChild(nullptr, ";row " + std::to_string(i));
+        QTreeView* view = w.form->OutputTree;
+        QWidget* viewport = view->viewport();
+        QScrollBar* bar = view->verticalScrollBar();
+        QCoreApplication::processEvents();
+        const QPoint nearBottom(60, viewport->height() - 3);
+        const QPoint middle(60, viewport->height() / 2);
+        SendDrag(viewport, QEvent::DragEnter, middle);
+        SendDrag(viewport, QEvent::DragMove, nearBottom);
+        QTRY_VERIFY(bar->value() >= 10);  // ten rows and more from one resting pointer
+        QTRY_COMPARE(bar->value(), bar->maximum());
+        const QModelIndex under = view->indexAt(nearBottom);  // or space below the last row
+        QCOMPARE(w.form->DropTarget(), under.isValid() ? w.Model()->NodeOf(under)
+                                                       : tree.RootAt(tree.RootCount() - 1));
+        // Moved away from the edge, it stops.
+        SendDrag(viewport, QEvent::DragMove, QPoint(60, 5));
+        SendDrag(viewport, QEvent::DragMove, middle);
+        const int stopped = bar->value();
+        QTest::qWait(300);
+        QCOMPARE(bar->value(), stopped);
+        // Up from the top edge; leaving the tree stops it too.
+        SendDrag(viewport, QEvent::DragMove, QPoint(60, 2));
+        QTRY_VERIFY(bar->value() <= stopped - 10);
+        SendDrag(viewport, QEvent::DragLeave, {});
+        const int left = bar->value();
+        QTest::qWait(300);
+        QCOMPARE(bar->value(), left);
+    }
+
     void deleteAsksWithTheButtonDisabled() {
         Window w;
         Node* group = w.NodeAt(8);

@@ -17,6 +17,9 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStatusBar>
+#include <QStyle>
+#include <QStyleFactory>
+#include <QStyleOptionViewItem>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -148,6 +151,70 @@ private slots:
         QVERIFY(box->IsTicked(2));
         QTest::keyClick(box, Qt::Key_Space);
         QVERIFY(!box->IsTicked(2));
+    }
+
+    // Under a dark theme the check squares keep a frame that stands out from the list's base
+    // colour, and the tick stands out from the square; a disabled entry's frame is dimmer.
+    void checkSquaresFollowThePalette_data() {
+        QTest::addColumn<QString>("palette");
+        QTest::newRow("dark") << "dark";
+        QTest::newRow("light") << "light";
+    }
+    void checkSquaresFollowThePalette() {
+        QFETCH(QString, palette);
+        const bool dark = palette == "dark";
+        std::unique_ptr<QStyle> fusion(QStyleFactory::create(QStringLiteral("Fusion")));
+        CheckListBox box;
+        box.setStyle(fusion.get());
+        QPalette colours = fusion->standardPalette();
+        if (dark) {
+            // Adwaita's dark colours: window and base nearly alike, light text.
+            for (auto group : {QPalette::Active, QPalette::Inactive}) {
+                colours.setColor(group, QPalette::Window, QColor(0x35, 0x35, 0x35));
+                colours.setColor(group, QPalette::Base, QColor(0x2d, 0x2d, 0x2d));
+                colours.setColor(group, QPalette::Text, QColor(0xee, 0xee, 0xee));
+                colours.setColor(group, QPalette::WindowText, QColor(0xee, 0xee, 0xee));
+            }
+            colours.setColor(QPalette::Disabled, QPalette::Base, QColor(0x2d, 0x2d, 0x2d));
+            colours.setColor(QPalette::Disabled, QPalette::Text, QColor(0x80, 0x80, 0x80));
+        }
+        box.setPalette(colours);
+        box.AddLine("ticked");
+        box.AddLine("not ticked");
+        box.AddLine("disabled");
+        box.SetTicked(0, true);
+        box.SetEntryEnabled(2, false);
+        box.resize(160, 80);
+        box.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&box));
+        const QImage shot = box.viewport()->grab().toImage();
+        const QColor base = colours.color(QPalette::Active, QPalette::Base);
+        // The strongest difference from the base colour along a square's frame and inside it.
+        auto contrast = [&](int row, bool inside) {
+            QStyleOptionViewItem option;
+            option.initFrom(&box);
+            option.rect = box.visualRect(box.model()->index(row, 0));
+            option.features |= QStyleOptionViewItem::HasCheckIndicator;
+            const QRect square =
+                box.style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option, &box);
+            int strongest = 0;
+            for (int y = square.top(); y <= square.bottom(); ++y) {
+                for (int x = square.left(); x <= square.right(); ++x) {
+                    const bool edge = x == square.left() || x == square.right() ||
+                                      y == square.top() || y == square.bottom();
+                    if (edge == inside) continue;
+                    const QColor c = shot.pixelColor(x, y);
+                    strongest = std::max(strongest, std::abs(qGray(c.rgb()) - qGray(base.rgb())));
+                }
+            }
+            return strongest;
+        };
+        QVERIFY2(contrast(0, false) >= 80, qPrintable(QString::number(contrast(0, false))));
+        QVERIFY2(contrast(1, false) >= 80, qPrintable(QString::number(contrast(1, false))));
+        QVERIFY(contrast(0, true) >= 80);   // the tick
+        QVERIFY(contrast(1, true) < 20);    // no tick
+        QVERIFY(contrast(2, false) >= 20);  // dimmer, still there
+        QVERIFY(contrast(2, false) < contrast(1, false));
     }
 
     void actionListHasEveryNamedCommand() {

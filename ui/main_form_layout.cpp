@@ -26,6 +26,7 @@
 #include "editing/ports.h"
 #include "ui/check_list_box.h"
 #include "ui/client_area_layout.h"
+#include "ui/description_field.h"
 #include "ui/find_bar.h"
 #include "ui/gbk_codec.h"
 #include "ui/main_form_controls.h"
@@ -173,7 +174,8 @@ void BuildGroupBox2(MainFormControls& c) {
     c.CodeEdit->setValidator(new SingleLineValidator(c.CodeEdit, 3));
     SetHint(c.CodeEdit, QStringLiteral("代码，最多3位"));
     BoldLabel(c.GroupBox2, QStringLiteral("\""), 218, 20);
-    c.DesMemo = Place<QPlainTextEdit>(c.GroupBox2, 136, 40, 121, 81);
+    // Shows the bytes that are no GBK characters as the tree does (description_field.h).
+    c.DesMemo = Place<DescriptionField>(c.GroupBox2, 136, 40, 121, 81);
     c.DesMemo->setPlainText(QStringLiteral("编辑物品描述"));
     SwallowEnter(c.DesMemo);
     for (QWidget* field :

@@ -6,10 +6,12 @@
 #include <QComboBox>
 #include <QDir>
 #include <QDragMoveEvent>
+#include <QFontMetricsF>
 #include <QHeaderView>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -26,6 +28,8 @@
 #include "document/default_document.h"
 #include "editing/item_editor.h"
 #include "ui/check_list_box.h"
+#include "ui/description_field.h"
+#include "ui/field_text.h"
 #include "ui/gbk_codec.h"
 #include "ui/preview_area.h"
 #include "ui/program_info.h"
@@ -576,6 +580,57 @@ private slots:
         const int left = bar->value();
         QTest::qWait(300);
         QCOMPARE(bar->value(), left);
+    }
+
+    // The description field shows each byte that is no GBK character as its hex box, in the
+    // room of two figure spaces, and its context menu types the colour code's byte 0xFF.
+    void theDescriptionShowsBytesAsBoxesAndTakesAColourCode() {
+        Window w;
+        Node* subgroup = w.form->Tree().FirstChild(w.NodeAt(8));
+        w.Click(subgroup);
+        w.form->PageControl2->setCurrentIndex(0);
+        TickByMouse(w.form->CheckListBox1, kCodeBox);
+        TickByMouse(w.form->CheckListBox1, kDescriptionBox);
+        QPlainTextEdit* field = w.form->DesMemo;
+        QVERIFY(field->isEnabled());
+        auto shown = [&](const char* bytes) {
+            field->setPlainText(ToMultiLineText(bytes));
+            QCoreApplication::processEvents();
+            return field->viewport()->grab().toImage();
+        };
+        const char* const ff =
+            "\xFF"
+            "c1";
+        const char* const lead =
+            "\x81"
+            "c1";
+        QVERIFY(shown(ff) != shown(lead));  // "FF" and "81" in their boxes
+        shown(ff);
+        QTextCursor cursor = field->textCursor();
+        cursor.setPosition(0);
+        const int start = field->cursorRect(cursor).left();
+        cursor.setPosition(2);  // behind the escape, two UTF-16 units
+        const int room = field->cursorRect(cursor).left() - start;
+        const QFontMetricsF metrics(field->font());
+        const int figures = qRound(2 * metrics.horizontalAdvance(QChar(0x2007)));
+        QVERIFY2(std::abs(room - figures) <= 1, qPrintable(QString::number(room)));
+
+        field->setPlainText("c2Set Item");
+        cursor.setPosition(0);
+        field->setTextCursor(cursor);
+        auto* description = qobject_cast<DescriptionField*>(field);
+        QVERIFY(description);
+        const std::unique_ptr<QMenu> menu(description->CreateContextMenu());
+        QAction* colourCode = menu->findChild<QAction*>("InsertColourCode");
+        QVERIFY(colourCode && colourCode->isEnabled());
+        QCOMPARE(colourCode->text(), QStringLiteral("插入颜色码 (FF)"));
+        colourCode->trigger();
+        w.form->ItemNameEdit->setText("Coloured");
+        w.form->AddButton->click();
+        Node* entry = w.FindNode("[Coloured]");
+        QVERIFY(entry);
+        QCOMPARE(w.form->Tree().ChildAt(entry, 1)->Text(),
+                 std::string("Description=\xFF") + "c2Set Item");
     }
 
     void deleteAsksWithTheButtonDisabled() {

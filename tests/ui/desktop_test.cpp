@@ -221,6 +221,29 @@ private slots:
         QCOMPARE(commandLine.Files(), files);
     }
 
+    // Qt's own options are the window's application object's: the program's parser never sees
+    // them, with or without their values.
+    void qtOptionsAreLeftToQt_data() {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QStringList>("left");
+        QTest::newRow("value after") << QStringList{"p", "-platform", "offscreen", "a.ini"}
+                                     << QStringList{"p", "a.ini"};
+        QTest::newRow("two dashes, value after =")
+            << QStringList{"p", "--style=fusion", "-reverse", "--bogus", "b.ini"}
+            << QStringList{"p", "--bogus", "b.ini"};
+        QTest::newRow("ours stay") << QStringList{"p", "-h", "--version", "-v"}
+                                   << QStringList{"p", "-h", "--version", "-v"};
+        QTest::newRow("after --") << QStringList{"p", "--", "-platform", "x"}
+                                  << QStringList{"p", "--", "-platform", "x"};
+        QTest::newRow("a flag takes no value") << QStringList{"p", "-reverse", "c.ini"}
+                                               << QStringList{"p", "c.ini"};
+    }
+    void qtOptionsAreLeftToQt() {
+        QFETCH(QStringList, arguments);
+        QFETCH(QStringList, left);
+        QCOMPARE(WithoutQtOptions(arguments), left);
+    }
+
     void helpAndVersionTexts() {
         CommandLine commandLine;
         QVERIFY(commandLine.Parse({"grabwell-editor", "--help"}));

@@ -18,7 +18,37 @@ echo "installed program: $version"
 desktop-file-validate "$scratch/usr/share/applications/$id.desktop"
 appstreamcli validate --no-net "$scratch/usr/share/metainfo/$id.metainfo.xml"
 [ -s "$scratch/usr/share/icons/hicolor/scalable/apps/$id.svg" ] || fail "no icon"
-[ -s "$scratch/usr/share/mime/packages/$id.xml" ] || fail "no file type for *.ini"
+[ -s "$scratch/usr/share/mime/packages/$id.xml" ] || fail "no file type for Grabwell.ini"
+# The file type, in a MIME database and a list of programs of the scratch folder's own: the
+# game's Grabwell.ini is the editor's type, a kind of text that a text editor still opens;
+# every other *.ini file keeps the system's type and its text editor.
+types="$scratch/file-types"
+mkdir -p "$types/share/mime/packages" "$types/share/applications" "$types/files"
+cp /usr/share/mime/packages/freedesktop.org.xml "$scratch/usr/share/mime/packages/$id.xml" \
+    "$types/share/mime/packages/"
+cp "$scratch/usr/share/applications/$id.desktop" "$types/share/applications/"
+printf '[Desktop Entry]\nType=Application\nName=Text editor\nExec=true %%F\nMimeType=text/plain;\n' \
+    >"$types/share/applications/text-editor.desktop"
+update-mime-database "$types/share/mime"
+update-desktop-database "$types/share/applications"
+printf '[config]\r\nPickupRadius=12\r\n' >"$types/files/Grabwell.ini"
+cp "$types/files/Grabwell.ini" "$types/files/other.ini"
+gio_here() {
+    env LC_ALL=C.UTF-8 XDG_DATA_DIRS="$types/share" XDG_DATA_HOME="$types/none" \
+        XDG_CONFIG_HOME="$types/none" PATH="$scratch/usr/bin:$PATH" gio "$@"
+}
+type_of() { gio_here info -a standard::content-type "$1" | awk '/content-type/ { print $2 }'; }
+[ "$(type_of "$types/files/Grabwell.ini")" = application/x-grabwell-ini ] ||
+    fail "Grabwell.ini is $(type_of "$types/files/Grabwell.ini")"
+[ "$(type_of "$types/files/other.ini")" = text/plain ] ||
+    fail "other .ini files became $(type_of "$types/files/other.ini")"
+gio_here mime text/plain | grep -q '^Default application.*text-editor\.desktop' ||
+    fail "the text editor lost its place for text files"
+gio_here mime application/x-grabwell-ini | grep -q "^[[:space:]]*$id\.desktop" ||
+    fail "the editor is not offered for Grabwell.ini"
+gio_here mime application/x-grabwell-ini | grep -q '^[[:space:]]*text-editor\.desktop' ||
+    fail "text editors are not offered for Grabwell.ini"
+echo "file types: Grabwell.ini $(type_of "$types/files/Grabwell.ini"), other.ini text/plain"
 # Nothing but the program and its desktop files: no libraries, headers or build tree paths.
 unexpected="$(cd "$scratch" && find . -type f | grep -Ev '^\./usr/(bin/grabwell-editor|share/(applications|metainfo|icons|mime|doc/grabwell-editor)/.*|share/man/man1/grabwell-editor\.1\.gz)$' || true)"
 [ -z "$unexpected" ] || fail "unexpected files: $unexpected"

@@ -35,6 +35,7 @@
 #include "ui/preview_area.h"
 #include "ui/recent_files.h"
 #include "ui/single_line_validator.h"
+#include "ui/start_text.h"
 #include "ui/status_hints.h"
 #include "ui/text_field_keys.h"
 
@@ -194,6 +195,9 @@ void PrepareItemPanel(MainFormControls& c) {
     for (QWidget* field :
          std::initializer_list<QWidget*>{c.ItemNameEdit, c.CodeEdit, c.DesMemo, c.LevelName})
         StartUpColour(field);
+    for (QWidget* field :
+         std::initializer_list<QWidget*>{c.GroupNameEdit, c.ItemNameEdit, c.CodeEdit, c.DesMemo})
+        SelectStartTextOnFocus(field);
     // Names have no length limit (Qt's default would cut them at 32,767 characters) and never
     // take a line break.
     for (QLineEdit* name : {c.GroupNameEdit, c.ItemNameEdit}) {
@@ -287,21 +291,17 @@ void NameControls(MainFormControls& c) {
     for (const auto& [widget, name] : names) widget->setObjectName(QString::fromLatin1(name));
 }
 
-// Keyboard order inside each container.
+// Keyboard order inside each container. The item panel's follows its reading order: each name
+// field before the buttons that use it, the property boxes before the fields they enable.
 void SetTabOrder(MainFormControls& c) {
     QWidget::setTabOrder(c.PageControl1, c.PageControl2);
     QWidget::setTabOrder(c.PageControl2, c.MessageMemo);
-    QWidget::setTabOrder(c.AddGroupButton, c.GroupNameEdit);
-    QWidget::setTabOrder(c.GroupNameEdit, c.ChangeGroupButton);
-    QWidget::setTabOrder(c.ChangeGroupButton, c.SubGroupButton);
-    QWidget::setTabOrder(c.SubGroupButton, c.ItemNameEdit);
-    QWidget::setTabOrder(c.ItemNameEdit, c.DeleteButton);
-    QWidget::setTabOrder(c.DeleteButton, c.ModifyButton);
-    QWidget::setTabOrder(c.ModifyButton, c.AddButton);
-    QWidget::setTabOrder(c.AddButton, c.LevelName);
-    QWidget::setTabOrder(c.LevelName, c.DesMemo);
-    QWidget::setTabOrder(c.DesMemo, c.CodeEdit);
-    QWidget::setTabOrder(c.CodeEdit, c.CheckListBox1);
+    QWidget* const panel[] = {c.GroupNameEdit, c.AddGroupButton, c.SubGroupButton,
+                              c.ChangeGroupButton, c.ItemNameEdit, c.AddButton,
+                              c.ModifyButton, c.DeleteButton, c.CheckListBox1,
+                              c.CodeEdit, c.DesMemo, c.LevelName};
+    for (std::size_t i = 1; i < std::size(panel); ++i)
+        QWidget::setTabOrder(panel[i - 1], panel[i]);
     QWidget::setTabOrder(c.BatchAdd, c.ItemsBox);
 }
 

@@ -50,6 +50,13 @@ const QByteArray kLayoutFile = kBanner +
                                "c2Set Item Dropped!\r\n"
                                "Pickup=1\r\n\r\n";
 
+// The control the Tab key leaves for target.
+QWidget* TabStopBefore(QWidget* target) {
+    for (QWidget* w = target->previousInFocusChain(); w != target; w = w->previousInFocusChain())
+        if ((w->focusPolicy() & Qt::TabFocus) && w->isVisible() && w->isEnabled()) return w;
+    return nullptr;
+}
+
 }  // namespace
 
 class MainWindowTest : public QObject {
@@ -280,6 +287,7 @@ private slots:
         QTest::newRow("error box") << "error";
         QTest::newRow("overwrite question") << "overwrite";
         QTest::newRow("delete warning") << "delete";
+        QTest::newRow("recent file that is gone") << "forget";
     }
     void boxesShowTheirTextAsPlainText() {
         QFETCH(QString, box);
@@ -299,10 +307,120 @@ private slots:
             dialogs.ShowError(&parent, path);
         else if (box == "overwrite")
             dialogs.ConfirmOverwrite(&parent, path);
+        else if (box == "forget")
+            dialogs.ConfirmForgetRecentFile(&parent, path);
         else
             dialogs.ConfirmDelete(&parent);
         QCOMPARE(format, Qt::PlainText);
         if (box != "delete") QVERIFY(text.contains(path));
+    }
+
+    // A box captioned with the application title is wide enough for a title bar to show the
+    // whole caption (in a bold, somewhat larger font) beside the window's icon and buttons.
+    void boxesKeepTheApplicationTitleWhole_data() {
+        QTest::addColumn<QString>("box");
+        QTest::newRow("error box") << "error";
+        QTest::newRow("unsaved work") << "save";
+        QTest::newRow("recent file that is gone") << "forget";
+    }
+    void boxesKeepTheApplicationTitleWhole() {
+        QFETCH(QString, box);
+        QtDialogs dialogs;
+        QWidget parent;
+        QString caption;
+        int width = 0;
+        QTimer::singleShot(0, [&] {
+            auto* shown = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!shown) return;
+            caption = shown->windowTitle();
+            width = shown->width();
+            shown->reject();
+        });
+        if (box == "error") dialogs.ShowError(&parent, "x.");
+        if (box == "save") dialogs.AskSaveChanges(&parent);
+        if (box == "forget") dialogs.ConfirmForgetRecentFile(&parent, "/a.ini");
+        QCOMPARE(caption, kApplicationTitle);
+        QFont titleFont = QApplication::font();
+        titleFont.setBold(true);
+        titleFont.setPixelSize(titleFont.pixelSize() > 0 ? titleFont.pixelSize() * 6 / 5 : 14);
+        const int needed = QFontMetrics(titleFont).horizontalAdvance(caption) + 150;
+        QVERIFY2(width >= needed, qPrintable(QStringLiteral("%1 < %2").arg(width).arg(needed)));
+    }
+
+    // The item panel's keyboard order is its reading order: each name field before the buttons
+    // that use it, the property boxes before the fields they enable.
+    void theTabKeyFollowsThePanelsReadingOrder() {
+        Window w;
+        w.form->PageControl2->setCurrentIndex(0);
+        const QList<QWidget*> order{
+            w.form->GroupNameEdit, w.form->AddGroupButton, w.form->SubGroupButton,
+            w.form->ChangeGroupButton, w.form->ItemNameEdit, w.form->AddButton,
+            w.form->ModifyButton, w.form->DeleteButton, w.form->CheckListBox1,
+            w.form->CodeEdit, w.form->DesMemo, w.form->LevelName};
+        for (QWidget* control : order) control->setEnabled(true);
+        order.front()->setFocus();
+        QList<QWidget*> visited{QApplication::focusWidget()};
+        for (qsizetype i = 1; i < order.size(); ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            visited << QApplication::focusWidget();
+        }
+        QCOMPARE(visited, order);
+    }
+
+    // A field that still holds its start text selects it all when it gets the focus, so that
+    // what is typed replaces it; a field holding other text keeps it.
+    void typingReplacesTheStartText_data() {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("start");
+        QTest::addColumn<bool>("byMouse");
+        for (bool byMouse : {true, false}) {
+            const char* how = byMouse ? "mouse" : "Tab";
+            QTest::addRow("GroupNameEdit, %s", how) << "GroupNameEdit" << "分类名称" << byMouse;
+            QTest::addRow("ItemNameEdit, %s", how) << "ItemNameEdit" << "不重复的物品名称" << byMouse;
+            QTest::addRow("CodeEdit, %s", how) << "CodeEdit" << "abc" << byMouse;
+            QTest::addRow("DesMemo, %s", how) << "DesMemo" << "编辑物品描述" << byMouse;
+        }
+    }
+    void typingReplacesTheStartText() {
+        QFETCH(QString, field);
+        QFETCH(QString, start);
+        QFETCH(bool, byMouse);
+        Window w;
+        w.form->PageControl2->setCurrentIndex(0);
+        auto* widget = w.form->findChild<QWidget*>(field);
+        QVERIFY(widget);
+        const auto text = [&] {
+            if (auto* line = qobject_cast<QLineEdit*>(widget)) return line->text();
+            return static_cast<QPlainTextEdit*>(widget)->toPlainText();
+        };
+        QCOMPARE(text(), start);
+        const auto focus = [&] {
+            if (byMouse) {
+                auto* area = qobject_cast<QAbstractScrollArea*>(widget);
+                QWidget* target = area ? area->viewport() : widget;
+                QTest::mouseClick(target, Qt::LeftButton, {}, QPoint(target->width() - 4, 6));
+            } else {
+                TabStopBefore(widget)->setFocus();
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            }
+            QCOMPARE(QApplication::focusWidget(), widget);
+            QTest::qWait(0);
+        };
+        for (QWidget* control : std::initializer_list<QWidget*>{
+                 w.form->GroupNameEdit, w.form->AddGroupButton, w.form->ItemNameEdit,
+                 w.form->DeleteButton, w.form->CheckListBox1, w.form->CodeEdit, w.form->DesMemo})
+            control->setEnabled(true);
+        focus();
+        QTest::keyClicks(widget, "xy");
+        QCOMPARE(text(), QStringLiteral("xy"));
+        // Typed text is no start text: a click that brings the focus back selects nothing (the
+        // Tab key selects a line edit's text whatever it holds).
+        if (!byMouse) return;
+        w.form->OutputTree->setFocus();
+        focus();
+        QTest::keyClicks(widget, "z");
+        QVERIFY(text().contains("xy"));
+        QVERIFY(text().contains("z"));
     }
 
     void captionShowsThePathExactly() {

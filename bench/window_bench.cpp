@@ -120,9 +120,15 @@ public:
     QString OpenFileName(QWidget*, const QString&) override { return openPath; }
     QString SaveFileName(QWidget*, const QString&) override { return {}; }
     bool ConfirmOverwrite(QWidget*, const QString&) override { return false; }
-    bool ConfirmDelete(QWidget*) override { return true; }
+    bool ConfirmDelete(QWidget*, const QString&) override { return true; }
     void ShowError(QWidget*, const QString& message) override { errors << message; }
     SaveAnswer AskSaveChanges(QWidget*) override { return SaveAnswer::Discard; }
+    OutsideChangeAnswer AskOutsideChange(QWidget*, const QString&) override {
+        return OutsideChangeAnswer::Overwrite;
+    }
+    RecoveryAnswer AskRecover(QWidget*, const QString&, const QString&) override {
+        return RecoveryAnswer::Later;
+    }
 };
 
 // Notes the paint events a widget receives.

@@ -4,6 +4,8 @@
 #include <QFileSystemModel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <initializer_list>
+#include <utility>
 
 namespace gw {
 
@@ -37,6 +39,22 @@ QString RunFileDialog(QWidget* parent, const QString& startPath, QFileDialog::Ac
 // Every box shows its text as it stands: a path holding "<b>" is no markup.
 void ShowAsPlainText(QMessageBox& box) { box.setTextFormat(Qt::PlainText); }
 
+// A box with the application's title and buttons of the program's own words; returns the index
+// of the button chosen. Enter chooses the default one, Escape (and closing the box) the last.
+int AskWithButtons(QWidget* parent, QMessageBox::Icon icon, const QString& text,
+                   std::initializer_list<std::pair<QString, QMessageBox::ButtonRole>> buttons,
+                   int defaultButton = 0) {
+    QMessageBox box(icon, kApplicationTitle, text, QMessageBox::NoButton, parent);
+    ShowAsPlainText(box);
+    QList<QPushButton*> added;
+    for (const auto& [caption, role] : buttons) added.append(box.addButton(caption, role));
+    box.setDefaultButton(added.at(defaultButton));
+    box.setEscapeButton(added.constLast());
+    box.exec();
+    const qsizetype chosen = added.indexOf(static_cast<QPushButton*>(box.clickedButton()));
+    return chosen < 0 ? static_cast<int>(added.size() - 1) : static_cast<int>(chosen);
+}
+
 }  // namespace
 
 QString QtDialogs::OpenFileName(QWidget* parent, const QString& startPath) {
@@ -56,9 +74,8 @@ bool QtDialogs::ConfirmOverwrite(QWidget* parent, const QString& path) {
     return box.exec() == QMessageBox::Yes;
 }
 
-bool QtDialogs::ConfirmDelete(QWidget* parent) {
-    QMessageBox box(QMessageBox::NoIcon, QStringLiteral("警告！"),
-                    QStringLiteral("删除操作无法恢复！\n\n确定要删除吗？"),
+bool QtDialogs::ConfirmDelete(QWidget* parent, const QString& question) {
+    QMessageBox box(QMessageBox::NoIcon, QStringLiteral("警告！"), question,
                     QMessageBox::Yes | QMessageBox::No, parent);
     ShowAsPlainText(box);
     box.setDefaultButton(QMessageBox::No);
@@ -73,19 +90,37 @@ void QtDialogs::ShowError(QWidget* parent, const QString& message) {
 }
 
 Dialogs::SaveAnswer QtDialogs::AskSaveChanges(QWidget* parent) {
-    QMessageBox box(QMessageBox::Question, kApplicationTitle,
-                    QStringLiteral("当前配置已修改，是否保存？"), QMessageBox::NoButton, parent);
-    ShowAsPlainText(box);
-    QPushButton* save = box.addButton(QStringLiteral("保存(&S)"), QMessageBox::AcceptRole);
-    QPushButton* discard =
-        box.addButton(QStringLiteral("不保存(&N)"), QMessageBox::DestructiveRole);
-    QPushButton* cancel = box.addButton(QStringLiteral("取消"), QMessageBox::RejectRole);
-    box.setDefaultButton(save);
-    box.setEscapeButton(cancel);
-    box.exec();
-    if (box.clickedButton() == save) return SaveAnswer::Save;
-    if (box.clickedButton() == discard) return SaveAnswer::Discard;
-    return SaveAnswer::Cancel;
+    const int chosen = AskWithButtons(
+        parent, QMessageBox::Question, QStringLiteral("当前配置已修改，是否保存？"),
+        {{QStringLiteral("保存(&S)"), QMessageBox::AcceptRole},
+         {QStringLiteral("不保存(&N)"), QMessageBox::DestructiveRole},
+         {QStringLiteral("取消"), QMessageBox::RejectRole}});
+    return chosen == 0 ? SaveAnswer::Save : chosen == 1 ? SaveAnswer::Discard : SaveAnswer::Cancel;
+}
+
+Dialogs::OutsideChangeAnswer QtDialogs::AskOutsideChange(QWidget* parent, const QString& path) {
+    const int chosen = AskWithButtons(
+        parent, QMessageBox::Warning, QStringLiteral("文件“%1”已被其他程序修改。").arg(path),
+        {{QStringLiteral("覆盖(&O)"), QMessageBox::DestructiveRole},
+         {QStringLiteral("重新载入(&R)"), QMessageBox::AcceptRole},
+         {QStringLiteral("取消"), QMessageBox::RejectRole}},
+        2);
+    return chosen == 0   ? OutsideChangeAnswer::Overwrite
+           : chosen == 1 ? OutsideChangeAnswer::Reload
+                         : OutsideChangeAnswer::Cancel;
+}
+
+Dialogs::RecoveryAnswer QtDialogs::AskRecover(QWidget* parent, const QString& path,
+                                              const QString& time) {
+    const int chosen = AskWithButtons(
+        parent, QMessageBox::Question,
+        QStringLiteral("上次未保存的修改可以恢复：%1（%2）").arg(path, time),
+        {{QStringLiteral("恢复(&R)"), QMessageBox::AcceptRole},
+         {QStringLiteral("丢弃(&D)"), QMessageBox::DestructiveRole},
+         {QStringLiteral("稍后"), QMessageBox::RejectRole}});
+    return chosen == 0 ? RecoveryAnswer::Restore
+           : chosen == 1 ? RecoveryAnswer::Discard
+                         : RecoveryAnswer::Later;
 }
 
 }  // namespace gw

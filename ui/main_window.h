@@ -3,7 +3,9 @@
 #include <QHash>
 #include <QMainWindow>
 #include <functional>
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "document/config_document.h"
@@ -13,8 +15,10 @@ namespace gw {
 
 class ConfigTreeModel;
 class Dialogs;
+class FileWatch;
 class FindController;
 class ItemEditor;
+class RecoveryKeeper;
 class StatusHints;
 class WidgetPorts;
 
@@ -104,6 +108,12 @@ public:
     // dropped from the file manager) as Open opens a chosen one, with the same error box, and
     // shows the tree page. Asks first whether unsaved work may go.
     void OpenExternalFile(const QString& path);
+    // At start-up: offers the unsaved work that a window no longer running left behind
+    // ("上次未保存的修改可以恢复：…"); 恢复 makes it this window's document, modified.
+    void OfferRecovery();
+    // The file the document belongs to may have been changed by another program: an unmodified
+    // document is read again, a modified one asks, once for each such change.
+    void NoticeOutsideChange();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -129,6 +139,19 @@ private:
     TreePlace CurrentPlace() const;
     bool SaveAs();
     bool SaveDocument();
+    // Writes the document to its own file, after asking when another program changed the file
+    // meanwhile; true when the document is unmodified afterwards (saved, or read again).
+    bool SaveToOwnFile();
+    // 重新载入: reads the document's file again as Open does, asking first about unsaved work.
+    bool ReloadFile();
+    // After the document was read or written: the caption and the watch over its file.
+    void FileChanged();
+    // The caption names the document's file and shows whether the document is modified.
+    void UpdateCaption();
+    // The preview shows the document whenever it is shown, unless it holds the user's edits.
+    void RefreshPreview();
+    // The document as Save would write it now, edits in the preview included.
+    std::string SavedBytes() const;
     void UpdateUndoActions();
     bool PreviewUndoesFirst() const;
 
@@ -137,7 +160,7 @@ private:
     void AfterReplace(bool fromHistory) override;
     void RestorePlace(const TreePlace& place) override;
     void RestorePreviewLine(std::size_t line, const std::string& bytes) override;
-    void HistoryChanged() override { UpdateUndoActions(); }
+    void HistoryChanged() override;
 
     Dialogs& dialogs_;
     ConfigDocument document_;
@@ -146,6 +169,8 @@ private:
     std::unique_ptr<ItemEditor> editor_;
     std::unique_ptr<FindController> find_;
     StatusHints* hints_ = nullptr;  // owned by the window as its child
+    std::unique_ptr<FileWatch> watch_;
+    std::unique_ptr<RecoveryKeeper> recovery_;
     QHash<QString, QAction*> actions_;
     QHash<QString, std::function<void()>> handlers_;  // the same actions' handlers, by name
 
@@ -153,6 +178,9 @@ private:
     Node* dropTarget_ = nullptr;
     QString lastOpenPath_;
     QString lastSavePath_;
+    // The document's version that the preview's text shows; none: the start text, which is
+    // no document.
+    std::optional<std::uint64_t> previewVersion_;
 
     int handlerDepth_ = 0;           // handlers running, nested ones included
     bool selectionPending_ = false;  // the selection changed while a handler ran

@@ -147,7 +147,7 @@ namespace {
 // Whether the node's text holds a match; the length test spares the call for short lines,
 // which most lines of a document are.
 bool Holds(const Node* node, const SearchText& text) {
-    const std::string& bytes = node->Text();
+    const std::string_view bytes = node->Text();
     return bytes.size() >= text.Size() && text.FoundIn(bytes);
 }
 

@@ -68,6 +68,22 @@ namespace {
 
 const char* const kHintProperty = "hint";
 
+// A document cleared away for a new one is given back once the new one has been painted, in
+// the event loop's next round: the user sees the new document without waiting for that.
+class ReleaseAfterPaint : public QObject {
+public:
+    ReleaseAfterPaint(QObject* parent, ConfigTree& tree) : QObject(parent), tree_(tree) {}
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint && tree_.HasRetired())
+            QMetaObject::invokeMethod(
+                this, [this] { tree_.ReleaseRetired(); }, Qt::QueuedConnection);
+        return false;
+    }
+
+private:
+    ConfigTree& tree_;
+};
+
 // In the description field the Enter key inserts nothing; a pasted line break still arrives.
 class SwallowEnter : public QObject {
 public:
@@ -225,6 +241,7 @@ TMainForm::TMainForm(Dialogs& dialogs, QWidget* parent) : QMainWindow(parent), d
     ports_ = std::make_unique<WidgetPorts>(*this, *model_, dialogs_);
     editor_ = std::make_unique<ItemEditor>(tree_, *ports_, *ports_, *ports_, *ports_);
     journal_ = std::make_unique<TreeJournal>(tree_);
+    OutputTree->viewport()->installEventFilter(new ReleaseAfterPaint(this, tree_));
     findIndex_ = std::make_unique<TreeTextIndex>(tree_);
     history_ = std::make_unique<EditHistory>(static_cast<HistoryHost&>(*this));
     BuildActions();
@@ -616,6 +633,8 @@ std::string TMainForm::PreviewText() const { return OutputMemo->Text(); }
 
 void TMainForm::SetPreviewText(std::string bytes) { OutputMemo->SetText(std::move(bytes)); }
 
+void TMainForm::SetPreviewText(SharedText bytes) { OutputMemo->SetText(std::move(bytes)); }
+
 QString TMainForm::HintFor(QWidget* under) const {
     if (!under || under->window() != this) return {};
     // A disabled control counts as its enclosing box; a control without a hint shows the one
@@ -668,7 +687,7 @@ void TMainForm::OpenActionExecute() {
 void TMainForm::OpenPath(const QString& path) {
     // Read first: a file that cannot be read changes nothing at all, so a Save after a failed
     // Open cannot wipe the last good file.
-    std::string text = LoadTextFile(LocalPath(path));
+    SharedText text = LoadTextFile(LocalPath(path));
     currentFileName_ = path;
     MenuSave->setEnabled(true);
     setWindowTitle(windowTitle() + QStringLiteral("  ") + CaptionText(path));
@@ -679,7 +698,7 @@ void TMainForm::OpenPath(const QString& path) {
     history_->Stack().setClean();
 }
 
-void TMainForm::ReadDocument(std::string_view text, DetachedRoots* keepOld) {
+void TMainForm::ReadDocument(const SharedText& text, DetachedRoots* keepOld) {
     // One reset of the view instead of a row insertion per line; every node starts collapsed,
     // as the view shows it after the reset.
     model_->BeginBulkChange();
@@ -889,7 +908,7 @@ void TMainForm::UpdateUndoActions() {
 void TMainForm::ApplyPreviewEdits() {
     if (!OutputMemo->Changed()) return;
     // Read exactly as Open reads a file's text; the preview keeps it as the text it shows.
-    std::string text = NormaliseLineBreaks(PreviewText());
+    const SharedText text(NormaliseLineBreaks(PreviewText()));
     SetPreviewText(text);
     const TreePlace before = CurrentPlace();
     DetachedRoots old;

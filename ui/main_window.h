@@ -72,6 +72,7 @@ public:
     // The bytes of the preview area, as the user may have changed them.
     std::string PreviewText() const;
     void SetPreviewText(std::string bytes);
+    void SetPreviewText(SharedText bytes);
 
     // The hint the status bar shows for the widget under the pointer (nullptr: outside).
     QString HintFor(QWidget* underPointer) const;
@@ -212,7 +213,7 @@ private:
     void ShowWholeTree();
     // Replaces the document with the one read from a file's normalised text; keepOld, when
     // given, receives the old document instead of its being destroyed.
-    void ReadDocument(std::string_view text, DetachedRoots* keepOld);
+    void ReadDocument(const SharedText& text, DetachedRoots* keepOld);
 
     enum class FindTarget { Tree, Preview, Catalogue };
     void BuildFindBar();

@@ -147,7 +147,7 @@ struct RecordingObserver : TreeObserver {
     }
     void AfterInsert(Node* node) override {
         EXPECT_EQ(tree->NodeCount(), countBefore + 1);
-        log.push_back("after-insert " + node->Text());
+        log.push_back("after-insert " + std::string(node->Text()));
     }
     void BeforeRemove(Node*, int first, int last) override {
         countBefore = tree->NodeCount();
@@ -158,14 +158,14 @@ struct RecordingObserver : TreeObserver {
         log.push_back("after-remove");
     }
     void BeforeMove(Node* node, Node* newParent) override {
-        log.push_back("before-move " + node->Text() + " to " +
-                      (newParent ? newParent->Text() : "root"));
+        log.push_back("before-move " + std::string(node->Text()) + " to " +
+                      (newParent ? std::string(newParent->Text()) : "root"));
     }
-    void AfterMove(Node* node) override { log.push_back("after-move " + node->Text()); }
+    void AfterMove(Node* node) override { log.push_back("after-move " + std::string(node->Text())); }
     void BeforeClear() override { log.push_back("before-clear"); }
     void AfterClear() override { log.push_back("after-clear"); }
-    void TextChanged(Node* node) override { log.push_back("text " + node->Text()); }
-    void ExpansionChanged(Node* node) override { log.push_back("expansion " + node->Text()); }
+    void TextChanged(Node* node) override { log.push_back("text " + std::string(node->Text())); }
+    void ExpansionChanged(Node* node) override { log.push_back("expansion " + std::string(node->Text())); }
 };
 
 TEST_F(SmallTree, ObserverHearsEveryChangeInPairs) {
@@ -201,7 +201,7 @@ TEST(DefaultDocument, HoldsTheStoredNodesBehindTheBanner) {
     ASSERT_EQ(config->Text(), "[config]");
     std::vector<std::string> settings;
     for (int i = 0; i < tree.ChildCount(config); ++i)
-        settings.push_back(tree.ChildAt(config, i)->Text());
+        settings.emplace_back(tree.ChildAt(config, i)->Text());
     EXPECT_EQ(settings, (Lines{"PickupRadius=12", "TelekinesisRadius=16", "", "PickupEnabled=1",
                                "GoldEnabled=1", "GoldTelekinesis=1"}));
     const std::vector<std::pair<int, int>> groupsAndSubgroupCounts{

@@ -329,6 +329,7 @@ Node* ConfigTree::Insert(Node* parent, int row, std::string_view text) {
     Notify([&](TreeObserver& o) { o.BeforeInsert(parent, row); });
     Node* node = NewNode(owner, text, true);
     Link(owner, row, node);
+    Changed();  // observers may have looked nodes up before the change
     Notify([&](TreeObserver& o) { o.AfterInsert(node); });
     return node;
 }
@@ -378,6 +379,7 @@ HeldNode ConfigTree::TakeNode(Node* node) {
     const int row = SiblingIndex(node);
     Notify([&](TreeObserver& o) { o.BeforeRemove(parent, row, row); });
     Unlink(node->parent_, row);
+    Changed();
     Notify([&](TreeObserver& o) { o.AfterRemove(parent); });
     return Hold(node);
 }
@@ -397,6 +399,7 @@ void ConfigTree::InsertNode(Node* parent, int row, HeldNode held) {
     }
     held.node_ = nullptr;
     Link(owner, row, node);
+    Changed();
     Notify([&](TreeObserver& o) { o.AfterInsert(node); });
     // The view shows an inserted subtree collapsed until told its flags.
     if (node->kids_) Notify([&](TreeObserver& o) { o.ExpansionChanged(node); });
@@ -414,6 +417,7 @@ void ConfigTree::SwapRoots(DetachedRoots& roots) {
         assert(kids->subtree == static_cast<std::uint32_t>(held) + 1);
     }
     (void)held;
+    Changed();
     Notify([&](TreeObserver& o) { o.AfterClear(); });
 }
 
@@ -435,6 +439,7 @@ void ConfigTree::RemoveChildren(Node* node) {
         Stores().Own().Recycle(kids);
         node->kids_ = nullptr;
         for (Node* child : gone) child->parent_ = nullptr;
+        Changed();
         Notify([&](TreeObserver& o) { o.AfterRemove(node); });
         // As if removed one by one from the front.
         for (Node* child : gone) {
@@ -486,6 +491,7 @@ void ConfigTree::MoveUnder(Node* node, Node* target) {
     Collapse(node);
     if (oldParent != &root_ && !oldParent->kids_) oldParent->expanded_ = false;
     if (target) target->expanded_ = true;
+    Changed();
     Notify([&](TreeObserver& o) {
         o.AfterMove(node);
         o.ExpansionChanged(node);
@@ -501,6 +507,7 @@ void ConfigTree::SetNodeText(Node* node, std::string_view text) {
     // The old bytes stay where they are: observers told before may still hold them.
     node->text_ = Stores().Own().CopyText(text);
     node->size_ = static_cast<std::uint32_t>(text.size());
+    Changed();
     Notify([&](TreeObserver& o) { o.TextChanged(node); });
 }
 
@@ -513,6 +520,7 @@ void ConfigTree::ClearTree() {
         retired_ = std::move(stores_);
     }
     root_.kids_ = nullptr;
+    Changed();
     Notify([&](TreeObserver& o) { o.AfterClear(); });
 }
 

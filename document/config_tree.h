@@ -207,10 +207,11 @@ public:
 
     // The texts of every node in absolute-index order as runs of bytes side by side. Right
     // after reading a file this is what reading found (a few runs for the whole document);
-    // otherwise it takes a walk over the nodes. ForEachTextRun calls visit(run) for each.
+    // otherwise it takes a walk over the nodes. ForEachTextRun calls visit(run) for each; with
+    // a top node, for the runs of its subtree alone, numbered from 0 at top.
     std::vector<TextRun> TextRuns() const;
     template <typename Visit>
-    void ForEachTextRun(Visit&& visit) const;
+    void ForEachTextRun(Visit&& visit, const Node* top = nullptr) const;
 
     // Observers hear every change in the order they were added (the view that mirrors the
     // tree, an index of texts). The tree does not own them.
@@ -357,14 +358,14 @@ void ConfigTree::ForEachInPreorder(const Node* top, Visit&& visit) const {
 }
 
 template <typename Visit>
-void ConfigTree::ForEachTextRun(Visit&& visit) const {
-    if (readRunsValid_) {
+void ConfigTree::ForEachTextRun(Visit&& visit, const Node* top) const {
+    if (readRunsValid_ && !top) {
         for (const TextRun& run : readRuns_) visit(run);
         return;
     }
     TextRun run;
     int index = 0;
-    ForEachInPreorder(nullptr, [&](const Node* node) {
+    ForEachInPreorder(top, [&](const Node* node) {
         const char* begin = node->text_;
         if (run.count && SideBySide(run.end, begin)) {
             ++run.count;

@@ -16,13 +16,13 @@ static_assert(sizeof(Node) == 32, "a node per line: keep it small");
 
 namespace {
 
-// Hands out memory from chunks that grow from small to large, so that a small tree costs
+// Hands out memory, 8-byte aligned, from chunks that grow from small to large, so that a small tree costs
 // little and a large one a few dozen chunks. Chunks are not zero-filled: everything taken is
 // written before it is read.
 class Bump {
 public:
     void* Take(std::size_t size, std::vector<void*>& blocks) {
-        size = (size + 15) & ~std::size_t{15};
+        size = (size + 7) & ~std::size_t{7};
         if (static_cast<std::size_t>(end_ - next_) < size) {
             if (size > kMaxChunk / 4) {  // a block of its own, leaving the chunk as it is
                 void* block = ::operator new(size);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 
 #include "document/config_tree.h"
 #include "document/gbk_text.h"
@@ -61,7 +62,20 @@ bool TreeLineIndex::Contains(std::string_view line) {
 }
 
 void TreeLineIndex::Fill() {
-    std::vector<Node*>(16, nullptr).swap(slots_);
+    // Counted first, so that the table gets its size at once: growing it would read every
+    // indexed text again, from all over the document.
+    // The texts' own bytes tell: every text of a run starts the run or follows an LF.
+    std::size_t indexed = 0;
+    tree_.ForEachTextRun([&indexed](const TextRun& run) {
+        for (const char* at = run.begin; at < run.end; ++at) {
+            at = static_cast<const char*>(std::memchr(at, '[', static_cast<std::size_t>(run.end - at)));
+            if (!at) break;
+            if (at == run.begin || at[-1] == '\n') ++indexed;
+        }
+    });
+    std::size_t size = 16;
+    while (4 * indexed > 3 * size) size *= 2;
+    std::vector<Node*>(size, nullptr).swap(slots_);
     count_ = 0;
     tree_.ForEachInPreorder(nullptr, [this](Node* node) { Add(node); });
 }
@@ -80,7 +94,7 @@ void TreeLineIndex::Grow() {
 
 void TreeLineIndex::Add(Node* node) {
     if (!Indexed(node->Text())) return;
-    if (2 * (count_ + 1) > slots_.size()) Grow();
+    if (4 * (count_ + 1) > 3 * slots_.size()) Grow();
     const std::size_t mask = slots_.size() - 1;
     std::size_t at = FoldedHash(node->Text()) & mask;
     while (slots_[at]) at = (at + 1) & mask;

@@ -67,7 +67,7 @@ private:
     ConfigTree& tree_;
     TreeLineScan scan_;
     // Open addressing with linear probing: each node at the first free slot from its text's
-    // hash on; null is a free slot. At most half the slots are taken.
+    // hash on; null is a free slot. At most three slots in four are taken.
     std::vector<Node*> slots_;
     std::size_t count_ = 0;
 };

@@ -198,6 +198,14 @@ Node* PreviousNode(const ConfigTree& tree, const Node* node) {
     return n;
 }
 
+// The last node of top's subtree in absolute-index order.
+const Node* LastNodeOf(const ConfigTree& tree, const Node* top) {
+    const Node* n = top;
+    for (int count = tree.ChildCount(n); count > 0; count = tree.ChildCount(n))
+        n = tree.ChildAt(n, count - 1);
+    return n;
+}
+
 Node* LastNode(const ConfigTree& tree) {
     if (tree.RootCount() == 0) return nullptr;
     Node* n = tree.RootAt(tree.RootCount() - 1);
@@ -253,7 +261,10 @@ std::vector<TreeTextIndex::Run> TreeTextIndex::RunsOf(const Node* top) const {
     return runs;
 }
 
-void TreeTextIndex::AfterClear() { runs_ = RunsOf(nullptr); }
+void TreeTextIndex::AfterClear() {
+    Forget();
+    runs_ = RunsOf(nullptr);
+}
 
 std::size_t TreeTextIndex::CutAt(int i, int shift) {
     int first = 0;
@@ -290,15 +301,49 @@ void TreeTextIndex::Put(int at, std::vector<Run> runs) {
     runs_.insert(runs_.begin() + place, runs.begin(), runs.end());
 }
 
-void TreeTextIndex::AfterInsert(Node* node) { Put(tree_.AbsoluteIndex(node), RunsOf(node)); }
+void TreeTextIndex::AfterInsert(Node* node) {
+    std::vector<Run> runs = RunsOf(node);
+    const std::size_t added = runs.size();
+    const Node* end = LastNodeOf(tree_, node);
+    const int size = node->SubtreeSize();
+    if (last_.node && PreviousNode(tree_, node) == last_.node) {
+        // Right behind the node the last insertion ended with, which ends a run.
+        runs_.insert(runs_.begin() + static_cast<std::ptrdiff_t>(last_.runEnd), runs.begin(),
+                     runs.end());
+        last_ = {end, last_.index + size, last_.runEnd + added};
+        return;
+    }
+    const int at = tree_.AbsoluteIndex(node);
+    const auto place = static_cast<std::ptrdiff_t>(CutAt(at, size));
+    runs_.insert(runs_.begin() + place, runs.begin(), runs.end());
+    last_ = {end, at + size - 1, static_cast<std::size_t>(place) + added};
+}
 
 void TreeTextIndex::BeforeRemove(Node* parent, int first, int last) {
+    Node* node = tree_.ChildAt(parent, first);
+    if (first == last && node == last_.node && tree_.ChildCount(node) == 0) {
+        // The node an insertion ended with, the last of its run: the run loses it.
+        Run& run = runs_[last_.runEnd - 1];
+        const Node* before = PreviousNode(tree_, node);
+        if (run.count == 1) {
+            runs_.erase(runs_.begin() + static_cast<std::ptrdiff_t>(last_.runEnd) - 1);
+            last_ = {before, last_.index - 1, last_.runEnd - 1};
+        } else {
+            --run.count;
+            run.end = node->Text().data() - 2;
+            last_ = {before, last_.index - 1, last_.runEnd};
+        }
+        if (!before) Forget();
+        return;
+    }
+    Forget();
     int count = 0;
     for (int row = first; row <= last; ++row) count += tree_.ChildAt(parent, row)->SubtreeSize();
-    Take(tree_.AbsoluteIndex(tree_.ChildAt(parent, first)), count);
+    Take(tree_.AbsoluteIndex(node), count);
 }
 
 void TreeTextIndex::BeforeMove(Node* node, Node*) {
+    Forget();
     moving_ = Take(tree_.AbsoluteIndex(node), node->SubtreeSize());
 }
 
@@ -308,6 +353,7 @@ void TreeTextIndex::AfterMove(Node* node) {
 }
 
 void TreeTextIndex::BeforeTextChange(Node* node) {
+    Forget();
     changing_ = tree_.AbsoluteIndex(node);
     Take(changing_, 1);
 }

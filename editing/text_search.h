@@ -160,10 +160,21 @@ private:
     void BeforeTextChange(Node* node) override;
     void TextChanged(Node* node) override;
 
+    // Where the last insertion ended (or a removal began): a node, its index, and the place in
+    // runs_ behind the run it ends. Commands insert and undo removes node after node in order,
+    // so the next change usually lies right there and needs no walk to find its place.
+    struct Last {
+        const Node* node = nullptr;
+        int index = 0;
+        std::size_t runEnd = 0;
+    };
+    void Forget() { last_ = {}; }
+
     ConfigTree& tree_;
     std::vector<Run> runs_;    // in absolute-index order, covering every node
     std::vector<Run> moving_;  // the runs of a subtree being moved
     int changing_ = -1;        // the node whose text is being changed
+    Last last_;
 };
 
 }  // namespace gw

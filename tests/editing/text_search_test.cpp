@@ -346,7 +346,11 @@ TEST(TreeTextIndex, FollowsEveryChangeOfADocumentReadFromText) {
             journal.Begin();
             switch (edit % 6) {
                 case 0: tree.SetNodeText(some, randomText(5)); break;
-                case 1: tree.AppendChild(some, randomText(5)); break;
+                case 1: {  // an entry with its lines, as the add commands make them
+                    Node* entry = tree.AppendChild(some, "[" + randomText(3) + "]");
+                    for (int line = 0; line < 3; ++line) tree.AppendChild(entry, randomText(5));
+                    break;
+                }
                 case 2:
                     if (count > 10) tree.RemoveNode(some);
                     break;
@@ -355,10 +359,14 @@ TEST(TreeTextIndex, FollowsEveryChangeOfADocumentReadFromText) {
                 default: tree.PrependChild(nullptr, randomText(5)); break;
             }
             done.push_back(journal.End());
-            // Now and then the last change is taken back: whole subtrees come back in.
+            // Now and then the last change is taken back (whole subtrees come back in), or
+            // taken back and made again.
             if (edit % 4 == 3) {
                 done.back().Undo(tree);
                 done.pop_back();
+            } else if (edit % 4 == 1) {
+                done.back().Undo(tree);
+                done.back().Redo(tree);
             }
         }
     }

@@ -305,15 +305,7 @@ private:
 void ParseConfigText(const std::vector<std::string_view>& lines, ConfigTree& tree,
                      std::string_view banner) {
     // One block for every line, each followed by CR LF as in a file.
-    std::size_t size = 0;
-    for (std::string_view line : lines) size += line.size() + 2;
-    std::string joined;
-    joined.reserve(size);
-    for (std::string_view line : lines) {
-        joined += line;
-        joined += "\r\n";
-    }
-    const SharedText kept(std::move(joined));
+    const SharedText kept(JoinPreviewLines(lines));
     LineClassifier classifier(tree, kept, banner);
     const char* at = kept.data();
     for (std::string_view line : lines) {

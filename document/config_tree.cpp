@@ -259,6 +259,18 @@ Node* ConfigTree::NewNode(Node* owner, std::string_view text, bool copy) {
     return node;
 }
 
+Node::Kids* ConfigTree::Relist(Node* owner, std::uint32_t slots) {
+    // The children copied into a list of slots, in place of the old list or run.
+    Node::Kids* kids = owner->kids_;
+    Node::Kids* listed = Stores().Own().NewKids(slots);
+    listed->count = kids->count;
+    listed->subtree = kids->subtree;
+    for (std::uint32_t i = 0; i < kids->count; ++i) listed->Slots()[i] = kids->At(i);
+    Stores().Own().Recycle(kids);
+    owner->kids_ = listed;
+    return listed;
+}
+
 void ConfigTree::Link(Node* owner, int row, Node* node) {
     Node::Kids* kids = owner->kids_;
     const auto at = static_cast<std::uint32_t>(row);
@@ -270,13 +282,7 @@ void ConfigTree::Link(Node* owner, int row, Node* node) {
     } else if (!kids->capacity && at == kids->count && kids->RunEndsAt(node)) {
         ++kids->count;  // the run goes on
     } else if (kids->count == kids->capacity || !kids->capacity) {
-        // A list of slots with room to grow, the children copied over.
-        Node::Kids* grown = Stores().Own().NewKids(std::max<std::uint32_t>(4, kids->count * 2));
-        grown->count = kids->count;
-        grown->subtree = kids->subtree;
-        for (std::uint32_t i = 0; i < kids->count; ++i) grown->Slots()[i] = kids->At(i);
-        Stores().Own().Recycle(kids);
-        kids = owner->kids_ = grown;
+        kids = Relist(owner, std::max<std::uint32_t>(4, kids->count * 2));  // room to grow
     }
     if (kids->capacity) {
         Node** slots = kids->Slots();
@@ -302,13 +308,7 @@ Node* ConfigTree::Unlink(Node* owner, int row) {
             if (at == 0) {
                 ++kids->Slots()[0];  // the run now starts one node later
             } else if (at + 1 != kids->count) {
-                // Out of the middle of a run: the others get slots of their own.
-                Node::Kids* listed = Stores().Own().NewKids(kids->count);
-                listed->count = kids->count;
-                listed->subtree = kids->subtree;
-                for (std::uint32_t i = 0; i < kids->count; ++i) listed->Slots()[i] = kids->At(i);
-                Stores().Own().Recycle(kids);
-                kids = owner->kids_ = listed;
+                kids = Relist(owner, kids->count);  // out of the middle of a run
             }
         }
         if (kids->capacity) {

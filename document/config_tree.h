@@ -301,6 +301,7 @@ private:
     NodeStores& Stores();
     Node* NewNode(Node* owner, std::string_view text, bool copy);
     Node* Insert(Node* parent, int row, std::string_view text);
+    Node::Kids* Relist(Node* owner, std::uint32_t slots);
     void Link(Node* owner, int row, Node* node);
     Node* Unlink(Node* owner, int row);
     void Renumber(Node* parent, int from);

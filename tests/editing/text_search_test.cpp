@@ -293,6 +293,21 @@ TEST(TreeTextIndex, AnswersAsTheWalkOverTheNodes) {
     }
 }
 
+// From every node, both ways, the index finds what the walk over the nodes finds.
+void ExpectAnswersAsTheWalk(const ConfigTree& tree, TreeTextIndex& index, const SearchText& text) {
+    for (int from = -1; from < tree.NodeCount(); ++from) {
+        const Node* start = from < 0 ? nullptr : tree.NodeAt(from);
+        for (SearchDirection direction : {SearchDirection::Forward, SearchDirection::Backward}) {
+            const auto walked = FindNode(tree, start, text, direction);
+            const auto indexed = index.Find(start, text, direction);
+            ASSERT_EQ(walked.has_value(), indexed.has_value()) << "from " << from;
+            if (!walked) continue;
+            ASSERT_EQ(walked->node, indexed->node) << "from " << from;
+            ASSERT_EQ(walked->wrapped, indexed->wrapped);
+        }
+    }
+}
+
 // A document read from a file is searched as runs of its bytes: the index must keep answering
 // as the walk does while every kind of change cuts those runs, and across the CR LF between two
 // texts no match may be found.
@@ -327,18 +342,8 @@ TEST(TreeTextIndex, FollowsEveryChangeOfADocumentReadFromText) {
             for (const std::string& needle : needles) {
                 const SearchText text(needle);
                 SCOPED_TRACE(::testing::PrintToString(needle) + " edit " + std::to_string(edit));
-                for (int from = -1; from < tree.NodeCount(); ++from) {
-                    const Node* start = from < 0 ? nullptr : tree.NodeAt(from);
-                    for (SearchDirection direction :
-                         {SearchDirection::Forward, SearchDirection::Backward}) {
-                        const auto walked = FindNode(tree, start, text, direction);
-                        const auto indexed = index.Find(start, text, direction);
-                        ASSERT_EQ(walked.has_value(), indexed.has_value()) << "from " << from;
-                        if (!walked) continue;
-                        ASSERT_EQ(walked->node, indexed->node) << "from " << from;
-                        ASSERT_EQ(walked->wrapped, indexed->wrapped);
-                    }
-                }
+                ExpectAnswersAsTheWalk(tree, index, text);
+                if (::testing::Test::HasFatalFailure()) return;
             }
             const int count = tree.NodeCount();
             Node* some = tree.NodeAt(static_cast<int>(random() % static_cast<unsigned>(count)));

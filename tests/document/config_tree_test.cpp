@@ -187,6 +187,31 @@ TEST_F(SmallTree, ObserverHearsEveryChangeInPairs) {
                "expansion e2", "expansion s1", "expansion s2", "before-clear", "after-clear"}));
 }
 
+// Texts of every size, short and longer than the store's chunks, keep their bytes through
+// insertions, text changes, removals and a clear, and the old document's memory is given back.
+TEST(ConfigTreeTexts, KeepTheirBytesWhateverTheirSize) {
+    ConfigTree tree;
+    std::vector<std::pair<Node*, std::string>> expected;
+    for (std::size_t size : {0u, 1u, 15u, 16u, 300u, 5000u, 40000u, 300000u, 3u}) {
+        std::string text(size, static_cast<char>('a' + size % 26));
+        if (size) text.back() = '!';
+        Node* node = tree.AppendChild(expected.empty() ? nullptr : expected[0].first, text);
+        expected.emplace_back(node, text);
+    }
+    tree.SetNodeText(expected[2].first, std::string(70000, 'q'));
+    expected[2].second = std::string(70000, 'q');
+    tree.RemoveNode(expected[4].first);
+    expected.erase(expected.begin() + 4);
+    tree.AppendChild(nullptr, "after the removal");
+    for (const auto& [node, text] : expected) EXPECT_EQ(node->Text(), text);
+    tree.ClearTree();
+    EXPECT_TRUE(tree.HasRetired());
+    tree.ReleaseRetired();
+    EXPECT_FALSE(tree.HasRetired());
+    EXPECT_EQ(tree.NodeCount(), 0);
+    EXPECT_EQ(tree.AppendChild(nullptr, "again")->Text(), "again");
+}
+
 TEST(DefaultDocument, HoldsTheStoredNodesBehindTheBanner) {
     ConfigTree tree;
     AppendDefaultDocument(tree);

@@ -22,11 +22,11 @@ void ConfigDocument::PutBannerFirst(std::string_view banner) {
     tree_.PrependChild(nullptr, banner_);
 }
 
-std::string ConfigDocument::Open(const std::string& path) {
-    std::string text = LoadTextFile(path);
+SharedText ConfigDocument::Open(const std::string& path) {
+    SharedText text = LoadTextFile(path);
     ReadIntoTree(text, nullptr);
     filePath_ = path;
-    stamp_ = StampOf(path, text);
+    stamp_ = StampOf(path, text.View());
     reported_ = {};
     ClearHistory();
     return text;
@@ -53,7 +53,7 @@ bool ConfigDocument::TakeUnreportedChange() {
 
 void ConfigDocument::KeepOwnVersion() {
     try {
-        stamp_ = StampOf(filePath_, LoadTextFile(filePath_));
+        stamp_ = StampOf(filePath_, LoadTextFile(filePath_).View());
     } catch (const EditorError&) {
         stamp_ = {};  // nothing left that a save could overwrite unasked
     }
@@ -64,7 +64,7 @@ RecoveryCopy ConfigDocument::MakeRecoveryCopy(std::string text, std::string time
 }
 
 void ConfigDocument::Restore(const RecoveryCopy& copy) {
-    ReadIntoTree(copy.text, nullptr);
+    ReadIntoTree(SharedText(copy.text), nullptr);
     filePath_ = copy.path;
     stamp_ = copy.stamp;
     reported_ = {};
@@ -76,7 +76,7 @@ void ConfigDocument::Restore(const RecoveryCopy& copy) {
 
 std::string ConfigDocument::Flatten() const { return PreviewTextOf(tree_); }
 
-void ConfigDocument::ReadIntoTree(std::string_view text, DetachedRoots* old) {
+void ConfigDocument::ReadIntoTree(const SharedText& text, DetachedRoots* old) {
     view_->BeforeReplace();
     if (old)
         tree_.SwapRoots(*old);
@@ -86,7 +86,7 @@ void ConfigDocument::ReadIntoTree(std::string_view text, DetachedRoots* old) {
     view_->AfterReplace(false);
 }
 
-void ConfigDocument::ApplyText(std::string_view text, const TreePlace& before) {
+void ConfigDocument::ApplyText(const SharedText& text, const TreePlace& before) {
     Step step;
     step.before = before;
     step.other.emplace();

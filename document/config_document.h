@@ -10,6 +10,7 @@
 #include "document/config_tree.h"
 #include "document/file_stamp.h"
 #include "document/recovery_copy.h"
+#include "document/shared_text.h"
 #include "document/tree_journal.h"
 
 namespace gw {
@@ -83,8 +84,9 @@ public:
     const std::string& FilePath() const { return filePath_; }
     // Reads the file as Open does: its text first, so that a file that cannot be read throws
     // and changes nothing; then the tree is replaced, the history cleared and the document is
-    // clean and belongs to path. Returns the file's normalised text.
-    std::string Open(const std::string& path);
+    // clean and belongs to path. Returns the file's normalised text, which the tree's nodes
+    // share.
+    SharedText Open(const std::string& path);
     // Writes text (Preview's, see Flatten) to path safely; afterwards the document belongs to
     // path and is clean there.
     void Save(const std::string& path, std::string_view text);
@@ -110,7 +112,7 @@ public:
     std::string Flatten() const;
     // Replaces the tree with what text reads into, as one step of the history (the preview's
     // applied edits). before: where the user was.
-    void ApplyText(std::string_view text, const TreePlace& before);
+    void ApplyText(const SharedText& text, const TreePlace& before);
 
     // ---- Steps
     void BeginStep(const TreePlace& before);
@@ -149,7 +151,7 @@ private:
     };
     // Replaces the tree with what text reads into; old receives the old document, or it is
     // destroyed when old is null.
-    void ReadIntoTree(std::string_view text, DetachedRoots* old);
+    void ReadIntoTree(const SharedText& text, DetachedRoots* old);
     void Push(Step step);
     void Replay(Step& step, bool undo);
     void Bound();

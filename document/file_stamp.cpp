@@ -46,7 +46,7 @@ DiskState CompareWithDisk(const std::string& path, FileStamp& stamp) {
     if (!StatFile(path, now, error)) return error == ENOENT ? DiskState::Missing : DiskState::Same;
     if (now.SameFileState(stamp)) return DiskState::Same;
     try {
-        if (TextHash(LoadTextFile(path)) != stamp.hash) return DiskState::Changed;
+        if (TextHash(LoadTextFile(path).View()) != stamp.hash) return DiskState::Changed;
     } catch (const EditorError&) {
         return DiskState::Changed;  // no longer a text the editor can read: not what it wrote
     }

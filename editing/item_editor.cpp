@@ -115,7 +115,7 @@ void ItemEditor::LoadEntry(const Node* entry) {
     panel_.SetText(ItemNameEdit, gbk::StripFirstAndLast(entry->Text()));
     memo2_.clear();
     const int count = tree_.ChildCount(entry);
-    for (int i = 0; i < count; ++i) memo2_.push_back(tree_.ChildAt(entry, i)->Text());
+    for (int i = 0; i < count; ++i) memo2_.emplace_back(tree_.ChildAt(entry, i)->Text());
 }
 
 void ItemEditor::LoadProperties() {

@@ -62,6 +62,22 @@ std::string LocalPath(const QString& path) { return QFile::encodeName(path).toSt
 
 const QString kStartCaption = QStringLiteral("Tobrin's Grabwell.ini 编辑器");
 
+// A document cleared away for a new one is given back once the new one has been painted, in
+// the event loop's next round: the user sees the new document without waiting for that.
+class ReleaseAfterPaint : public QObject {
+public:
+    ReleaseAfterPaint(QObject* parent, ConfigTree& tree) : QObject(parent), tree_(tree) {}
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint && tree_.HasRetired())
+            QMetaObject::invokeMethod(
+                this, [this] { tree_.ReleaseRetired(); }, Qt::QueuedConnection);
+        return false;
+    }
+
+private:
+    ConfigTree& tree_;
+};
+
 }  // namespace
 
 QString ErrorBoxText(const std::string& message) {
@@ -80,6 +96,7 @@ TMainForm::TMainForm(Dialogs& dialogs, QWidget* parent) : QMainWindow(parent), d
     BuildControls(*this, *this);
     BuildMenu(*this, *this);
     OutputTree->setModel(model_.get());
+    OutputTree->viewport()->installEventFilter(new ReleaseAfterPaint(this, Tree()));
     ports_ = std::make_unique<WidgetPorts>(*this, *this, dialogs_);
     editor_ = std::make_unique<ItemEditor>(Tree(), *ports_, *ports_, *ports_, *ports_);
     find_ = std::make_unique<FindController>(
@@ -270,6 +287,8 @@ std::string TMainForm::PreviewBytes() const { return OutputMemo->Text(); }
 
 void TMainForm::SetPreviewBytes(std::string bytes) { OutputMemo->SetText(std::move(bytes)); }
 
+void TMainForm::SetPreviewBytes(SharedText bytes) { OutputMemo->SetText(std::move(bytes)); }
+
 QString TMainForm::HintFor(QWidget* under) const { return gw::HintFor(this, under); }
 
 // ---- File commands -------------------------------------------------------------------------
@@ -287,7 +306,7 @@ void TMainForm::OpenActionExecute() {
 void TMainForm::OpenPath(const QString& path) {
     // A file that cannot be read changes nothing at all, so a Save after a failed Open cannot
     // wipe the last good file. A new document: nothing to undo, and nothing unsaved.
-    std::string text = document_.Open(LocalPath(path));
+    SharedText text = document_.Open(LocalPath(path));
     SetPreviewBytes(std::move(text));  // the file's own lines, until the document changes
     previewVersion_ = document_.Version();
     FileChanged();
@@ -557,8 +576,8 @@ void TMainForm::UpdateUndoActions() {
 void TMainForm::ApplyPreviewEdits() {
     if (!OutputMemo->Changed()) return;
     // Read exactly as Open reads a file's text; the preview keeps it as the text it shows.
-    std::string text = NormaliseLineBreaks(PreviewBytes());
-    SetPreviewBytes(text);
+    const SharedText text(NormaliseLineBreaks(PreviewBytes()));
+    SetPreviewBytes(text);  // the same bytes as the tree's, not a copy
     document_.ApplyText(text, CurrentPlace());
     previewVersion_ = document_.Version();  // the text it was read from, as after Open
 }

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "document/config_document.h"
+#include "document/shared_text.h"
 #include "ui/main_form_controls.h"
 
 namespace gw {
@@ -63,6 +64,7 @@ public:
     // The bytes of the preview area, as the user may have changed them.
     std::string PreviewBytes() const;
     void SetPreviewBytes(std::string bytes);
+    void SetPreviewBytes(SharedText bytes);
 
     // The hint the status bar shows for the widget under the pointer (nullptr: outside).
     QString HintFor(QWidget* underPointer) const;

@@ -127,9 +127,9 @@ struct FakeConfirmation : DeleteConfirmation {
 
 // The text of an entry followed by the texts of its children.
 inline std::vector<std::string> EntryLines(const ConfigTree& tree, const Node* entry) {
-    std::vector<std::string> lines{entry->Text()};
+    std::vector<std::string> lines{std::string(entry->Text())};
     for (int i = 0; i < tree.ChildCount(entry); ++i)
-        lines.push_back(tree.ChildAt(entry, i)->Text());
+        lines.emplace_back(tree.ChildAt(entry, i)->Text());
     return lines;
 }
 

@@ -6,9 +6,9 @@
 // Every benchmark is named "<stage>/lines:<line count of the file>". Stages:
 //   LoadTextFile     reading the file and normalising its line breaks
 //   ReadConfigLines  splitting the normalised text into lines
-//   ParseConfigText  building the tree from the lines (manual time: the tree's destruction is
-//                    not counted)
-//   FileToTree       the three above in one: path to tree, as Open does it
+//   ParseConfigText  building the tree from the text: splitting, classifying and linking in one
+//                    pass (manual time: the tree's destruction is not counted)
+//   FileToTree       LoadTextFile and ParseConfigText: path to tree, as Open does it
 //   PreviewTextOf    flattening the tree into the preview text
 //   SaveTextFile     saving that text safely next to the file
 //   ReadBytes        open, fstat, read() of the whole file into a new buffer, close
@@ -96,19 +96,18 @@ void BM_LoadTextFile(benchmark::State& state, const std::string& path, long line
 }
 
 void BM_ReadConfigLines(benchmark::State& state, const std::string& path, long lines) {
-    const std::string text = gw::LoadTextFile(path);
+    const gw::SharedText text = gw::LoadTextFile(path);
     for (auto _ : state) benchmark::DoNotOptimize(gw::ReadConfigLines(text));
     state.SetItemsProcessed(state.iterations() * lines);
 }
 
 void BM_ParseConfigText(benchmark::State& state, const std::string& path, long lines) {
-    const std::string text = gw::LoadTextFile(path);
-    const std::vector<std::string_view> split = gw::ReadConfigLines(text);
+    const gw::SharedText text = gw::LoadTextFile(path);
     int nodes = 0;
     for (auto _ : state) {
         auto tree = std::make_unique<gw::ConfigTree>();
         const auto start = Clock::now();
-        gw::ParseConfigText(split, *tree, gw::kBannerLine);
+        gw::ParseConfigText(text, *tree, gw::kBannerLine);
         state.SetIterationTime(Seconds(start, Clock::now()));
         nodes = tree->NodeCount();
     }
@@ -120,10 +119,7 @@ void BM_FileToTree(benchmark::State& state, const std::string& path, long lines)
     for (auto _ : state) {
         auto tree = std::make_unique<gw::ConfigTree>();
         const auto start = Clock::now();
-        {
-            const std::string text = gw::LoadTextFile(path);
-            gw::ParseConfigText(gw::ReadConfigLines(text), *tree, gw::kBannerLine);
-        }
+        gw::ParseConfigText(gw::LoadTextFile(path), *tree, gw::kBannerLine);
         state.SetIterationTime(Seconds(start, Clock::now()));
     }
     state.SetItemsProcessed(state.iterations() * lines);
@@ -131,8 +127,8 @@ void BM_FileToTree(benchmark::State& state, const std::string& path, long lines)
 
 void BM_PreviewTextOf(benchmark::State& state, const std::string& path, long lines) {
     gw::ConfigTree tree;
-    const std::string text = gw::LoadTextFile(path);
-    gw::ParseConfigText(gw::ReadConfigLines(text), tree, gw::kBannerLine);
+    const gw::SharedText text = gw::LoadTextFile(path);
+    gw::ParseConfigText(text, tree, gw::kBannerLine);
     for (auto _ : state) benchmark::DoNotOptimize(gw::PreviewTextOf(tree));
     state.SetItemsProcessed(state.iterations() * lines);
 }
@@ -141,8 +137,8 @@ void BM_SaveTextFile(benchmark::State& state, const std::string& path, long line
     std::string preview;
     {
         gw::ConfigTree tree;
-        const std::string text = gw::LoadTextFile(path);
-        gw::ParseConfigText(gw::ReadConfigLines(text), tree, gw::kBannerLine);
+        const gw::SharedText text = gw::LoadTextFile(path);
+        gw::ParseConfigText(text, tree, gw::kBannerLine);
         preview = gw::PreviewTextOf(tree);
     }
     const std::string target = path + ".saved";
@@ -186,7 +182,7 @@ std::string LastEntryName(const gw::ConfigTree& tree) {
     std::string name;
     for (std::string_view line : gw::FlattenTree(tree))
         if (line.size() > 2 && line.front() == '[' && line.back() == ']' && line != "[config]")
-            name = line.substr(1, line.size() - 2);
+            name = std::string(line.substr(1, line.size() - 2));
     return name;
 }
 const char* const kMissingText = "Missing entry";
@@ -195,8 +191,8 @@ const char* const kMissingText = "Missing entry";
 // text laid end to end, built once before the loop as it stays built until the tree changes.
 void FindWalk(benchmark::State& state, const std::string& path, long lines, bool end, bool byWalk) {
     gw::ConfigTree tree;
-    const std::string text = gw::LoadTextFile(path);
-    gw::ParseConfigText(gw::ReadConfigLines(text), tree, gw::kBannerLine);
+    const gw::SharedText text = gw::LoadTextFile(path);
+    gw::ParseConfigText(text, tree, gw::kBannerLine);
     const std::string needle = end ? LastEntryName(tree) : kMissingText;
     const gw::SearchText search(needle);
     gw::TreeTextIndex index(tree);
@@ -217,8 +213,8 @@ void FindWalk(benchmark::State& state, const std::string& path, long lines, bool
 // The first find after a change: building the index and one pass.
 void BM_FindFirstAfterChange(benchmark::State& state, const std::string& path, long lines) {
     gw::ConfigTree tree;
-    const std::string text = gw::LoadTextFile(path);
-    gw::ParseConfigText(gw::ReadConfigLines(text), tree, gw::kBannerLine);
+    const gw::SharedText text = gw::LoadTextFile(path);
+    gw::ParseConfigText(text, tree, gw::kBannerLine);
     const gw::SearchText search(kMissingText);
     for (auto _ : state) {
         gw::TreeTextIndex index(tree);

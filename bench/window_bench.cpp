@@ -7,8 +7,8 @@
 // --time works on a copy of FILE next to it (Save writes to the opened file) and prints one JSON
 // object with the times of every run, in milliseconds. Each run:
 //   open       Open with the dialog answering the copy's path, until the tree has painted;
-//   parse_ref  the same file read into a tree of its own, in this process (LoadTextFile,
-//              ReadConfigLines, ParseConfigText; the tree's destruction not counted);
+//   parse_ref  the same file read into a tree of its own, in this process (LoadTextFile and
+//              ParseConfigText, as Open does it; the tree's destruction not counted);
 //   preview    Preview, until the preview area has painted;
 //   save       Save, until the preview area has painted;
 //   write_ref  PreviewTextOf of the window's tree and SaveTextFile of it to another file;
@@ -121,9 +121,15 @@ public:
     QString OpenFileName(QWidget*, const QString&) override { return openPath; }
     QString SaveFileName(QWidget*, const QString&) override { return {}; }
     bool ConfirmOverwrite(QWidget*, const QString&) override { return false; }
-    bool ConfirmDelete(QWidget*) override { return true; }
+    bool ConfirmDelete(QWidget*, const QString&) override { return true; }
     void ShowError(QWidget*, const QString& message) override { errors << message; }
     SaveAnswer AskSaveChanges(QWidget*) override { return SaveAnswer::Discard; }
+    OutsideChangeAnswer AskOutsideChange(QWidget*, const QString&) override {
+        return OutsideChangeAnswer::Overwrite;
+    }
+    RecoveryAnswer AskRecover(QWidget*, const QString&, const QString&) override {
+        return RecoveryAnswer::Later;
+    }
     bool ConfirmForgetRecentFile(QWidget*, const QString&) override { return false; }
 };
 
@@ -214,8 +220,8 @@ private:
     PaintWatch barePaint_;
 };
 
-bool StartsWith(const std::string& text, std::string_view prefix) {
-    return text.compare(0, prefix.size(), prefix) == 0;
+bool StartsWith(std::string_view text, std::string_view prefix) {
+    return text.substr(0, prefix.size()) == prefix;
 }
 
 // The middle one of the document's subgroups (level 1 under a group line) that has entries.
@@ -276,9 +282,9 @@ void TypeAtPreviewEnd(TMainForm& form) {
 // The name of the document's last entry, without its brackets, as a user types it.
 std::string LastEntryName(const ConfigTree& tree) {
     for (int i = tree.NodeCount() - 1; i >= 0; --i) {
-        const std::string& line = tree.NodeAt(i)->Text();
+        const std::string_view line = tree.NodeAt(i)->Text();
         if (line.size() > 2 && line.front() == '[' && line.back() == ']' && line != "[config]")
-            return line.substr(1, line.size() - 2);
+            return std::string(line.substr(1, line.size() - 2));
     }
     throw std::runtime_error("the document has no entry");
 }
@@ -299,10 +305,7 @@ void RunOnce(Bench& bench, const std::string& path, const std::string& refTarget
     {
         auto own = std::make_unique<ConfigTree>();
         const auto start = Clock::now();
-        {
-            const std::string text = gw::LoadTextFile(path);
-            gw::ParseConfigText(gw::ReadConfigLines(text), *own, gw::kBannerLine);
-        }
+        gw::ParseConfigText(gw::LoadTextFile(path), *own, gw::kBannerLine);
         f.parseRef.push_back(Ms(start, Clock::now()));
     }
 
@@ -379,7 +382,7 @@ void RunOnce(Bench& bench, const std::string& path, const std::string& refTarget
 
     // The preview widget on its own, with the file's text.
     {
-        const std::string text = gw::LoadTextFile(path);
+        const gw::SharedText text = gw::LoadTextFile(path);
         const auto start = Clock::now();
         const QString shown = gw::ToMultiLineText(text);
         f.decodeRef.push_back(Ms(start, Clock::now()));
@@ -563,9 +566,9 @@ int MeasureMemory(const std::string& file) {
 
 int MeasureCoreMemory(const std::string& file) {
     const long before = PeakRssBytes();
-    const std::string text = gw::LoadTextFile(file);
+    const gw::SharedText text = gw::LoadTextFile(file);
     ConfigTree tree;
-    gw::ParseConfigText(gw::ReadConfigLines(text), tree, gw::kBannerLine);
+    gw::ParseConfigText(text, tree, gw::kBannerLine);
     const long after = PeakRssBytes();
     std::printf(
         "{\"file\": \"%s\", \"bytes\": %lld, \"rss_before\": %ld, \"rss_after\": %ld, \"nodes\": "

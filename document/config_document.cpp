@@ -5,21 +5,29 @@
 
 #include "document/config_text.h"
 #include "document/default_document.h"
+#include "document/editor_error.h"
 #include "document/save_text_file.h"
 
 namespace gw {
 
-ConfigDocument::ConfigDocument() { AppendDefaultDocument(tree_); }
+ConfigDocument::ConfigDocument() {
+    tree_.AddObserver(&versions_);
+    AppendDefaultDocument(tree_);
+}
+
+ConfigDocument::~ConfigDocument() { tree_.RemoveObserver(&versions_); }
 
 void ConfigDocument::PutBannerFirst(std::string_view banner) {
     banner_ = std::string(banner);
     tree_.PrependChild(nullptr, banner_);
 }
 
-std::string ConfigDocument::Open(const std::string& path) {
-    std::string text = LoadTextFile(path);
+SharedText ConfigDocument::Open(const std::string& path) {
+    SharedText text = LoadTextFile(path);
     ReadIntoTree(text, nullptr);
     filePath_ = path;
+    stamp_ = StampOf(path, text.View());
+    reported_ = {};
     ClearHistory();
     return text;
 }
@@ -31,18 +39,56 @@ void ConfigDocument::New(const std::string& path) {
     tree_.PrependChild(nullptr, banner_);
     view_->AfterReplace(false);
     filePath_ = path;
+    stamp_ = {};  // no file read yet: saving asks nothing
+    reported_ = {};
     ClearHistory();
 }
 
 void ConfigDocument::Save(const std::string& path, std::string_view text) {
     SaveTextFile(path, text);
+    filePath_ = path;
+    stamp_ = StampOf(path, text);
+    reported_ = {};
     clean_ = index_;
+    Changed();
+}
+
+DiskState ConfigDocument::CheckFile() { return CompareWithDisk(filePath_, stamp_); }
+
+bool ConfigDocument::TakeUnreportedChange() {
+    if (CheckFile() != DiskState::Changed) return false;
+    const FileStamp now = StampOf(filePath_, {});
+    if (reported_.known && now.SameFileState(reported_)) return false;
+    reported_ = now;
+    return true;
+}
+
+void ConfigDocument::KeepOwnVersion() {
+    try {
+        stamp_ = StampOf(filePath_, LoadTextFile(filePath_).View());
+    } catch (const EditorError&) {
+        stamp_ = {};  // nothing left that a save could overwrite unasked
+    }
+}
+
+RecoveryCopy ConfigDocument::MakeRecoveryCopy(std::string text, std::string time) const {
+    return RecoveryCopy{filePath_, std::move(time), stamp_, std::move(text)};
+}
+
+void ConfigDocument::Restore(const RecoveryCopy& copy) {
+    ReadIntoTree(SharedText(copy.text), nullptr);
+    filePath_ = copy.path;
+    stamp_ = copy.stamp;
+    reported_ = {};
+    steps_.clear();
+    index_ = 0;
+    clean_.reset();  // not what any file holds
     Changed();
 }
 
 std::string ConfigDocument::Flatten() const { return PreviewTextOf(tree_); }
 
-void ConfigDocument::ReadIntoTree(std::string_view text, DetachedRoots* old) {
+void ConfigDocument::ReadIntoTree(const SharedText& text, DetachedRoots* old) {
     view_->BeforeReplace();
     if (old)
         tree_.SwapRoots(*old);
@@ -52,7 +98,7 @@ void ConfigDocument::ReadIntoTree(std::string_view text, DetachedRoots* old) {
     view_->AfterReplace(false);
 }
 
-void ConfigDocument::ApplyText(std::string_view text, const TreePlace& before) {
+void ConfigDocument::ApplyText(const SharedText& text, const TreePlace& before) {
     Step step;
     step.before = before;
     step.other.emplace();

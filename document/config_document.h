@@ -1,12 +1,16 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "document/config_tree.h"
+#include "document/file_stamp.h"
+#include "document/recovery_copy.h"
+#include "document/shared_text.h"
 #include "document/tree_journal.h"
 
 namespace gw {
@@ -61,6 +65,7 @@ public:
     // Starts with the stored default document; the banner comes in front of it with
     // PutBannerFirst.
     ConfigDocument();
+    ~ConfigDocument();
     ConfigDocument(const ConfigDocument&) = delete;
     ConfigDocument& operator=(const ConfigDocument&) = delete;
 
@@ -74,23 +79,44 @@ public:
     void PutBannerFirst(std::string_view banner);
 
     // ---- The file
-    // The file the document was last read from (empty: none yet), as a local path.
+    // The file the document belongs to (empty: none yet), as a local path: the one last
+    // opened or saved.
     const std::string& FilePath() const { return filePath_; }
     // Reads the file as Open does: its text first, so that a file that cannot be read throws
     // and changes nothing; then the tree is replaced, the history cleared and the document is
-    // clean and belongs to path. Returns the file's normalised text.
-    std::string Open(const std::string& path);
+    // clean and belongs to path. Returns the file's normalised text, which the tree's nodes
+    // share.
+    SharedText Open(const std::string& path);
     // Replaces the tree with the document of start-up (the stored default document behind the
-    // banner), belonging to path (empty: to no file yet); nothing to undo, nothing unsaved.
+    // banner), belonging to path (empty: to no file yet); nothing to undo, nothing unsaved, and
+    // nothing known of a file at path.
     void New(const std::string& path);
-    // Writes text (Preview's, see Flatten) to path safely; the document is clean afterwards.
+    // Writes text (Preview's, see Flatten) to path safely; afterwards the document belongs to
+    // path and is clean there.
     void Save(const std::string& path, std::string_view text);
+
+    // ---- Changes by other programs
+    // How the file the document belongs to stands against what the document last read or
+    // wrote: Same also when there is no file yet.
+    DiskState CheckFile();
+    // True once for each change by another program that has not been reported yet.
+    bool TakeUnreportedChange();
+    // The user keeps the document's version over the file's: the file as it is now counts as
+    // known, so saving over it asks nothing.
+    void KeepOwnVersion();
+
+    // ---- Recovery
+    // A copy of the document holding text (the bytes Save would write), made at time.
+    RecoveryCopy MakeRecoveryCopy(std::string text, std::string time) const;
+    // The copy becomes the document: its text read as Open reads a file, belonging to the
+    // copy's file with what that file was then, with no history and modified.
+    void Restore(const RecoveryCopy& copy);
     // The tree as Preview shows it and Save writes it: every node's text in pre-order, each
     // followed by CR LF.
     std::string Flatten() const;
     // Replaces the tree with what text reads into, as one step of the history (the preview's
     // applied edits). before: where the user was.
-    void ApplyText(std::string_view text, const TreePlace& before);
+    void ApplyText(const SharedText& text, const TreePlace& before);
 
     // ---- Steps
     void BeginStep(const TreePlace& before);
@@ -114,6 +140,9 @@ public:
     bool IsModified() const { return !clean_ || *clean_ != index_; }
     // The nodes that steps of applied text hold out of the tree.
     std::size_t HeldDocumentNodes() const;
+    // Grows with every change of the tree, so that a text made from it can tell whether it
+    // still shows the document.
+    std::uint64_t Version() const { return versions_.version; }
 
 private:
     struct Step {
@@ -126,13 +155,24 @@ private:
     };
     // Replaces the tree with what text reads into; old receives the old document, or it is
     // destroyed when old is null.
-    void ReadIntoTree(std::string_view text, DetachedRoots* old);
+    void ReadIntoTree(const SharedText& text, DetachedRoots* old);
     void Push(Step step);
     void Replay(Step& step, bool undo);
     void Bound();
     void Changed() { view_->HistoryChanged(); }
 
+    // Counts the tree's changes.
+    struct VersionCounter : TreeObserver {
+        std::uint64_t version = 0;
+        void AfterInsert(Node*) override { ++version; }
+        void AfterRemove(Node*) override { ++version; }
+        void AfterMove(Node*) override { ++version; }
+        void AfterClear() override { ++version; }
+        void TextChanged(Node*) override { ++version; }
+    };
+
     ConfigTree tree_;
+    VersionCounter versions_;
     std::string banner_;
     TreeJournal journal_{tree_};
     DocumentView noView_;
@@ -146,6 +186,8 @@ private:
     std::optional<PreviewLineChange> stepLine_;
 
     std::string filePath_;
+    FileStamp stamp_;     // the file as the document last read or wrote it
+    FileStamp reported_;  // the file's state when a change was last reported
 };
 
 }  // namespace gw

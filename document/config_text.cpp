@@ -4,9 +4,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <memory>
 
 #include "document/config_tree.h"
 #include "document/editor_error.h"
@@ -77,6 +82,61 @@ std::string NormaliseLineBreaks(std::string_view raw) {
 
 namespace {
 
+constexpr bool IsLead(unsigned char b) { return gbk::IsLeadByte(b); }
+
+// Whether the CR at `cr` is the trail byte of a lead byte before it. Every byte that is no lead
+// byte ends a character, so the run of lead bytes right before the CR pairs off from its start:
+// an odd run leaves its last byte a lead byte, which takes the CR.
+bool LeadTakes(const unsigned char* p, std::size_t cr) {
+    std::size_t run = cr;
+    while (run > 0 && IsLead(p[run - 1])) --run;
+    return (cr - run) % 2 == 1;
+}
+
+}  // namespace
+
+bool InNormalForm(std::string_view bytes) {
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+    const std::size_t n = bytes.size();
+    if (n && std::memchr(p, '\0', n)) return false;
+    std::size_t i = 0;
+    bool afterCr = false;  // the byte before i is a CR
+#if defined(__SSE2__)
+    // Sixteen bytes at a time: the LF bits must be the CR bits moved on by one, and a CR
+    // behind a byte in the lead range is looked at closely.
+    const __m128i cr = _mm_set1_epi8('\r');
+    const __m128i lf = _mm_set1_epi8('\n');
+    const __m128i lowest = _mm_set1_epi8(static_cast<char>(0x81));
+    const __m128i span = _mm_set1_epi8(0xFE - 0x81);
+    for (; i + 16 <= n; i += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+        const auto crs = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, cr)));
+        const auto lfs = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, lf)));
+        if (((crs << 1 | unsigned{afterCr}) & 0xFFFFu) != lfs) return false;
+        afterCr = (crs >> 15) != 0;
+        if (!crs) continue;
+        const __m128i offset = _mm_sub_epi8(v, lowest);
+        const auto leads = static_cast<unsigned>(
+            _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(offset, span), offset)));
+        unsigned suspects = (leads << 1 | unsigned{i > 0 && IsLead(p[i - 1])}) & crs;
+        while (suspects) {
+            const auto bit = static_cast<std::size_t>(__builtin_ctz(suspects));
+            if (LeadTakes(p, i + bit)) return false;
+            suspects &= suspects - 1;
+        }
+    }
+#endif
+    for (; i < n; ++i) {
+        const unsigned char b = p[i];
+        if (afterCr != (b == '\n')) return false;
+        afterCr = b == '\r';
+        if (afterCr && i > 0 && IsLead(p[i - 1]) && LeadTakes(p, i)) return false;
+    }
+    return !afterCr;
+}
+
+namespace {
+
 [[noreturn]] void ThrowOpenError(const std::string& path, int errorNumber) {
     throw EditorError("Cannot open file \"" + path + "\". " + SystemErrorText(errorNumber));
 }
@@ -88,9 +148,51 @@ struct FdCloser {
     }
 };
 
+// Reads into buffer[got, room) until the file ends or the buffer is full; returns the bytes
+// now in it.
+std::size_t ReadInto(int fd, const std::string& path, char* buffer, std::size_t got,
+                     std::size_t room) {
+    while (got < room) {
+        const ssize_t read = ::read(fd, buffer + got, room - got);
+        if (read < 0) {
+            if (errno == EINTR) continue;
+            ThrowOpenError(path, errno);
+        }
+        if (read == 0) break;
+        got += static_cast<std::size_t>(read);
+    }
+    return got;
+}
+
+// Normalises piece by piece, refusing the text as soon as it grows beyond the capacity.
+class CappedNormaliser {
+public:
+    CappedNormaliser(std::size_t reserve, std::size_t capacity) : capacity_(capacity) {
+        text_.reserve(std::min(reserve, capacity) + 64);
+    }
+    // False once a NUL has ended the text.
+    bool Feed(std::string_view piece) {
+        const bool more = normaliser_.Feed(piece);
+        if (text_.size() > capacity_) throw EditorError("Text exceeds memo capacity");
+        return more;
+    }
+    SharedText Finish() {
+        normaliser_.Finish();
+        if (text_.size() > capacity_) throw EditorError("Text exceeds memo capacity");
+        return SharedText(std::move(text_));
+    }
+
+private:
+    std::size_t capacity_;
+    std::string text_;
+    LineBreakNormaliser normaliser_{text_};
+};
+
+constexpr std::size_t kPiece = std::size_t{1} << 20;
+
 }  // namespace
 
-std::string LoadTextFile(const std::string& path, std::size_t capacity) {
+SharedText LoadTextFile(const std::string& path, std::size_t capacity) {
     // Non-blocking, so that a FIFO cannot hang the window; the type is tested on the opened
     // file itself, so nothing can swap the file between the test and the read.
     const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
@@ -101,24 +203,42 @@ std::string LoadTextFile(const std::string& path, std::size_t capacity) {
     if (S_ISDIR(info.st_mode)) ThrowOpenError(path, EISDIR);
     if (!S_ISREG(info.st_mode)) ThrowOpenError(path, ENODEV);
 
-    std::string text;
-    text.reserve(std::min(static_cast<std::size_t>(info.st_size), capacity) + 64);
-    LineBreakNormaliser normaliser(text);
-    std::string buffer(std::size_t{1} << 20, '\0');
-    for (;;) {
-        const ssize_t got = ::read(fd, buffer.data(), buffer.size());
-        if (got < 0) {
-            if (errno == EINTR) continue;
-            ThrowOpenError(path, errno);
+    const auto expected = static_cast<std::size_t>(info.st_size);
+    if (expected <= capacity) {
+        // The whole file into a block of its own (one byte more, to see that it ends there),
+        // taken as the text itself when it is in normal form.
+        std::size_t room = expected + 1;
+        auto bytes = std::make_unique_for_overwrite<char[]>(room);
+        std::size_t got = ReadInto(fd, path, bytes.get(), 0, room);
+        while (got == room && got <= capacity) {  // the file grew while being read
+            const std::size_t larger = room * 2;
+            auto grown = std::make_unique_for_overwrite<char[]>(larger);
+            std::memcpy(grown.get(), bytes.get(), got);
+            bytes = std::move(grown);
+            room = larger;
+            got = ReadInto(fd, path, bytes.get(), got, room);
         }
-        if (got == 0) break;
-        const bool more = normaliser.Feed(std::string_view(buffer.data(), got));
-        if (text.size() > capacity) throw EditorError("Text exceeds memo capacity");
-        if (!more) break;
+        const std::string_view raw(bytes.get(), got);
+        if (InNormalForm(raw)) {
+            if (got > capacity) throw EditorError("Text exceeds memo capacity");
+            return SharedText(std::move(bytes), got);
+        }
+        CappedNormaliser normaliser(got + got / 16, capacity);
+        for (std::size_t at = 0; at < got; at += kPiece)
+            if (!normaliser.Feed(raw.substr(at, kPiece))) break;
+        return normaliser.Finish();
     }
-    normaliser.Finish();
-    if (text.size() > capacity) throw EditorError("Text exceeds memo capacity");
-    return text;
+
+    // Longer than the capacity: read piece by piece, since only a NUL early on can make such a
+    // file fit.
+    CappedNormaliser normaliser(capacity, capacity);
+    auto buffer = std::make_unique_for_overwrite<char[]>(kPiece);
+    for (;;) {
+        const std::size_t got = ReadInto(fd, path, buffer.get(), 0, kPiece);
+        if (got == 0 || !normaliser.Feed(std::string_view(buffer.get(), got))) break;
+        if (got < kPiece) break;
+    }
+    return normaliser.Finish();
 }
 
 std::vector<std::string_view> SplitPreviewLines(std::string_view text) {
@@ -149,27 +269,31 @@ bool IsHeadingLine(std::string_view line, char sign) {
 // characters say.
 class LineClassifier {
 public:
-    LineClassifier(ConfigTree& tree, std::string_view banner) : tree_(tree), banner_(banner) {
-        tree_.PrependChild(nullptr, banner_);
+    LineClassifier(ConfigTree& tree, SharedText kept, std::string_view banner)
+        : appender_(tree, std::move(kept)), banner_(banner) {
+        appender_.PrependCopy(nullptr, banner_);
     }
 
+    // line lies inside the kept text.
     void Add(std::string_view line) {
-        if (line == banner_) return;
-        if (IsHeadingLine(line, '=')) {
-            lastGroup_ = tree_.AppendChild(nullptr, line);
+        if (line.size() == banner_.size() && line == banner_) return;
+        if (line.empty()) {
+            appender_.Append(lastEntry_, line);
+        } else if (line[0] == '[') {
+            lastEntry_ = appender_.Append(lastSubgroup_, line);
+        } else if (line[0] != ';') {
+            appender_.Append(lastEntry_, line);
+        } else if (IsHeadingLine(line, '=')) {
+            lastGroup_ = appender_.Append(nullptr, line);
         } else if (IsHeadingLine(line, '-')) {
-            lastSubgroup_ = tree_.AppendChild(lastGroup_, line);
-        } else if (!line.empty() && line[0] == '[') {
-            lastEntry_ = tree_.AppendChild(lastSubgroup_, line);
-        } else if (!line.empty() && line[0] == ';') {
-            tree_.AppendChild(lastSubgroup_, line);
+            lastSubgroup_ = appender_.Append(lastGroup_, line);
         } else {
-            tree_.AppendChild(lastEntry_, line);
+            appender_.Append(lastSubgroup_, line);
         }
     }
 
 private:
-    ConfigTree& tree_;
+    ConfigTree::Appender appender_;
     std::string_view banner_;
     Node* lastGroup_ = nullptr;
     Node* lastSubgroup_ = nullptr;
@@ -180,22 +304,31 @@ private:
 
 void ParseConfigText(const std::vector<std::string_view>& lines, ConfigTree& tree,
                      std::string_view banner) {
-    LineClassifier classifier(tree, banner);
-    for (std::string_view line : lines) classifier.Add(line);
+    // One block for every line, each followed by CR LF as in a file.
+    const SharedText kept(JoinPreviewLines(lines));
+    LineClassifier classifier(tree, kept, banner);
+    const char* at = kept.data();
+    for (std::string_view line : lines) {
+        classifier.Add(std::string_view(at, line.size()));
+        at += line.size() + 2;
+    }
 }
 
-void ParseConfigText(std::string_view text, ConfigTree& tree, std::string_view banner) {
-    LineClassifier classifier(tree, banner);
-    ForEachPreviewLine(text, [&classifier](std::string_view line) {
+void ParseConfigText(const SharedText& text, ConfigTree& tree, std::string_view banner) {
+    LineClassifier classifier(tree, text, banner);
+    ForEachPreviewLine(text.View(), [&classifier](std::string_view line) {
         classifier.Add(line.substr(0, kMaxLineBytes));
     });
 }
 
+void ParseConfigText(std::string_view text, ConfigTree& tree, std::string_view banner) {
+    ParseConfigText(SharedText(std::string(text)), tree, banner);
+}
+
 std::vector<std::string_view> FlattenTree(const ConfigTree& tree) {
     std::vector<std::string_view> lines;
-    const int count = tree.NodeCount();
-    lines.reserve(count);
-    for (int i = 0; i < count; ++i) lines.push_back(tree.NodeAt(i)->Text());
+    lines.reserve(static_cast<std::size_t>(tree.NodeCount()));
+    tree.ForEachInPreorder(nullptr, [&lines](const Node* node) { lines.push_back(node->Text()); });
     return lines;
 }
 
@@ -211,7 +344,21 @@ std::string JoinPreviewLines(const std::vector<std::string_view>& lines) {
     return text;
 }
 
-std::string PreviewTextOf(const ConfigTree& tree) { return JoinPreviewLines(FlattenTree(tree)); }
+std::string PreviewTextOf(const ConfigTree& tree) {
+    // Texts that lie side by side with CR LF between them (most of a document read from a
+    // file) are copied as one piece.
+    std::size_t size = 0;
+    tree.ForEachTextRun([&size](const TextRun& run) {
+        size += static_cast<std::size_t>(run.end - run.begin) + 2;
+    });
+    std::string text;
+    text.reserve(size);
+    tree.ForEachTextRun([&text](const TextRun& run) {
+        text.append(run.begin, run.end);
+        text += "\r\n";
+    });
+    return text;
+}
 
 std::size_t PreviewLineStart(std::string_view text, std::size_t i) {
     std::size_t start = 0;

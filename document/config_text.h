@@ -1,9 +1,12 @@
 #pragma once
 
 #include <cstddef>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "document/shared_text.h"
 
 namespace gw {
 
@@ -34,25 +37,36 @@ private:
 
 std::string NormaliseLineBreaks(std::string_view raw);
 
-// Reads the whole file and returns its normalised text. Throws EditorError with
+// Whether the bytes are already what NormaliseLineBreaks makes of them: no NUL, every CR
+// followed by LF and every LF behind a CR, and no CR that a lead byte takes as its trail.
+bool InNormalForm(std::string_view bytes);
+
+// Reads the whole file and returns its normalised text: the file's bytes as they are when
+// they are in normal form, else what the normaliser makes of them. Throws EditorError with
 // "Cannot open file ..." when it cannot be read (also for anything but a regular file) and
 // "Text exceeds memo capacity" when the text is longer than capacity.
-std::string LoadTextFile(const std::string& path, std::size_t capacity = kPreviewCapacity);
+SharedText LoadTextFile(const std::string& path, std::size_t capacity = kPreviewCapacity);
 
 // Calls take(line) for each line of a CR LF separated text: split at every CR LF; the empty
-// piece behind a final CR LF, or of the empty text, is no line.
+// piece behind a final CR LF, or of the empty text, is no line. Looks for LF with memchr, as a
+// line break is far rarer than other bytes; the CR must belong to the same line.
 template <typename Take>
 void ForEachPreviewLine(std::string_view text, Take&& take) {
+    const char* const data = text.data();
+    const std::size_t size = text.size();
     std::size_t start = 0;
-    while (start < text.size()) {
-        const std::size_t end = text.find("\r\n", start);
-        if (end == std::string_view::npos) {
-            take(text.substr(start));
-            return;
+    std::size_t from = 0;
+    while (from < size) {
+        const void* hit = std::memchr(data + from, '\n', size - from);
+        if (!hit) break;
+        const auto lf = static_cast<std::size_t>(static_cast<const char*>(hit) - data);
+        from = lf + 1;
+        if (lf > start && data[lf - 1] == '\r') {
+            take(std::string_view(data + start, lf - 1 - start));
+            start = lf + 1;
         }
-        take(text.substr(start, end - start));
-        start = end + 2;
     }
+    if (start < size) take(std::string_view(data + start, size - start));
 }
 
 // The same lines, collected.
@@ -61,11 +75,15 @@ std::vector<std::string_view> SplitPreviewLines(std::string_view text);
 std::vector<std::string_view> ReadConfigLines(std::string_view text);
 
 // Builds the tree from the lines of a file behind a new banner (the tree should be empty):
-// heading, entry and comment lines attach to the group, subgroup and entry seen last.
+// heading, entry and comment lines attach to the group, subgroup and entry seen last. The
+// lines are copied into one block that the tree keeps.
 void ParseConfigText(const std::vector<std::string_view>& lines, ConfigTree& tree,
                      std::string_view banner);
-// The same straight from a file's normalised text, each line cut to kMaxLineBytes, without
-// collecting the lines first (a million lines would cost 16 MB more while reading).
+// The same straight from a file's normalised text, each line cut to kMaxLineBytes, in one pass
+// that splits, classifies and links: the nodes' texts are spans of the text, which the tree
+// keeps, so nothing is copied.
+void ParseConfigText(const SharedText& text, ConfigTree& tree, std::string_view banner);
+// The same from bytes the caller keeps: they are copied once.
 void ParseConfigText(std::string_view text, ConfigTree& tree, std::string_view banner);
 
 // Every node's text in pre-order (absolute index 0 to NodeCount - 1).

@@ -1,81 +1,236 @@
 #include "document/config_tree.h"
 
+#include <algorithm>
+#include <array>
+#include <bit>
 #include <cassert>
+#include <cstring>
+#include <new>
 #include <utility>
 
 namespace gw {
 
-static_assert(sizeof(Node) <= 56, "a node per line: keep it small");
+static_assert(sizeof(Node) == 32, "a node per line: keep it small");
+
+// ---- Storage -------------------------------------------------------------------------------
 
 namespace {
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kPoolNodes = false;  // let AddressSanitizer see every node's lifetime
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kPoolNodes = false;
-#else
-constexpr bool kPoolNodes = true;
-#endif
-#else
-constexpr bool kPoolNodes = true;
-#endif
-
-// Hands out node-sized blocks from large chunks and keeps freed blocks on a list for reuse.
-// The chunks live as long as the program; trees are used from one thread only.
-class NodePool {
+// Hands out memory, 8-byte aligned, from chunks that grow from small to large, so that a small tree costs
+// little and a large one a few dozen chunks. Chunks are not zero-filled: everything taken is
+// written before it is read.
+class Bump {
 public:
-    void* Take() {
-        if (!free_) Grow();
-        Block* block = free_;
-        free_ = block->next;
-        return block;
+    void* Take(std::size_t size, std::vector<void*>& blocks) {
+        size = (size + 7) & ~std::size_t{7};
+        if (static_cast<std::size_t>(end_ - next_) < size) {
+            if (size > kMaxChunk / 4) {  // a block of its own, leaving the chunk as it is
+                void* block = ::operator new(size);
+                blocks.push_back(block);
+                return block;
+            }
+            do chunk_ = std::min(chunk_ * 2, kMaxChunk);
+            while (chunk_ < size);
+            next_ = static_cast<char*>(::operator new(chunk_));
+            blocks.push_back(next_);
+            end_ = next_ + chunk_;
+        }
+        void* taken = next_;
+        next_ += size;
+        return taken;
     }
-    void Give(void* node) noexcept {
-        auto* block = static_cast<Block*>(node);
-        block->next = free_;
-        free_ = block;
+
+    // Takes back what Take handed out last, or the end of it.
+    void GiveBack(void* from, std::size_t size) {
+        if (static_cast<char*>(from) + size == next_) next_ = static_cast<char*>(from);
     }
 
 private:
-    union Block {
-        Block* next;
-        alignas(Node) unsigned char bytes[sizeof(Node)];
-    };
-    static constexpr std::size_t kChunkBlocks = 4096;
-
-    void Grow() {
-        chunks_.push_back(std::make_unique<Block[]>(kChunkBlocks));
-        Block* chunk = chunks_.back().get();
-        for (std::size_t i = kChunkBlocks; i-- > 0;) {
-            chunk[i].next = free_;
-            free_ = &chunk[i];
-        }
-    }
-
-    std::vector<std::unique_ptr<Block[]>> chunks_;
-    Block* free_ = nullptr;
+    static constexpr std::size_t kMaxChunk = std::size_t{1} << 20;
+    std::size_t chunk_ = std::size_t{1} << 11;
+    char* next_ = nullptr;
+    char* end_ = nullptr;
 };
-
-NodePool& Pool() {
-    static NodePool* pool = new NodePool;  // never destroyed: nodes may outlive static trees
-    return *pool;
-}
 
 }  // namespace
 
-void* Node::operator new(std::size_t size) {
-    if (!kPoolNodes || size != sizeof(Node)) return ::operator new(size);
-    return Pool().Take();
+// The memory of one document: its nodes, their child lists and the bytes of texts set after
+// reading, with the texts it was read from. Nodes of a subtree that is dropped while the
+// document lives are reused; everything goes back at once when the store goes.
+class NodeStore {
+public:
+    NodeStore() = default;
+    NodeStore(const NodeStore&) = delete;
+    NodeStore& operator=(const NodeStore&) = delete;
+    ~NodeStore() {
+        for (void* block : blocks_) ::operator delete(block);
+    }
+
+    Node* NewNode() {
+        void* memory;
+        if (freeNodes_) {
+            memory = freeNodes_;
+            freeNodes_ = freeNodes_->parent_;
+        } else {
+            memory = nodes_.Take(sizeof(Node), blocks_);
+        }
+        return new (memory) Node;
+    }
+
+    // Room for `count` nodes side by side, not yet made.
+    Node* TakeNodes(std::size_t count) {
+        return static_cast<Node*>(nodes_.Take(count * sizeof(Node), blocks_));
+    }
+    void GiveBackNodes(Node* from, std::size_t count) {
+        if (count) nodes_.GiveBack(from, count * sizeof(Node));
+    }
+
+    // A list for `slots` children (0: a run, which keeps one pointer).
+    Node::Kids* NewKids(std::uint32_t slots) {
+        const auto sizeClass = static_cast<std::uint32_t>(std::bit_width(std::max(slots, 1u) - 1));
+        Node::Kids* kids = freeKids_[sizeClass];
+        if (kids) {
+            freeKids_[sizeClass] = reinterpret_cast<Node::Kids*>(kids->Slots()[0]);
+        } else {
+            kids = static_cast<Node::Kids*>(kids_.Take(
+                sizeof(Node::Kids) + sizeof(Node*) * (std::size_t{1} << sizeClass), blocks_));
+        }
+        kids->count = 0;
+        kids->capacity = slots ? 1u << sizeClass : 0;
+        kids->subtree = 1;
+        kids->sizeClass = sizeClass;
+        return kids;
+    }
+
+    void Recycle(Node* node) {
+        node->parent_ = freeNodes_;
+        freeNodes_ = node;
+    }
+
+    // Gives a dropped subtree's nodes and lists back for reuse.
+    void RecycleSubtree(Node* top);
+
+    void Recycle(Node::Kids* kids) {
+        kids->Slots()[0] = reinterpret_cast<Node*>(freeKids_[kids->sizeClass]);
+        freeKids_[kids->sizeClass] = kids;
+    }
+
+    const char* CopyText(std::string_view text) {
+        if (text.empty()) return "";
+        auto* bytes = static_cast<char*>(texts_.Take(text.size(), blocks_));
+        std::memcpy(bytes, text.data(), text.size());
+        return bytes;
+    }
+
+    void Keep(const SharedText& text) {
+        for (const SharedText& kept : kept_)
+            if (kept.data() == text.data() && kept.size() == text.size()) return;
+        kept_.push_back(text);
+    }
+
+    // Whether both spans lie in the same text kept as read.
+    bool InOneKeptText(const char* a, const char* b) const {
+        for (const SharedText& kept : kept_) {
+            const char* begin = kept.data();
+            const char* end = begin + kept.size();
+            if (a >= begin && a <= end && b >= begin && b <= end) return true;
+        }
+        return false;
+    }
+
+    // Set once the document has been cleared away: its nodes are not worth reusing.
+    bool retired = false;
+
+private:
+    std::vector<void*> blocks_;
+    Bump nodes_;  // apart from the lists, so that nodes made one after the other lie side by side
+    Bump kids_;
+    Bump texts_;
+    Node* freeNodes_ = nullptr;  // linked through parent_
+    std::array<Node::Kids*, 33> freeKids_{};
+    std::vector<SharedText> kept_;
+};
+
+// The stores a tree's nodes come from: its own first, then any that a subtree put back from
+// elsewhere brought along.
+class NodeStores {
+public:
+    NodeStores() : stores_{std::make_shared<NodeStore>()} {}
+    NodeStore& Own() { return *stores_.front(); }
+    bool OnlyOne() const { return stores_.size() == 1; }
+    void Add(const NodeStores& other) {
+        for (const auto& store : other.stores_)
+            if (std::find(stores_.begin(), stores_.end(), store) == stores_.end())
+                stores_.push_back(store);
+    }
+    void Retire() {
+        for (const auto& store : stores_) store->retired = true;
+    }
+    bool InOneKeptText(const char* a, const char* b) const {
+        for (const auto& store : stores_)
+            if (store->InOneKeptText(a, b)) return true;
+        return false;
+    }
+
+private:
+    std::vector<std::shared_ptr<NodeStore>> stores_;
+};
+
+void NodeStore::RecycleSubtree(Node* top) {
+    std::vector<Node*> pending{top};
+    while (!pending.empty()) {
+        Node* node = pending.back();
+        pending.pop_back();
+        if (Node::Kids* kids = node->kids_) {
+            for (std::uint32_t i = 0; i < kids->count; ++i) pending.push_back(kids->At(i));
+            Recycle(kids);
+        }
+        Recycle(node);
+    }
 }
 
-void Node::operator delete(void* node, std::size_t size) noexcept {
-    if (!node) return;
-    if (!kPoolNodes || size != sizeof(Node)) return ::operator delete(node);
-    Pool().Give(node);
+HeldNode::HeldNode(HeldNode&& other) noexcept
+    : node_(std::exchange(other.node_, nullptr)), stores_(std::move(other.stores_)) {}
+
+HeldNode& HeldNode::operator=(HeldNode&& other) noexcept {
+    if (this != &other) {
+        Drop();
+        node_ = std::exchange(other.node_, nullptr);
+        stores_ = std::move(other.stores_);
+    }
+    return *this;
 }
 
-ConfigTree::ConfigTree() { root_.subtreeSize_ = 1; }
+HeldNode::~HeldNode() { Drop(); }
+
+void HeldNode::Drop() {
+    // Reused only while someone else still uses the store; otherwise it goes as a whole.
+    if (node_ && stores_ && stores_.use_count() > 1 && stores_->OnlyOne() &&
+        !stores_->Own().retired)
+        stores_->Own().RecycleSubtree(node_);
+    node_ = nullptr;
+    stores_.reset();
+}
+
+DetachedRoots::DetachedRoots(DetachedRoots&& other) noexcept
+    : roots_(std::exchange(other.roots_, nullptr)),
+      stores_(std::move(other.stores_)),
+      nodes_(std::exchange(other.nodes_, 0)) {}
+
+DetachedRoots& DetachedRoots::operator=(DetachedRoots&& other) noexcept {
+    if (this != &other) {
+        roots_ = std::exchange(other.roots_, nullptr);
+        stores_ = std::move(other.stores_);
+        nodes_ = std::exchange(other.nodes_, 0);
+    }
+    return *this;
+}
+
+DetachedRoots::~DetachedRoots() = default;
+
+// ---- The tree ------------------------------------------------------------------------------
+
+ConfigTree::ConfigTree() = default;
 
 ConfigTree::~ConfigTree() = default;
 
@@ -83,20 +238,100 @@ void ConfigTree::AddObserver(TreeObserver* observer) { observers_.push_back(obse
 
 void ConfigTree::RemoveObserver(TreeObserver* observer) { std::erase(observers_, observer); }
 
+NodeStores& ConfigTree::Stores() {
+    if (!stores_) stores_ = std::make_shared<NodeStores>();
+    return *stores_;
+}
+
+void ConfigTree::Changed() const {
+    memoNode_ = nullptr;
+    if (readRunsValid_) {
+        readRunsValid_ = false;
+        std::vector<TextRun>().swap(readRuns_);
+    }
+}
+
+Node* ConfigTree::NewNode(Node* owner, std::string_view text, bool copy) {
+    Node* node = Stores().Own().NewNode();
+    node->text_ = copy ? Stores().Own().CopyText(text) : text.data();
+    node->size_ = static_cast<std::uint32_t>(text.size());
+    node->parent_ = owner;
+    return node;
+}
+
+Node::Kids* ConfigTree::Relist(Node* owner, std::uint32_t slots) {
+    // The children copied into a list of slots, in place of the old list or run.
+    Node::Kids* kids = owner->kids_;
+    Node::Kids* listed = Stores().Own().NewKids(slots);
+    listed->count = kids->count;
+    listed->subtree = kids->subtree;
+    for (std::uint32_t i = 0; i < kids->count; ++i) listed->Slots()[i] = kids->At(i);
+    Stores().Own().Recycle(kids);
+    owner->kids_ = listed;
+    return listed;
+}
+
+void ConfigTree::Link(Node* owner, int row, Node* node) {
+    Node::Kids* kids = owner->kids_;
+    const auto at = static_cast<std::uint32_t>(row);
+    node->parent_ = owner;
+    if (!kids) {
+        kids = owner->kids_ = Stores().Own().NewKids(0);
+        kids->Slots()[0] = node;
+        kids->count = 1;
+    } else if (!kids->capacity && at == kids->count && kids->RunEndsAt(node)) {
+        ++kids->count;  // the run goes on
+    } else if (kids->count == kids->capacity || !kids->capacity) {
+        kids = Relist(owner, std::max<std::uint32_t>(4, kids->count * 2));  // room to grow
+    }
+    if (kids->capacity) {
+        Node** slots = kids->Slots();
+        std::memmove(slots + at + 1, slots + at, sizeof(Node*) * (kids->count - at));
+        slots[at] = node;
+        ++kids->count;
+    }
+    Renumber(owner, row);
+    AddToSubtreeSizes(owner, node->SubtreeSize());
+}
+
+Node* ConfigTree::Unlink(Node* owner, int row) {
+    Node::Kids* kids = owner->kids_;
+    const auto at = static_cast<std::uint32_t>(row);
+    Node* node = kids->At(at);
+    const int size = node->SubtreeSize();
+    if (kids->count == 1) {
+        AddToSubtreeSizes(owner, -size);
+        Stores().Own().Recycle(kids);
+        owner->kids_ = nullptr;
+    } else {
+        if (!kids->capacity) {
+            if (at == 0) {
+                ++kids->Slots()[0];  // the run now starts one node later
+            } else if (at + 1 != kids->count) {
+                kids = Relist(owner, kids->count);  // out of the middle of a run
+            }
+        }
+        if (kids->capacity) {
+            Node** slots = kids->Slots();
+            std::memmove(slots + at, slots + at + 1, sizeof(Node*) * (kids->count - at - 1));
+        }
+        --kids->count;
+        Renumber(owner, row);
+        AddToSubtreeSizes(owner, -size);
+    }
+    node->parent_ = nullptr;
+    return node;
+}
+
 Node* ConfigTree::Insert(Node* parent, int row, std::string_view text) {
-    ForgetMemo();
+    Changed();
     Node* owner = Resolve(parent);
     Notify([&](TreeObserver& o) { o.BeforeInsert(parent, row); });
-    auto node = std::make_unique<Node>();
-    node->text_.assign(text);
-    node->parent_ = owner;
-    Node* raw = node.get();
-    auto& kids = owner->MutableKids();
-    kids.insert(kids.begin() + row, std::move(node));
-    Renumber(owner, row);
-    AddToSubtreeSizes(owner, 1);
-    Notify([&](TreeObserver& o) { o.AfterInsert(raw); });
-    return raw;
+    Node* node = NewNode(owner, text, true);
+    Link(owner, row, node);
+    Changed();  // observers may have looked nodes up before the change
+    Notify([&](TreeObserver& o) { o.AfterInsert(node); });
+    return node;
 }
 
 Node* ConfigTree::AppendChild(Node* parent, std::string_view text) {
@@ -112,66 +347,77 @@ Node* ConfigTree::PrependChild(Node* parent, std::string_view text) {
 }
 
 void ConfigTree::Renumber(Node* parent, int from) {
-    const auto& kids = parent->Kids();
-    for (int i = from; i < static_cast<int>(kids.size()); ++i) kids[i]->indexInParent_ = i;
+    Node::Kids* kids = parent->kids_;
+    if (!kids) return;
+    for (auto i = static_cast<std::uint32_t>(from); i < kids->count; ++i)
+        kids->At(i)->indexInParent_ = i;
 }
 
 void ConfigTree::AddToSubtreeSizes(Node* from, int delta) {
-    for (Node* n = from; n; n = n->parent_) n->subtreeSize_ += delta;
+    for (Node* n = from; n; n = n->parent_)
+        if (n->kids_) n->kids_->subtree = static_cast<std::uint32_t>(n->kids_->subtree + delta);
 }
 
-void ConfigTree::Detach(Node* parent, int row, std::unique_ptr<Node>& out) {
-    auto& kids = *parent->children_;
-    out = std::move(kids[row]);
-    kids.erase(kids.begin() + row);
-    if (kids.empty()) parent->children_.reset();
-    Renumber(parent, row);
-    AddToSubtreeSizes(parent, -out->subtreeSize_);
-    out->parent_ = nullptr;
+HeldNode ConfigTree::Hold(Node* node) {
+    HeldNode held;
+    held.node_ = node;
+    held.stores_ = stores_;
+    return held;
 }
 
 void ConfigTree::RemoveNode(Node* node) {
     if (!node) return;
     Node* parent = NodeParent(node);
-    const int row = node->indexInParent_;
-    std::unique_ptr<Node> gone = TakeNode(node);
+    const int row = SiblingIndex(node);
+    HeldNode gone = TakeNode(node);
     if (keeper_) keeper_->Keep(parent, row, std::move(gone));
 }
 
-std::unique_ptr<Node> ConfigTree::TakeNode(Node* node) {
-    ForgetMemo();
+HeldNode ConfigTree::TakeNode(Node* node) {
+    Changed();
     Node* parent = NodeParent(node);
-    const int row = node->indexInParent_;
+    const int row = SiblingIndex(node);
     Notify([&](TreeObserver& o) { o.BeforeRemove(parent, row, row); });
-    std::unique_ptr<Node> taken;
-    Detach(node->parent_, row, taken);
+    Unlink(node->parent_, row);
+    Changed();
     Notify([&](TreeObserver& o) { o.AfterRemove(parent); });
-    return taken;
+    return Hold(node);
 }
 
-void ConfigTree::InsertNode(Node* parent, int row, std::unique_ptr<Node> node) {
-    ForgetMemo();
+void ConfigTree::InsertNode(Node* parent, int row, HeldNode held) {
+    Changed();
     Node* owner = Resolve(parent);
     Notify([&](TreeObserver& o) { o.BeforeInsert(parent, row); });
-    Node* raw = node.get();
-    raw->parent_ = owner;
-    auto& kids = owner->MutableKids();
-    kids.insert(kids.begin() + row, std::move(node));
-    Renumber(owner, row);
-    AddToSubtreeSizes(owner, raw->subtreeSize_);
-    Notify([&](TreeObserver& o) { o.AfterInsert(raw); });
+    Node* node = held.node_;
+    // A subtree from another document brings that document's memory along.
+    if (!stores_) {
+        stores_ = held.stores_;
+    } else if (held.stores_ && held.stores_ != stores_) {
+        auto merged = std::make_shared<NodeStores>(Stores());
+        merged->Add(*held.stores_);
+        stores_ = std::move(merged);
+    }
+    held.node_ = nullptr;
+    Link(owner, row, node);
+    Changed();
+    Notify([&](TreeObserver& o) { o.AfterInsert(node); });
     // The view shows an inserted subtree collapsed until told its flags.
-    if (raw->children_) Notify([&](TreeObserver& o) { o.ExpansionChanged(raw); });
+    if (node->kids_) Notify([&](TreeObserver& o) { o.ExpansionChanged(node); });
 }
 
 void ConfigTree::SwapRoots(DetachedRoots& roots) {
-    ForgetMemo();
+    Changed();
     Notify([&](TreeObserver& o) { o.BeforeClear(); });
-    std::swap(root_.children_, roots.roots_);
     const int held = roots.nodes_;
-    roots.nodes_ = root_.subtreeSize_ - 1;
-    root_.subtreeSize_ = held + 1;
-    for (const auto& child : root_.Kids()) child->parent_ = &root_;
+    roots.nodes_ = NodeCount();
+    std::swap(root_.kids_, roots.roots_);
+    std::swap(stores_, roots.stores_);
+    if (Node::Kids* kids = root_.kids_) {
+        for (std::uint32_t i = 0; i < kids->count; ++i) kids->At(i)->parent_ = &root_;
+        assert(kids->subtree == static_cast<std::uint32_t>(held) + 1);
+    }
+    (void)held;
+    Changed();
     Notify([&](TreeObserver& o) { o.AfterClear(); });
 }
 
@@ -182,16 +428,24 @@ void ConfigTree::RestoreExpanded(Node* top, const std::vector<std::pair<Node*, b
 
 void ConfigTree::RemoveChildren(Node* node) {
     if (!node) return;
-    ForgetMemo();
+    Changed();
     const int count = ChildCount(node);
     if (count > 0) {
         Notify([&](TreeObserver& o) { o.BeforeRemove(node, 0, count - 1); });
-        const std::unique_ptr<Node::Children> gone = std::move(node->children_);
-        AddToSubtreeSizes(node, -(node->subtreeSize_ - 1));
+        Node::Kids* kids = node->kids_;
+        std::vector<Node*> gone(count);
+        for (int i = 0; i < count; ++i) gone[i] = kids->At(static_cast<std::uint32_t>(i));
+        AddToSubtreeSizes(node, -(node->SubtreeSize() - 1));
+        Stores().Own().Recycle(kids);
+        node->kids_ = nullptr;
+        for (Node* child : gone) child->parent_ = nullptr;
+        Changed();
         Notify([&](TreeObserver& o) { o.AfterRemove(node); });
         // As if removed one by one from the front.
-        if (keeper_)
-            for (auto& child : *gone) keeper_->Keep(node, 0, std::move(child));
+        for (Node* child : gone) {
+            HeldNode held = Hold(child);
+            if (keeper_) keeper_->Keep(node, 0, std::move(held));
+        }
     }
     if (node->expanded_) {
         Notify([&](TreeObserver& o) { o.BeforeExpansionChange(node, false); });
@@ -201,8 +455,14 @@ void ConfigTree::RemoveChildren(Node* node) {
 }
 
 void ConfigTree::Collapse(Node* node) {
-    node->expanded_ = false;
-    for (const auto& child : node->Kids()) Collapse(child.get());
+    std::vector<Node*> pending{node};
+    while (!pending.empty()) {
+        Node* n = pending.back();
+        pending.pop_back();
+        n->expanded_ = false;
+        if (n->kids_)
+            for (std::uint32_t i = 0; i < n->kids_->count; ++i) pending.push_back(n->kids_->At(i));
+    }
 }
 
 void ConfigTree::MoveUnder(Node* node, Node* target) {
@@ -216,7 +476,7 @@ void ConfigTree::MoveUnder(Node* node, Node* target) {
         }
         return;
     }
-    ForgetMemo();
+    Changed();
     Node* oldParent = node->parent_;
     Notify([&](TreeObserver& o) {
         o.BeforeExpansionChange(node, true);
@@ -224,17 +484,14 @@ void ConfigTree::MoveUnder(Node* node, Node* target) {
         if (target) o.BeforeExpansionChange(target, false);
         o.BeforeMove(node, target);
     });
-    std::unique_ptr<Node> moving;
-    Detach(oldParent, node->indexInParent_, moving);
+    Unlink(oldParent, static_cast<int>(node->indexInParent_));
     Node* owner = Resolve(target);
-    moving->parent_ = owner;
-    moving->indexInParent_ = static_cast<int>(owner->Kids().size());
-    AddToSubtreeSizes(owner, moving->subtreeSize_);
-    owner->MutableKids().push_back(std::move(moving));
+    Link(owner, ChildCount(target), node);
     // The moved subtree is shown collapsed; a parent left without children shows as a leaf.
     Collapse(node);
-    if (oldParent != &root_ && oldParent->Kids().empty()) oldParent->expanded_ = false;
+    if (oldParent != &root_ && !oldParent->kids_) oldParent->expanded_ = false;
     if (target) target->expanded_ = true;
+    Changed();
     Notify([&](TreeObserver& o) {
         o.AfterMove(node);
         o.ExpansionChanged(node);
@@ -245,31 +502,34 @@ void ConfigTree::MoveUnder(Node* node, Node* target) {
 
 void ConfigTree::SetNodeText(Node* node, std::string_view text) {
     if (!node) return;
+    Changed();
     Notify([&](TreeObserver& o) { o.BeforeTextChange(node); });
-    node->text_.assign(text);
+    // The old bytes stay where they are: observers told before may still hold them.
+    node->text_ = Stores().Own().CopyText(text);
+    node->size_ = static_cast<std::uint32_t>(text.size());
+    Changed();
     Notify([&](TreeObserver& o) { o.TextChanged(node); });
 }
 
 void ConfigTree::ClearTree() {
-    ForgetMemo();
+    Changed();
     Notify([&](TreeObserver& o) { o.BeforeClear(); });
-    std::unique_ptr<Node::Children> gone = std::move(root_.children_);
-    root_.subtreeSize_ = 1;
-    gone.reset();
+    ReleaseRetired();
+    if (stores_) {
+        stores_->Retire();
+        retired_ = std::move(stores_);
+    }
+    root_.kids_ = nullptr;
+    Changed();
     Notify([&](TreeObserver& o) { o.AfterClear(); });
 }
+
+void ConfigTree::ReleaseRetired() { retired_.reset(); }
 
 void ConfigTree::ExpandSubtree(Node* node) {
     if (!node) return;
     Notify([&](TreeObserver& o) { o.BeforeExpansionChange(node, true); });
-    // Iterative: a deep chain of nodes must not exhaust the stack.
-    std::vector<Node*> pending{node};
-    while (!pending.empty()) {
-        Node* n = pending.back();
-        pending.pop_back();
-        n->expanded_ = true;
-        for (const auto& child : n->Kids()) pending.push_back(child.get());
-    }
+    ForEachInPreorder(node, [](Node* n) { n->expanded_ = true; });
     Notify([&](TreeObserver& o) { o.ExpansionChanged(node); });
 }
 
@@ -287,20 +547,25 @@ Node* ConfigTree::NodeParent(const Node* node) const {
     return node->parent_ == &root_ ? nullptr : node->parent_;
 }
 
-int ConfigTree::SiblingIndex(const Node* node) const { return node->indexInParent_; }
+int ConfigTree::SiblingIndex(const Node* node) const {
+    return static_cast<int>(node->indexInParent_);
+}
 
 int ConfigTree::ChildCount(const Node* node) const {
-    return static_cast<int>(Resolve(node)->Kids().size());
+    const Node::Kids* kids = Resolve(node)->kids_;
+    return kids ? static_cast<int>(kids->count) : 0;
 }
 
-Node* ConfigTree::ChildAt(const Node* node, int i) const { return Resolve(node)->Kids()[i].get(); }
+Node* ConfigTree::ChildAt(const Node* node, int i) const {
+    return Resolve(node)->kids_->At(static_cast<std::uint32_t>(i));
+}
 
 Node* ConfigTree::FirstChild(const Node* node) const {
-    const auto& kids = Resolve(node)->Kids();
-    return kids.empty() ? nullptr : kids.front().get();
+    Node::Kids* kids = Resolve(node)->kids_;
+    return kids && kids->count ? kids->At(0) : nullptr;
 }
 
-int ConfigTree::NodeCount() const { return root_.subtreeSize_ - 1; }
+int ConfigTree::NodeCount() const { return root_.SubtreeSize() - 1; }
 
 bool ConfigTree::IsDescendant(const Node* node, const Node* ancestor) const {
     for (const Node* n = node->parent_; n && n != &root_; n = n->parent_)
@@ -315,26 +580,27 @@ int ConfigTree::AbsoluteIndex(const Node* node) const {
     int index = -1;
     for (const Node* n = node; n != &root_; n = n->parent_) {
         ++index;
-        const auto& siblings = n->parent_->Kids();
-        for (int i = 0; i < n->indexInParent_; ++i) index += siblings[i]->subtreeSize_;
+        Node::Kids* siblings = n->parent_->kids_;
+        for (std::uint32_t i = 0; i < n->indexInParent_; ++i)
+            index += siblings->At(i)->SubtreeSize();
     }
     return index;
 }
 
 Node* ConfigTree::Successor(Node* node) const {
-    if (!node->Kids().empty()) return node->Kids().front().get();
+    if (node->kids_ && node->kids_->count) return node->kids_->At(0);
     for (Node* n = node; n != &root_; n = n->parent_) {
-        const auto& siblings = n->parent_->Kids();
-        if (n->indexInParent_ + 1 < static_cast<int>(siblings.size()))
-            return siblings[n->indexInParent_ + 1].get();
+        Node::Kids* siblings = n->parent_->kids_;
+        const std::uint32_t next = n->indexInParent_ + 1u;
+        if (next < siblings->count) return siblings->At(next);
     }
     return nullptr;
 }
 
 Node* ConfigTree::Predecessor(Node* node) const {
     if (node->indexInParent_ == 0) return node->parent_ == &root_ ? nullptr : node->parent_;
-    Node* n = node->parent_->Kids()[node->indexInParent_ - 1].get();
-    while (!n->Kids().empty()) n = n->Kids().back().get();
+    Node* n = node->parent_->kids_->At(node->indexInParent_ - 1);
+    while (n->kids_ && n->kids_->count) n = n->kids_->At(n->kids_->count - 1);
     return n;
 }
 
@@ -343,12 +609,16 @@ Node* ConfigTree::Descend(int index) const {
     const Node* n = &root_;
     for (;;) {
         Node* next = nullptr;
-        for (const auto& child : n->Kids()) {
-            if (index < child->subtreeSize_) {
-                next = child.get();
-                break;
+        if (Node::Kids* kids = n->kids_) {
+            for (std::uint32_t i = 0; i < kids->count; ++i) {
+                Node* child = kids->At(i);
+                const int size = child->SubtreeSize();
+                if (index < size) {
+                    next = child;
+                    break;
+                }
+                index -= size;
             }
-            index -= child->subtreeSize_;
         }
         if (!next || index == 0) return next;
         --index;
@@ -371,6 +641,70 @@ Node* ConfigTree::NodeAt(int i) const {
     memoNode_ = found;
     memoIndex_ = i;
     return found;
+}
+
+bool ConfigTree::SideBySide(const char* end, const char* begin) const {
+    return begin == end + 2 && stores_ && stores_->InOneKeptText(end, begin) && end[0] == '\r' &&
+           end[1] == '\n';
+}
+
+std::vector<TextRun> ConfigTree::TextRuns() const {
+    std::vector<TextRun> runs;
+    ForEachTextRun([&runs](const TextRun& run) { runs.push_back(run); });
+    return runs;
+}
+
+// ---- Reading -------------------------------------------------------------------------------
+
+ConfigTree::Appender::Appender(ConfigTree& tree, SharedText kept)
+    : tree_(tree),
+      store_(tree.Stores().Own()),
+      kept_(std::move(kept)),
+      keptBegin_(kept_.data()),
+      keptEnd_(kept_.data() + kept_.size()) {
+    tree_.Changed();
+    tree_.Notify([](TreeObserver& o) { o.BeforeClear(); });
+    store_.Keep(kept_);
+    // The runs are known only when every node is new.
+    inOrder_ = tree_.NodeCount() == 0;
+    path_[0] = &tree_.root_;
+}
+
+ConfigTree::Appender::~Appender() {
+    store_.GiveBackNodes(next_, static_cast<std::size_t>(end_ - next_));
+    if (inOrder_) {
+        if (run_.count) runs_.push_back(run_);
+        tree_.readRuns_ = std::move(runs_);
+        tree_.readRunsValid_ = true;
+    }
+    tree_.Notify([](TreeObserver& o) { o.AfterClear(); });
+}
+
+void ConfigTree::Appender::NewRun(const char* begin, const char* end) {
+    if (run_.count) runs_.push_back(run_);
+    run_ = {run_.first + run_.count, 1, begin, end};
+}
+
+void ConfigTree::Appender::Refill() {
+    next_ = store_.TakeNodes(block_);
+    end_ = next_ + block_;
+    block_ = std::min<std::size_t>(block_ * 2, 8192);
+}
+
+void ConfigTree::Appender::LinkLast(Node* owner, Node* node) {
+    tree_.Link(owner, owner->kids_ ? static_cast<int>(owner->kids_->count) : 0, node);
+}
+
+Node* ConfigTree::Appender::PrependCopy(Node* parent, std::string_view text) {
+    Node* owner = tree_.Resolve(parent);
+    Node* node = tree_.NewNode(owner, text, true);
+    const bool first = tree_.ChildCount(parent) == 0;
+    tree_.Link(owner, 0, node);
+    if (first)
+        Note(node, owner);
+    else
+        inOrder_ = false;
+    return node;
 }
 
 }  // namespace gw

@@ -1,51 +1,63 @@
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <new>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
+#include "document/shared_text.h"
+
 namespace gw {
 
 class ConfigTree;
+class NodeStore;
+class NodeStores;
 
-// One line of the configuration file. Nodes are owned by their parent (roots by the tree) and
-// are only changed through ConfigTree, which keeps the derived bookkeeping in step.
+// One line of the configuration file. Nodes are made and changed only through ConfigTree, which
+// keeps the derived bookkeeping in step. A document holds a node per line, often a million of
+// them, so a node is a compact record from its document's store: its text is a span of bytes
+// kept by the store (the text as read, or an append-only buffer for texts set later), and its
+// children are a list of its own, allocated once it has any.
 class Node {
 public:
-    const std::string& Text() const { return text_; }
+    std::string_view Text() const { return {text_, size_}; }
     bool Expanded() const { return expanded_; }
     // This node and all its descendants, kept exact also while the node is out of any tree.
-    int SubtreeSize() const { return subtreeSize_; }
-
-    // Nodes come from a pool: a document has a node per line, often a million of them, and
-    // one heap block each would cost a header per node and most of the time spent reading.
-    static void* operator new(std::size_t size);
-    static void operator delete(void* node, std::size_t size) noexcept;
+    int SubtreeSize() const { return kids_ ? static_cast<int>(kids_->subtree) : 1; }
 
 private:
     friend class ConfigTree;
+    friend class NodeStore;
+    friend class DetachedRoots;
 
-    using Children = std::vector<std::unique_ptr<Node>>;
-    const Children& Kids() const {
-        static const Children none;
-        return children_ ? *children_ : none;
-    }
-    Children& MutableKids() {
-        if (!children_) children_ = std::make_unique<Children>();
-        return *children_;
-    }
+    // The children of a node, allocated when it gets its first one. Either a run (capacity 0):
+    // the children are `count` nodes side by side in memory from slot 0 on, as reading a file
+    // makes the lines of an entry, so they need no list of pointers; or `capacity` slots, the
+    // first `count` pointing at the children in order.
+    struct Kids {
+        std::uint32_t count;
+        std::uint32_t capacity;
+        std::uint32_t subtree;  // the parent and all its descendants
+        std::uint32_t sizeClass;  // the block holds 2^sizeClass slots
+        Node** Slots() { return reinterpret_cast<Node**>(this + 1); }
+        Node* At(std::uint32_t i) { return capacity ? Slots()[i] : Slots()[0] + i; }
+        // Whether node lies in memory right behind the last child of the run.
+        bool RunEndsAt(const Node* node) {
+            return reinterpret_cast<std::uintptr_t>(node) ==
+                   reinterpret_cast<std::uintptr_t>(Slots()[0]) + count * sizeof(Node);
+        }
+    };
 
-    std::string text_;
-    // Most nodes are leaves: children are held apart, and only while there are any.
-    std::unique_ptr<Children> children_;
+    const char* text_ = "";
     Node* parent_ = nullptr;  // the tree's hidden root for a root node
-    int subtreeSize_ = 1;     // this node and all its descendants
-    // Kept exact so that sibling lookups take one step; shares its word with the flag, since a
-    // document holds a node per line.
+    Kids* kids_ = nullptr;
+    std::uint32_t size_ = 0;
+    // Kept exact so that sibling lookups take one step; shares its word with the flag.
     std::uint32_t indexInParent_ : 31 = 0;
     std::uint32_t expanded_ : 1 = 0;
 };
@@ -64,6 +76,8 @@ public:
     // node is about to become the last child of newParent (null: the last root).
     virtual void BeforeMove(Node* /*node*/, Node* /*newParent*/) {}
     virtual void AfterMove(Node* /*node*/) {}
+    // Around anything that may change every node: clearing, exchanging the whole document,
+    // reading a file into the tree.
     virtual void BeforeClear() {}
     virtual void AfterClear() {}
     // node still holds its old text.
@@ -76,24 +90,58 @@ public:
     virtual void ExpansionChanged(Node* /*node*/) {}
 };
 
-// Takes the subtrees that a removal detaches, instead of their being destroyed, so that an undo
+// A subtree taken out of a tree, kept whole (with the memory its nodes and texts live in) so
+// that an undo history can put it back. Dropping it gives its nodes back to their document.
+class HeldNode {
+public:
+    HeldNode() = default;
+    HeldNode(HeldNode&& other) noexcept;
+    HeldNode& operator=(HeldNode&& other) noexcept;
+    ~HeldNode();
+
+    Node* get() const { return node_; }
+    Node* operator->() const { return node_; }
+    explicit operator bool() const { return node_ != nullptr; }
+
+private:
+    friend class ConfigTree;
+    void Drop();
+    Node* node_ = nullptr;
+    std::shared_ptr<NodeStores> stores_;
+};
+
+// Takes the subtrees that a removal detaches, instead of their being dropped, so that an undo
 // history can give them back. parent and row say where each one stood, the removals taken as
 // made one after the other.
 class RemovedNodeKeeper {
 public:
     virtual ~RemovedNodeKeeper() = default;
-    virtual void Keep(Node* parent, int row, std::unique_ptr<Node> node) = 0;
+    virtual void Keep(Node* parent, int row, HeldNode node) = 0;
 };
 
 // A whole document's roots with their subtrees, held apart from any tree.
 class DetachedRoots {
 public:
+    DetachedRoots() = default;
+    DetachedRoots(DetachedRoots&& other) noexcept;
+    DetachedRoots& operator=(DetachedRoots&& other) noexcept;
+    ~DetachedRoots();
     int NodeCount() const { return nodes_; }
 
 private:
     friend class ConfigTree;
-    std::unique_ptr<std::vector<std::unique_ptr<Node>>> roots_;
+    Node::Kids* roots_ = nullptr;
+    std::shared_ptr<NodeStores> stores_;
     int nodes_ = 0;
+};
+
+// Nodes first .. first + count - 1 (absolute indexes) whose texts lie one behind the other in
+// one buffer, each but the last followed by CR LF: bytes that can be searched in one go.
+struct TextRun {
+    int first = 0;
+    int count = 0;
+    const char* begin = nullptr;
+    const char* end = nullptr;  // the end of the last text
 };
 
 // The configuration document: an ordered tree of byte-string lines. Walking it in pre-order
@@ -112,6 +160,9 @@ public:
     void RemoveChildren(Node* node);
     void MoveUnder(Node* node, Node* target);
     void SetNodeText(Node* node, std::string_view text);
+    // Empties the tree. The old document's memory is given back by ReleaseRetired (or the next
+    // ClearTree), so that whoever clears a large document to show a new one can let that wait
+    // until the new one is on screen.
     void ClearTree();
     void ExpandSubtree(Node* node);
     // The view's own expanding and collapsing writes the flag back through this.
@@ -120,14 +171,18 @@ public:
     // For an undo history: take a node out with its subtree, keeping it whole, and put such a
     // subtree back (parent null: the root level; row <= ChildCount(parent)). Observers hear a
     // removal and an insertion, then, for a subtree with children, an expansion change.
-    std::unique_ptr<Node> TakeNode(Node* node);
-    void InsertNode(Node* parent, int row, std::unique_ptr<Node> node);
+    HeldNode TakeNode(Node* node);
+    void InsertNode(Node* parent, int row, HeldNode node);
     // Exchanges every root of the tree with those held in roots; observers hear a clear.
     void SwapRoots(DetachedRoots& roots);
     // Gives nodes back the Expanded flags they had; observers hear one change at top.
     void RestoreExpanded(Node* top, const std::vector<std::pair<Node*, bool>>& flags);
     // While a keeper is set, removals hand it what they detach. Not owned; null: none.
     void SetRemovedNodeKeeper(RemovedNodeKeeper* keeper) { keeper_ = keeper; }
+
+    // The memory of documents cleared away and not given back yet.
+    bool HasRetired() const { return retired_ != nullptr; }
+    void ReleaseRetired();
 
     int NodeLevel(const Node* node) const;
     Node* NodeParent(const Node* node) const;
@@ -145,23 +200,121 @@ public:
     // True when node lies inside ancestor's subtree (ancestor itself excluded).
     bool IsDescendant(const Node* node, const Node* ancestor) const;
 
+    // Calls visit(node) for top and every node below it in pre-order (top null: every node of
+    // the tree), reading the child lists directly.
+    template <typename Visit>
+    void ForEachInPreorder(const Node* top, Visit&& visit) const;
+
+    // The texts of every node in absolute-index order as runs of bytes side by side. Right
+    // after reading a file this is what reading found (a few runs for the whole document);
+    // otherwise it takes a walk over the nodes. ForEachTextRun calls visit(run) for each; with
+    // a top node, for the runs of its subtree alone, numbered from 0 at top.
+    std::vector<TextRun> TextRuns() const;
+    template <typename Visit>
+    void ForEachTextRun(Visit&& visit, const Node* top = nullptr) const;
+
     // Observers hear every change in the order they were added (the view that mirrors the
     // tree, an index of texts). The tree does not own them.
     void AddObserver(TreeObserver* observer);
     void RemoveObserver(TreeObserver* observer);
 
+    // Builds nodes from the lines of a text in one pass, as reading a file does: each text is a
+    // span of `kept`, which the tree keeps as long as any node refers to it, so nothing is
+    // copied. Observers hear one clear around the whole of it instead of an insertion per node;
+    // between the two the tree must not be looked at.
+    class Appender {
+    public:
+        Appender(ConfigTree& tree, SharedText kept);
+        ~Appender();
+        Appender(const Appender&) = delete;
+        Appender& operator=(const Appender&) = delete;
+        // The last child of parent (null: the last root); text lies inside the kept bytes.
+        // Inline: reading calls it for every line.
+        Node* Append(Node* parent, std::string_view text) {
+            Node* owner = parent ? parent : &tree_.root_;
+            if (next_ == end_) Refill();
+            Node* node = new (next_++) Node;
+            node->text_ = text.data();
+            node->size_ = static_cast<std::uint32_t>(text.size());
+            node->parent_ = owner;
+            // Behind the last child: a run goes on when the node lies right behind it, a list
+            // of slots when it has room; anything else the tree's own linking does.
+            Node::Kids* kids = owner->kids_;
+            if (kids && (kids->capacity ? kids->count < kids->capacity : kids->RunEndsAt(node))) {
+                if (kids->capacity) kids->Slots()[kids->count] = node;
+                node->indexInParent_ = kids->count++;
+                for (Node* n = owner; n; n = n->parent_) ++n->kids_->subtree;
+            } else {
+                LinkLast(owner, node);
+            }
+            if (inOrder_) Note(node, owner);
+            return node;
+        }
+        // The first child of parent, with a copy of text.
+        Node* PrependCopy(Node* parent, std::string_view text);
+
+    private:
+        void Refill();
+        void LinkLast(Node* owner, Node* node);
+        void Note(Node* node, Node* owner) {
+            // Behind the last node only when its parent lies on the way to the last node.
+            std::size_t depth = depth_;
+            while (depth > 0 && path_[depth - 1] != owner) --depth;
+            if (depth == 0 || depth == path_.size()) {
+                inOrder_ = false;
+                return;
+            }
+            path_[depth] = node;
+            depth_ = depth + 1;
+            const char* begin = node->text_;
+            if (run_.count && begin == run_.end + 2 && run_.end >= keptBegin_ && begin <= keptEnd_ &&
+                run_.end[0] == '\r' && run_.end[1] == '\n') {
+                ++run_.count;
+                run_.end = begin + node->size_;
+                return;
+            }
+            NewRun(begin, begin + node->size_);
+        }
+        void NewRun(const char* begin, const char* end);
+
+        ConfigTree& tree_;
+        NodeStore& store_;
+        SharedText kept_;
+        const char* keptBegin_;
+        const char* keptEnd_;
+        // Nodes are taken side by side from a block of the store.
+        Node* next_ = nullptr;
+        Node* end_ = nullptr;
+        std::size_t block_ = 64;
+        // The nodes on the way from the root to the last node in absolute-index order: a node
+        // appended under one of them is the new last node.
+        std::array<Node*, 32> path_{};
+        std::size_t depth_ = 1;
+        std::vector<TextRun> runs_;
+        TextRun run_;  // the run the last node belongs to
+        bool inOrder_ = false;  // every node so far went behind the last one
+    };
+
 private:
     Node* Resolve(Node* node) { return node ? node : &root_; }
     const Node* Resolve(const Node* node) const { return node ? node : &root_; }
+    NodeStores& Stores();
+    Node* NewNode(Node* owner, std::string_view text, bool copy);
     Node* Insert(Node* parent, int row, std::string_view text);
-    void Detach(Node* parent, int row, std::unique_ptr<Node>& out);
+    Node::Kids* Relist(Node* owner, std::uint32_t slots);
+    void Link(Node* owner, int row, Node* node);
+    Node* Unlink(Node* owner, int row);
     void Renumber(Node* parent, int from);
     void AddToSubtreeSizes(Node* from, int delta);
     static void Collapse(Node* node);
-    void ForgetMemo() const { memoNode_ = nullptr; }
+    void Changed() const;
     Node* Successor(Node* node) const;
     Node* Predecessor(Node* node) const;
     Node* Descend(int index) const;
+    HeldNode Hold(Node* node);
+    // Whether a text that starts at begin follows one that ends at end, CR LF between them,
+    // in one text kept as read.
+    bool SideBySide(const char* end, const char* begin) const;
 
     Node root_;  // hidden: its children are the roots
     template <typename Call>
@@ -169,11 +322,62 @@ private:
         for (TreeObserver* observer : observers_) call(*observer);
     }
 
+    std::shared_ptr<NodeStores> stores_;   // where this tree's nodes and texts live
+    std::shared_ptr<NodeStores> retired_;  // a document cleared away, given back later
     std::vector<TreeObserver*> observers_;
     RemovedNodeKeeper* keeper_ = nullptr;
     // The last answer of NodeAt: sequential lookups (flattening) take one step each.
     mutable Node* memoNode_ = nullptr;
     mutable int memoIndex_ = 0;
+    // What the last reading found, until the next change.
+    mutable std::vector<TextRun> readRuns_;
+    mutable bool readRunsValid_ = false;
 };
+
+template <typename Visit>
+void ConfigTree::ForEachInPreorder(const Node* top, Visit&& visit) const {
+    // Iterative: a deep chain of nodes must not exhaust the stack. Each level is a child list
+    // and the next child to visit in it.
+    struct Level {
+        Node::Kids* kids;
+        std::uint32_t next;
+    };
+    std::vector<Level> levels;
+    if (top) {
+        visit(const_cast<Node*>(top));
+        if (top->kids_ && top->kids_->count) levels.push_back({top->kids_, 0});
+    } else if (root_.kids_ && root_.kids_->count) {
+        levels.push_back({root_.kids_, 0});
+    }
+    while (!levels.empty()) {
+        Level& level = levels.back();
+        Node* node = level.kids->At(level.next);
+        if (++level.next == level.kids->count) levels.pop_back();
+        visit(node);
+        if (node->kids_ && node->kids_->count) levels.push_back({node->kids_, 0});
+    }
+}
+
+template <typename Visit>
+void ConfigTree::ForEachTextRun(Visit&& visit, const Node* top) const {
+    if (readRunsValid_ && !top) {
+        for (const TextRun& run : readRuns_) visit(run);
+        return;
+    }
+    TextRun run;
+    int index = 0;
+    ForEachInPreorder(top, [&](const Node* node) {
+        const char* begin = node->text_;
+        if (run.count && SideBySide(run.end, begin)) {
+            ++run.count;
+        } else {
+            if (run.count) visit(run);
+            run = {index, 1, begin, begin};
+        }
+        run.end = begin + node->size_;
+        ++index;
+    });
+    if (run.count) visit(run);
+}
 
 }  // namespace gw

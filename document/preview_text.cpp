@@ -4,6 +4,7 @@
 #include <cassert>
 #include <cstring>
 #include <iterator>
+#include <stdexcept>
 
 #include "document/editor_error.h"
 
@@ -34,8 +35,26 @@ void ForEachDisplayLine(std::string_view bytes, F&& f) {
 
 }  // namespace
 
+namespace {
+
+// Where the CR LF that ends the display line starting at `start` begins, or the text's size.
+std::size_t LineEnd(std::string_view bytes, std::size_t start) {
+    const char* const data = bytes.data();
+    const std::size_t n = bytes.size();
+    for (std::size_t from = start; from < n;) {
+        const void* hit = std::memchr(data + from, '\n', n - from);
+        if (!hit) break;
+        const auto lf = static_cast<std::size_t>(static_cast<const char*>(hit) - data);
+        if (lf > start && data[lf - 1] == '\r') return lf - 1;
+        from = lf + 1;
+    }
+    return n;
+}
+
+}  // namespace
+
 PreviewText::PreviewText() {
-    lines_.push_back({0, 0});
+    marks_.push_back(0);
     refsIntoText_ = 1;
 }
 
@@ -43,7 +62,48 @@ PreviewText::PreviewText() {
 
 std::string_view PreviewText::Bytes(const LineRef& ref) const {
     if (ref.start & kOwned) return owned_[ref.start & ~kOwned];
-    return std::string_view(text_).substr(ref.start, ref.size);
+    return text_.View().substr(ref.start, ref.size);
+}
+
+PreviewText::LineRef PreviewText::LineAt(std::size_t i) const {
+    if (listed_) return lines_.at(i);
+    if (i >= markedLines_) throw std::out_of_range("PreviewText: no such line");
+    return MarkedLine(i);
+}
+
+PreviewText::LineRef PreviewText::MarkedLine(std::size_t i) const {
+    // From the line found last when it lies a little before, else from the mark before i.
+    std::size_t line = i - i % kMarkEvery;
+    std::size_t start = marks_[i / kMarkEvery];
+    if (lastLine_ <= i && lastLine_ > line) {
+        line = lastLine_;
+        start = lastRef_.start;
+    }
+    const std::string_view bytes = text_.View();
+    for (; line < i; ++line) start = LineEnd(bytes, start) + 2;
+    lastLine_ = i;
+    lastRef_ = {static_cast<std::uint32_t>(start),
+                static_cast<std::uint32_t>(LineEnd(bytes, start) - start)};
+    if (!replaced_.empty()) {
+        const auto at = std::lower_bound(replaced_.begin(), replaced_.end(), i,
+                                         [](const auto& entry, std::size_t n) {
+                                             return entry.first < n;
+                                         });
+        if (at != replaced_.end() && at->first == i) return at->second;
+    }
+    return lastRef_;
+}
+
+void PreviewText::ListLines() {
+    if (listed_) return;
+    lines_.reserve(markedLines_);
+    ForEachDisplayLine(text_.View(), [this](std::size_t start, std::size_t size) {
+        lines_.push_back({static_cast<std::uint32_t>(start), static_cast<std::uint32_t>(size)});
+    });
+    for (const auto& [line, ref] : replaced_) lines_[line] = ref;
+    std::vector<std::pair<std::size_t, LineRef>>().swap(replaced_);
+    std::vector<std::uint32_t>().swap(marks_);
+    listed_ = true;
 }
 
 PreviewText::LineRef PreviewText::NewOwnedLine(std::string bytes) {
@@ -79,7 +139,8 @@ void PreviewText::ReleaseSteps(std::vector<Step>& steps) {
 
 void PreviewText::ReleaseUnused() {
     // Give memory back once nothing refers to it any more.
-    if (refsIntoText_ == 0) std::string().swap(text_);
+    // Unlisted lines are found in the text, even those replaced since.
+    if (refsIntoText_ == 0 && listed_) text_ = SharedText();
     if (freeSlots_.size() == owned_.size()) {
         std::vector<std::string>().swap(owned_);
         std::vector<std::size_t>().swap(freeSlots_);
@@ -124,48 +185,57 @@ void PreviewText::Swap(Step& step) {
 
 // ---- Whole text --------------------------------------------------------------------------
 
-void PreviewText::SetText(std::string bytes) {
+void PreviewText::SetText(SharedText bytes) {
     if (bytes.size() > kMaxTextBytes) throw EditorError("Text exceeds memo capacity");
     std::vector<Step>().swap(undo_);
     std::vector<Step>().swap(redo_);
     mergeTyping_ = false;
     compareLost_ = false;
     text_ = std::move(bytes);
+    listed_ = false;
     std::vector<LineRef>().swap(lines_);
+    std::vector<std::pair<std::size_t, LineRef>>().swap(replaced_);
     std::vector<std::string>().swap(owned_);
     std::vector<std::size_t>().swap(freeSlots_);
-    // Every CR LF holds an LF, so this is enough room for every line.
-    lines_.reserve(static_cast<std::size_t>(std::count(text_.begin(), text_.end(), '\n')) + 1);
+    marks_.clear();
+    markedLines_ = 0;
     widestBytes_ = 0;
-    ForEachDisplayLine(text_, [this](std::size_t start, std::size_t size) {
-        lines_.push_back({static_cast<std::uint32_t>(start), static_cast<std::uint32_t>(size)});
+    ForEachDisplayLine(text_.View(), [this](std::size_t start, std::size_t size) {
+        if (markedLines_ % kMarkEvery == 0) marks_.push_back(static_cast<std::uint32_t>(start));
+        ++markedLines_;
         widestBytes_ = std::max(widestBytes_, size);
     });
-    refsIntoText_ = lines_.size();
+    marks_.shrink_to_fit();
+    lastLine_ = 0;
+    lastRef_ = MarkedLine(0);
+    refsIntoText_ = markedLines_;
     pristine_ = true;
 }
 
 std::string PreviewText::Text() const {
-    if (pristine_) return text_;
-    std::size_t size = 2 * (lines_.size() - 1);
-    for (const LineRef& ref : lines_) size += ref.size;
+    if (pristine_) return std::string(text_.View());
+    const std::size_t count = DisplayLineCount();
+    std::size_t size = 2 * (count - 1);
+    for (std::size_t i = 0; i < count; ++i) size += LineAt(i).size;
     std::string out;
     out.reserve(size);
-    for (std::size_t i = 0; i < lines_.size(); ++i) {
+    for (std::size_t i = 0; i < count; ++i) {
         if (i) out += "\r\n";
-        out += Bytes(lines_[i]);
+        out += Bytes(LineAt(i));
     }
     return out;
 }
 
 std::size_t PreviewText::LineCount() const {
-    return lines_.size() - (lines_.back().size == 0 ? 1 : 0);
+    const std::size_t count = DisplayLineCount();
+    return count - (LineAt(count - 1).size == 0 ? 1 : 0);
 }
 
 // ---- Edits -------------------------------------------------------------------------------
 
 TextPlace PreviewText::Splice(std::size_t first, std::size_t last, std::string bytes,
                               TextPlace caretBefore, std::size_t caretByte, EditKind kind) {
+    ListLines();
     assert(first <= last && last < lines_.size());
     // The caret's line and byte offset among the new lines. A caret between the CR and the LF
     // of a break goes to the start of the line behind it.
@@ -214,7 +284,23 @@ bool PreviewText::ReplaceLine(std::size_t i, std::string_view bytes) {
     ReleaseSteps(undo_);
     ReleaseSteps(redo_);
     mergeTyping_ = false;
-    for (const LineRef& ref : Exchange(i, 1, SplitIntoLines(std::string(bytes)))) ReleaseLine(ref);
+    if (!listed_ && bytes.find("\r\n") == std::string_view::npos) {
+        // The line count stays: the new line goes beside the marks, nothing is listed.
+        const LineRef fresh = NewOwnedLine(std::string(bytes));
+        ReleaseLine(MarkedLine(i));
+        const auto at = std::lower_bound(
+            replaced_.begin(), replaced_.end(), i,
+            [](const auto& entry, std::size_t n) { return entry.first < n; });
+        if (at != replaced_.end() && at->first == i)
+            at->second = fresh;
+        else
+            replaced_.insert(at, {i, fresh});
+        pristine_ = false;
+    } else {
+        ListLines();
+        for (const LineRef& ref : Exchange(i, 1, SplitIntoLines(std::string(bytes))))
+            ReleaseLine(ref);
+    }
     ReleaseUnused();
     return true;
 }

@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "document/shared_text.h"
+
 namespace gw {
 
 // A place in the preview's text: a display line and a byte offset into it.
@@ -22,8 +24,11 @@ struct TextPlace {
 // taking a text costs one pass over its bytes, and an edit, an undo or a redo costs in
 // proportion to the lines it touches.
 //
-// The lines of the text set are not copied: each refers into the text (eight bytes a line), and
-// only a changed line gets storage of its own. Memory goes back once nothing refers to it.
+// The text set is not copied: it may be the very bytes the document was read from. Until the
+// user edits it, lines are found from a mark every kMarkEvery lines (the start of that line),
+// a few bytes for a whole file; the first edit lists every line, each referring into the text
+// (eight bytes a line), and only a changed line gets storage of its own. Memory goes back once
+// nothing refers to it.
 //
 // The history records every user edit as the lines it took out (kept by reference, never
 // copied) and how many lines it put in their place, with the caret before and after, so undo
@@ -42,7 +47,8 @@ public:
 
     // Replaces the whole text and clears the history. Throws EditorError beyond kMaxTextBytes,
     // changing nothing.
-    void SetText(std::string bytes);
+    void SetText(SharedText bytes);
+    void SetText(std::string bytes) { SetText(SharedText(std::move(bytes))); }
     // The display lines joined by CR LF.
     std::string Text() const;
 
@@ -50,9 +56,10 @@ public:
     // text, is no line.
     std::size_t LineCount() const;
     // The pieces between CR LF breaks, the one behind the last break included: never zero.
-    std::size_t DisplayLineCount() const { return lines_.size(); }
+    std::size_t DisplayLineCount() const { return listed_ ? lines_.size() : markedLines_; }
     // Display line i < DisplayLineCount(), without its break; valid until the text changes.
-    std::string_view DisplayLine(std::size_t i) const { return Bytes(lines_.at(i)); }
+    // Lines asked for one after the other are found in one step each.
+    std::string_view DisplayLine(std::size_t i) const { return Bytes(LineAt(i)); }
     // The byte count of the longest line seen since SetText, changed lines included.
     std::size_t WidestLineBytes() const { return widestBytes_; }
 
@@ -95,6 +102,7 @@ private:
     };
     static_assert(sizeof(LineRef) == 8);
     static constexpr std::uint32_t kOwned = std::uint32_t{1} << 31;
+    static constexpr std::size_t kMarkEvery = 64;
 
     // One step of the history: display lines [first, first + count) are in the text now, and
     // `lines` is what stood there before. Applying it swaps the two, which makes it its own
@@ -108,6 +116,9 @@ private:
     };
 
     std::string_view Bytes(const LineRef& ref) const;
+    LineRef LineAt(std::size_t i) const;
+    LineRef MarkedLine(std::size_t i) const;
+    void ListLines();
     LineRef NewOwnedLine(std::string bytes);
     void ReleaseLine(const LineRef& ref);
     void ReleaseSteps(std::vector<Step>& steps);
@@ -119,8 +130,16 @@ private:
     std::vector<LineRef> Exchange(std::size_t first, std::size_t count, std::vector<LineRef> fresh);
     void Swap(Step& step);
 
-    std::string text_;                // the text last set
-    std::vector<LineRef> lines_;      // the display lines, into text_ or owned_
+    SharedText text_;                 // the text last set
+    // Once listed: the display lines, into text_ or owned_. Before that: where every
+    // kMarkEvery-th line starts, the lines ReplaceLine has put in, and the line found last.
+    bool listed_ = false;
+    std::vector<LineRef> lines_;
+    std::vector<std::uint32_t> marks_;
+    std::size_t markedLines_ = 1;
+    std::vector<std::pair<std::size_t, LineRef>> replaced_;  // by line
+    mutable std::size_t lastLine_ = 0;
+    mutable LineRef lastRef_{0, 0};
     std::vector<std::string> owned_;  // the bytes of changed lines
     std::vector<std::size_t> freeSlots_;
     std::size_t refsIntoText_ = 0;  // lines, in the text or the history, pointing into text_

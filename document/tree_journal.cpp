@@ -99,7 +99,7 @@ void TreeJournal::AfterInsert(Node* node) {
     record.row = tree_.SiblingIndex(node);
 }
 
-void TreeJournal::Keep(Node* parent, int row, std::unique_ptr<Node> node) {
+void TreeJournal::Keep(Node* parent, int row, HeldNode node) {
     Node* raw = node.get();
     TreeChange::Record& record = Add(Kind::Remove, raw);
     record.parent = parent;
@@ -129,7 +129,7 @@ void TreeJournal::TextChanged(Node* node) {
     if (!recording_) return;
     TreeChange::Record& record = Add(Kind::Text, node);
     record.oldText = std::move(oldText_);
-    record.newText = node->Text();
+    record.newText = std::string(node->Text());
 }
 
 void TreeJournal::BeforeExpansionChange(Node* node, bool wholeSubtree) {

@@ -38,7 +38,7 @@ private:
         int row = 0;
         Node* newParent = nullptr;  // Move: to
         int newRow = 0;
-        std::unique_ptr<Node> held;  // the subtree while it is out of the tree
+        HeldNode held;  // the subtree while it is out of the tree
         std::string oldText, newText;
         std::vector<std::pair<Node*, bool>> before, after;  // Expansion: the flags
     };
@@ -67,7 +67,7 @@ private:
     void BeforeTextChange(Node* node) override;
     void TextChanged(Node* node) override;
     void BeforeExpansionChange(Node* node, bool wholeSubtree) override;
-    void Keep(Node* parent, int row, std::unique_ptr<Node> node) override;
+    void Keep(Node* parent, int row, HeldNode node) override;
 
     ConfigTree& tree_;
     bool recording_ = false;

@@ -2,7 +2,6 @@
 
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "document/config_tree.h"
@@ -36,9 +35,11 @@ private:
 // The same answers from an index that the tree keeps in step, so that adding many entries to a
 // large document does not walk the whole tree for each one. The line asked about is an entry
 // line, which starts with "[": only texts that start with "[" can equal it, so only those are
-// indexed, by their folded text. The index is built at the first question and dropped when the
-// tree is cleared, so reading a file pays nothing for it. A line that does not start with "["
-// is answered by the scan.
+// indexed. The index is a table of the nodes themselves, placed by a hash of their folded text
+// (no copies), and kept up to date through the tree's observer: every insertion, removal and
+// text change adds or takes out its nodes, and after a clear or a newly read document it is
+// filled again in one walk. A question then costs a few probes. A line that does not start
+// with "[" is answered by the scan.
 class TreeLineIndex final : public ExistingLines, private TreeObserver {
 public:
     TreeLineIndex(ConfigTree& tree, std::vector<std::string>& scratch);
@@ -49,20 +50,26 @@ public:
     bool Contains(std::string_view line) override;
 
 private:
-    void Add(const Node* node);
+    void Add(Node* node);
     void Remove(const Node* node);
-    void RemoveSubtree(const Node* node);
+    void AddSubtree(const Node* top);
+    void RemoveSubtree(const Node* top);
+    void Fill();
+    void Grow();
 
     void AfterInsert(Node* node) override;
     void BeforeRemove(Node* parent, int first, int last) override;
     void BeforeClear() override;
+    void AfterClear() override;
     void BeforeTextChange(Node* node) override;
     void TextChanged(Node* node) override;
 
     ConfigTree& tree_;
     TreeLineScan scan_;
-    bool built_ = false;
-    std::unordered_map<std::string, int> counts_;  // folded text -> how many nodes hold it
+    // Open addressing with linear probing: each node at the first free slot from its text's
+    // hash on; null is a free slot. At most three slots in four are taken.
+    std::vector<Node*> slots_;
+    std::size_t count_ = 0;
 };
 
 }  // namespace gw

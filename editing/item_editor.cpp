@@ -115,7 +115,7 @@ void ItemEditor::LoadEntry(const Node* entry) {
     panel_.SetText(ItemNameEdit, gbk::StripFirstAndLast(entry->Text()));
     memo2_.clear();
     const int count = tree_.ChildCount(entry);
-    for (int i = 0; i < count; ++i) memo2_.push_back(tree_.ChildAt(entry, i)->Text());
+    for (int i = 0; i < count; ++i) memo2_.emplace_back(tree_.ChildAt(entry, i)->Text());
 }
 
 void ItemEditor::LoadProperties() {
@@ -157,8 +157,19 @@ void ItemEditor::ckDisall() {
     for (const LineBox& line : kLineBoxes) panel_.SetTicked(line.box, false);
 }
 
-void ItemEditor::AppendPropertyLines(Node* entry) {
-    // The fixed property order; flags always with the values the boxes name.
+// The line a ticked flag box writes: with the value the entry's own line of that key had (0 or
+// 1, in the form the toggle writes) when it had one, else as the box names it.
+static std::string FlagLine(std::string_view key, std::string_view boxForm,
+                              const std::vector<std::string>* oldLines) {
+    if (oldLines) {
+        const std::optional<std::string_view> value = LookUpKey(*oldLines, key);
+        if (value == "0" || value == "1") return std::string(key) + "=" + std::string(*value);
+    }
+    return std::string(boxForm);
+}
+
+void ItemEditor::AppendPropertyLines(Node* entry, const std::vector<std::string>* oldLines) {
+    // The fixed property order.
     if (panel_.IsTicked(kCodeBox)) {
         std::string line = "Code=\"";
         line += panel_.Text(CodeEdit);
@@ -169,11 +180,15 @@ void ItemEditor::AppendPropertyLines(Node* entry) {
         tree_.AppendChild(entry, "Description=" + panel_.Text(DesMemo));
     if (panel_.IsTicked(kLevelBox))
         tree_.AppendChild(entry, "Level=" + std::string(LevelText(panel_)));
-    if (panel_.IsTicked(kIdentifiedBox)) tree_.AppendChild(entry, "Identified=0");
-    if (panel_.IsTicked(kHasSocketsBox)) tree_.AppendChild(entry, "HasSockets=1");
-    if (panel_.IsTicked(kIsEtherealBox)) tree_.AppendChild(entry, "isEthereal=1");
-    if (panel_.IsTicked(kPickupBox)) tree_.AppendChild(entry, "Pickup=1");
-    if (panel_.IsTicked(kLogBox)) tree_.AppendChild(entry, "Log=1");
+    const std::pair<int, std::string_view> flags[] = {{kIdentifiedBox, "Identified=0"},
+                                                      {kHasSocketsBox, "HasSockets=1"},
+                                                      {kIsEtherealBox, "isEthereal=1"},
+                                                      {kPickupBox, "Pickup=1"},
+                                                      {kLogBox, "Log=1"}};
+    for (const auto& [box, boxForm] : flags) {
+        if (!panel_.IsTicked(box)) continue;
+        tree_.AppendChild(entry, FlagLine(boxForm.substr(0, boxForm.find('=')), boxForm, oldLines));
+    }
     tree_.AppendChild(entry, "");
 }
 
@@ -207,9 +222,13 @@ void ItemEditor::AddItem() {
 void ItemEditor::ModifyItem() {
     if (!currentNode_ || !selection_.SelectedNode()) return;
     if (tree_.NodeLevel(currentNode_) == 3) currentNode_ = tree_.NodeParent(currentNode_);
+    // The flags the user set (by double-click) stay as they are for the boxes still ticked.
+    std::vector<std::string> oldLines;
+    for (int i = 0; i < tree_.ChildCount(currentNode_); ++i)
+        oldLines.emplace_back(tree_.ChildAt(currentNode_, i)->Text());
     tree_.RemoveChildren(currentNode_);
     tree_.SetNodeText(currentNode_, EntryLineText(panel_.Text(ItemNameEdit)));
-    AppendPropertyLines(currentNode_);
+    AppendPropertyLines(currentNode_, &oldLines);
     tree_.ExpandSubtree(currentNode_);
 }
 
@@ -225,7 +244,7 @@ void ItemEditor::DeleteItem() {
     if (IsProtected(currentNode_)) return;
 
     panel_.SetEnabled(DeleteButton, false);
-    if (confirmation_.ConfirmDelete()) {
+    if (confirmation_.ConfirmDelete(currentNode_->Text(), currentNode_->SubtreeSize() - 1)) {
         // Forget the node before it goes, so that CurrentNode never refers to a removed node,
         // also when the selection command below finds nothing selected.
         Node* doomed = currentNode_;

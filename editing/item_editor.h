@@ -50,7 +50,8 @@ public:
     // refusing a line that already stands anywhere in the tree; one message per attempt.
     void AddItem();
     // Rewrites the entry of CurrentNode from the panel; moves CurrentNode from a property line
-    // to its entry.
+    // to its entry. A ticked flag box keeps the value (0 or 1) of the entry's own line of that
+    // key, so flags set by double-click survive; a flag the entry did not have gets the box's.
     void ModifyItem();
     // Removes CurrentNode with its subtree after the confirmation box answers Yes, then runs
     // the selection command whatever the answer.
@@ -76,7 +77,9 @@ public:
 private:
     void LoadEntry(const Node* entry);
     void LoadProperties();
-    void AppendPropertyLines(Node* entry);
+    // The lines of the ticked boxes in the fixed property order, then the closing empty line.
+    // With oldLines (the entry's lines before 修改), a flag keeps the value it had there.
+    void AppendPropertyLines(Node* entry, const std::vector<std::string>* oldLines = nullptr);
     bool IsProtected(const Node* node) const;
 
     ConfigTree& tree_;

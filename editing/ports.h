@@ -91,11 +91,12 @@ public:
     virtual bool ReplaceLine(std::size_t i, std::string_view text) = 0;
 };
 
-// The modal delete confirmation box; true only for the answer Yes.
+// The modal delete confirmation box; true only for the answer Yes. text is the line that would
+// go, linesBelow how many lines under it would go with it.
 class DeleteConfirmation {
 public:
     virtual ~DeleteConfirmation() = default;
-    virtual bool ConfirmDelete() = 0;
+    virtual bool ConfirmDelete(std::string_view text, int linesBelow) = 0;
 };
 
 }  // namespace gw

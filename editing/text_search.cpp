@@ -147,7 +147,7 @@ namespace {
 // Whether the node's text holds a match; the length test spares the call for short lines,
 // which most lines of a document are.
 bool Holds(const Node* node, const SearchText& text) {
-    const std::string& bytes = node->Text();
+    const std::string_view bytes = node->Text();
     return bytes.size() >= text.Size() && text.FoundIn(bytes);
 }
 
@@ -198,6 +198,14 @@ Node* PreviousNode(const ConfigTree& tree, const Node* node) {
     return n;
 }
 
+// The last node of top's subtree in absolute-index order.
+const Node* LastNodeOf(const ConfigTree& tree, const Node* top) {
+    const Node* n = top;
+    for (int count = tree.ChildCount(n); count > 0; count = tree.ChildCount(n))
+        n = tree.ChildAt(n, count - 1);
+    return n;
+}
+
 Node* LastNode(const ConfigTree& tree) {
     if (tree.RootCount() == 0) return nullptr;
     Node* n = tree.RootAt(tree.RootCount() - 1);
@@ -237,101 +245,213 @@ std::optional<NodeMatch> FindNode(const ConfigTree& tree, const Node* from, cons
     return std::nullopt;
 }
 
-TreeTextIndex::TreeTextIndex(ConfigTree& tree) : tree_(tree) { tree_.AddObserver(this); }
+TreeTextIndex::TreeTextIndex(ConfigTree& tree) : tree_(tree) {
+    tree_.AddObserver(this);
+    AfterClear();
+}
 
 TreeTextIndex::~TreeTextIndex() { tree_.RemoveObserver(this); }
 
-void TreeTextIndex::Drop() {
-    if (!built_) return;
-    built_ = false;
-    std::string().swap(bytes_);
-    std::vector<std::size_t>().swap(starts_);
-    std::vector<Node*>().swap(nodes_);
+// ---- Keeping the runs in step ------------------------------------------------------------
+
+std::vector<TreeTextIndex::Run> TreeTextIndex::RunsOf(const Node* top) const {
+    std::vector<Run> runs;
+    tree_.ForEachTextRun(
+        [&runs](const TextRun& run) { runs.push_back({run.count, run.begin, run.end}); }, top);
+    return runs;
 }
 
-void TreeTextIndex::Build() {
-    const auto count = static_cast<std::size_t>(tree_.NodeCount());
-    nodes_.reserve(count);
-    starts_.reserve(count + 1);
-    std::size_t size = 0;
-    WalkForward(tree_, nullptr, [&](const Node* n) {
-        nodes_.push_back(const_cast<Node*>(n));
-        size += n->Text().size() + 1;
-        return false;
-    });
-    bytes_.reserve(size);
-    for (const Node* n : nodes_) {
-        starts_.push_back(bytes_.size());
-        bytes_ += n->Text();
-        // No lead byte: a lone lead byte at the end of a text pairs with it, so every text
-        // starts a character, and no match runs on into the next text unnoticed.
-        bytes_ += '\0';
+void TreeTextIndex::AfterClear() {
+    Forget();
+    runs_ = RunsOf(nullptr);
+}
+
+std::size_t TreeTextIndex::CutAt(int i, int shift) {
+    int first = 0;
+    for (std::size_t r = 0; r < runs_.size(); ++r) {
+        if (i == first) return r;
+        Run& run = runs_[r];
+        if (i < first + run.count) {
+            // The run's nodes lie side by side: the cut falls on the CR LF before node i.
+            const char* start = tree_.NodeAt(i + shift)->Text().data();
+            const Run behind{first + run.count - i, start, run.end};
+            run.count = i - first;
+            run.end = start - 2;
+            runs_.insert(runs_.begin() + static_cast<std::ptrdiff_t>(r) + 1, behind);
+            return r + 1;
+        }
+        first += run.count;
     }
-    starts_.push_back(bytes_.size());
-    built_ = true;
+    return runs_.size();
 }
 
-bool TreeTextIndex::Holds(std::size_t node, std::size_t at, const SearchText& text) const {
-    return at + text.Size() <= starts_[node + 1] - 1;  // inside the node's own text
+std::vector<TreeTextIndex::Run> TreeTextIndex::Take(int first, int count) {
+    const auto from = static_cast<std::ptrdiff_t>(CutAt(first));
+    const auto to = static_cast<std::ptrdiff_t>(CutAt(first + count));
+    std::vector<Run> taken(runs_.begin() + from, runs_.begin() + to);
+    runs_.erase(runs_.begin() + from, runs_.begin() + to);
+    return taken;
 }
 
-long TreeTextIndex::FirstIn(std::size_t first, std::size_t last, const SearchText& text) const {
-    if (first >= last) return -1;
-    if (text.EndsInLoneLead()) {
-        // Such a text matches only at the very end of a text, which the buffer does not show:
-        // each text is searched on its own.
-        for (std::size_t node = first; node < last; ++node)
-            if (text.FoundIn(std::string_view(bytes_).substr(
-                    starts_[node], starts_[node + 1] - 1 - starts_[node])))
-                return static_cast<long>(node);
-        return -1;
+void TreeTextIndex::Put(int at, std::vector<Run> runs) {
+    // The tree holds the new nodes already: the node that stood at `at` now stands behind them.
+    int count = 0;
+    for (const Run& run : runs) count += run.count;
+    const auto place = static_cast<std::ptrdiff_t>(CutAt(at, count));
+    runs_.insert(runs_.begin() + place, runs.begin(), runs.end());
+}
+
+void TreeTextIndex::AfterInsert(Node* node) {
+    std::vector<Run> runs = RunsOf(node);
+    const std::size_t added = runs.size();
+    const Node* end = LastNodeOf(tree_, node);
+    const int size = node->SubtreeSize();
+    if (last_.node && PreviousNode(tree_, node) == last_.node) {
+        // Right behind the node the last insertion ended with, which ends a run.
+        runs_.insert(runs_.begin() + static_cast<std::ptrdiff_t>(last_.runEnd), runs.begin(),
+                     runs.end());
+        last_ = {end, last_.index + size, last_.runEnd + added};
+        return;
     }
-    const std::string_view range =
-        std::string_view(bytes_).substr(starts_[first], starts_[last] - starts_[first]);
-    std::size_t from = 0;
-    for (;;) {
-        const std::size_t at = text.FindIn(range, from);
-        if (at == npos) return -1;
-        const std::size_t absolute = starts_[first] + at;
-        const auto node = static_cast<std::size_t>(
-            std::upper_bound(starts_.begin() + first, starts_.begin() + last, absolute) -
-            starts_.begin() - 1);
-        if (Holds(node, absolute, text)) return static_cast<long>(node);
-        from = at + 1;
-    }
+    const int at = tree_.AbsoluteIndex(node);
+    const auto place = static_cast<std::ptrdiff_t>(CutAt(at, size));
+    runs_.insert(runs_.begin() + place, runs.begin(), runs.end());
+    last_ = {end, at + size - 1, static_cast<std::size_t>(place) + added};
 }
 
-long TreeTextIndex::LastIn(std::size_t first, std::size_t last, const SearchText& text) const {
-    // The nodes are searched forward; the last one found is the answer.
-    long found = -1;
-    for (long node = FirstIn(first, last, text); node >= 0;
-         node = FirstIn(static_cast<std::size_t>(node) + 1, last, text))
-        found = node;
-    return found;
+void TreeTextIndex::BeforeRemove(Node* parent, int first, int last) {
+    Node* node = tree_.ChildAt(parent, first);
+    if (first == last && node == last_.node && tree_.ChildCount(node) == 0) {
+        // The node an insertion ended with, the last of its run: the run loses it.
+        Run& run = runs_[last_.runEnd - 1];
+        const Node* before = PreviousNode(tree_, node);
+        if (run.count == 1) {
+            runs_.erase(runs_.begin() + static_cast<std::ptrdiff_t>(last_.runEnd) - 1);
+            last_ = {before, last_.index - 1, last_.runEnd - 1};
+        } else {
+            --run.count;
+            run.end = node->Text().data() - 2;
+            last_ = {before, last_.index - 1, last_.runEnd};
+        }
+        if (!before) Forget();
+        return;
+    }
+    Forget();
+    int count = 0;
+    for (int row = first; row <= last; ++row) count += tree_.ChildAt(parent, row)->SubtreeSize();
+    Take(tree_.AbsoluteIndex(node), count);
+}
+
+void TreeTextIndex::BeforeMove(Node* node, Node*) {
+    Forget();
+    moving_ = Take(tree_.AbsoluteIndex(node), node->SubtreeSize());
+}
+
+void TreeTextIndex::AfterMove(Node* node) {
+    Put(tree_.AbsoluteIndex(node), std::move(moving_));
+    moving_.clear();
+}
+
+void TreeTextIndex::BeforeTextChange(Node* node) {
+    Forget();
+    changing_ = tree_.AbsoluteIndex(node);
+    Take(changing_, 1);
+}
+
+void TreeTextIndex::TextChanged(Node* node) {
+    const std::string_view text = node->Text();
+    Put(changing_, {Run{1, text.data(), text.data() + text.size()}});
+}
+
+// ---- Searching ---------------------------------------------------------------------------
+
+int TreeTextIndex::NodeHolding(int first, int count, const char* at) const {
+    // The last node of the run whose text starts at or before `at`.
+    int low = first;
+    int high = first + count - 1;
+    while (low < high) {
+        const int middle = low + (high - low + 1) / 2;
+        if (tree_.NodeAt(middle)->Text().data() <= at)
+            low = middle;
+        else
+            high = middle - 1;
+    }
+    return low;
+}
+
+long TreeTextIndex::FirstIn(int first, int last, const SearchText& text) const {
+    // A text with a CR or LF byte could match across the CR LF between two texts, and one that
+    // ends in a lone lead byte matches only at the very end of a text: those are searched text
+    // by text.
+    const bool byNode = text.EndsInLoneLead() || text.HasLineBreakByte();
+    int runFirst = 0;
+    for (const Run& run : runs_) {
+        const int runLast = runFirst + run.count;
+        if (runFirst >= last) break;
+        if (runLast > first) {
+            const int low = std::max(first, runFirst);
+            const int high = std::min(last, runLast);
+            if (byNode) {
+                for (int node = low; node < high; ++node)
+                    if (Holds(tree_.NodeAt(node), text)) return node;
+            } else {
+                const char* begin = low == runFirst ? run.begin : tree_.NodeAt(low)->Text().data();
+                const char* end = high == runLast ? run.end : tree_.NodeAt(high)->Text().data() - 2;
+                const std::string_view bytes(begin, static_cast<std::size_t>(end - begin));
+                if (const std::size_t at = text.FindIn(bytes); at != npos)
+                    return NodeHolding(low, high - low, begin + at);
+            }
+        }
+        runFirst = runLast;
+    }
+    return -1;
+}
+
+long TreeTextIndex::LastIn(int first, int last, const SearchText& text) const {
+    const bool byNode = text.EndsInLoneLead() || text.HasLineBreakByte();
+    int runLast = tree_.NodeCount();
+    for (auto run = runs_.rbegin(); run != runs_.rend(); ++run) {
+        const int runFirst = runLast - run->count;
+        if (runLast <= first) break;
+        if (runFirst < last) {
+            const int low = std::max(first, runFirst);
+            const int high = std::min(last, runLast);
+            if (byNode) {
+                for (int node = high; node-- > low;)
+                    if (Holds(tree_.NodeAt(node), text)) return node;
+            } else {
+                const char* begin = low == runFirst ? run->begin : tree_.NodeAt(low)->Text().data();
+                const char* end = high == runLast ? run->end : tree_.NodeAt(high)->Text().data() - 2;
+                const std::string_view bytes(begin, static_cast<std::size_t>(end - begin));
+                if (const std::size_t at = text.FindLastIn(bytes); at != npos)
+                    return NodeHolding(low, high - low, begin + at);
+            }
+        }
+        runLast = runFirst;
+    }
+    return -1;
 }
 
 std::optional<NodeMatch> TreeTextIndex::Find(const Node* from, const SearchText& text,
                                              SearchDirection direction) {
     if (text.Empty() || tree_.NodeCount() == 0) return std::nullopt;
-    if (!built_) Build();
-    const std::size_t count = nodes_.size();
+    const int count = tree_.NodeCount();
     // The start node's place; none: before the first (forward) or behind the last (backward).
-    const long start = from ? tree_.AbsoluteIndex(from) : -1;
+    const int start = from ? tree_.AbsoluteIndex(from) : -1;
     if (direction == SearchDirection::Forward) {
-        const auto behind = static_cast<std::size_t>(start + 1);
-        if (const long node = FirstIn(behind, count, text); node >= 0)
-            return NodeMatch{nodes_[static_cast<std::size_t>(node)], false};
+        if (const long node = FirstIn(start + 1, count, text); node >= 0)
+            return NodeMatch{tree_.NodeAt(static_cast<int>(node)), false};
         if (start < 0) return std::nullopt;
-        if (const long node = FirstIn(0, behind, text); node >= 0)
-            return NodeMatch{nodes_[static_cast<std::size_t>(node)], true};
+        if (const long node = FirstIn(0, start + 1, text); node >= 0)
+            return NodeMatch{tree_.NodeAt(static_cast<int>(node)), true};
         return std::nullopt;
     }
-    const std::size_t before = start < 0 ? count : static_cast<std::size_t>(start);
+    const int before = start < 0 ? count : start;
     if (const long node = LastIn(0, before, text); node >= 0)
-        return NodeMatch{nodes_[static_cast<std::size_t>(node)], false};
+        return NodeMatch{tree_.NodeAt(static_cast<int>(node)), false};
     if (start < 0) return std::nullopt;
     if (const long node = LastIn(before, count, text); node >= 0)
-        return NodeMatch{nodes_[static_cast<std::size_t>(node)], true};
+        return NodeMatch{tree_.NodeAt(static_cast<int>(node)), true};
     return std::nullopt;
 }
 

@@ -38,6 +38,10 @@ public:
     bool FoundIn(std::string_view text) const { return FindIn(text) != std::string_view::npos; }
     // The last character is a lone lead byte: such a text can only match at the end of a text.
     bool EndsInLoneLead() const { return endsInLoneLead_; }
+    // The text holds a CR or an LF byte.
+    bool HasLineBreakByte() const {
+        return folded_.find_first_of("\r\n") != std::string::npos;
+    }
 
 private:
     // Calls onMatch(offset) for each match starting in [from, end), in order, until it
@@ -114,10 +118,12 @@ struct NodeMatch {
 std::optional<NodeMatch> FindNode(const ConfigTree& tree, const Node* from, const SearchText& text,
                                   SearchDirection direction);
 
-// The same answers as FindNode, from every node's text laid end to end in one buffer, so that
-// a search runs at the speed of a scan over the document's bytes instead of hopping from node
-// to node. The buffer is built at the first search and dropped at every change of the tree,
-// so editing pays nothing for it and a search after an edit builds it once more.
+// The same answers as FindNode, from the texts as they lie in the document's memory: most of
+// a document read from a file is a few runs of bytes, every text followed by CR LF, so that a
+// search runs at the speed of a scan over the document's bytes instead of hopping from node to
+// node, and nothing is copied. The runs are kept in step with every change of the tree (an
+// insertion, removal or move cuts a run and puts the changed nodes' runs in; a new text is a
+// run of its own), so the first search after an edit costs what any search costs.
 class TreeTextIndex final : private TreeObserver {
 public:
     explicit TreeTextIndex(ConfigTree& tree);
@@ -129,24 +135,46 @@ public:
                                   SearchDirection direction);
 
 private:
-    void Build();
-    void Drop();
+    struct Run {
+        int count;
+        const char* begin;
+        const char* end;
+    };
     // The first (last) node in [first, last) holding a match, or -1.
-    long FirstIn(std::size_t first, std::size_t last, const SearchText& text) const;
-    long LastIn(std::size_t first, std::size_t last, const SearchText& text) const;
-    bool Holds(std::size_t node, std::size_t at, const SearchText& text) const;
+    long FirstIn(int first, int last, const SearchText& text) const;
+    long LastIn(int first, int last, const SearchText& text) const;
+    // The match at byte `at` of run `run`, whose first node is `first`: the node holding it.
+    int NodeHolding(int first, int count, const char* at) const;
+    // Makes node index i (as the tree numbers its nodes now, shifted by `shift` for those
+    // behind an insertion) start a run, and returns that run's place.
+    std::size_t CutAt(int i, int shift = 0);
+    std::vector<Run> Take(int first, int count);
+    void Put(int at, std::vector<Run> runs);
+    std::vector<Run> RunsOf(const Node* top) const;
 
-    void AfterInsert(Node*) override { Drop(); }
-    void AfterRemove(Node*) override { Drop(); }
-    void AfterMove(Node*) override { Drop(); }
-    void AfterClear() override { Drop(); }
-    void TextChanged(Node*) override { Drop(); }
+    void AfterInsert(Node* node) override;
+    void BeforeRemove(Node* parent, int first, int last) override;
+    void BeforeMove(Node* node, Node* newParent) override;
+    void AfterMove(Node* node) override;
+    void AfterClear() override;
+    void BeforeTextChange(Node* node) override;
+    void TextChanged(Node* node) override;
+
+    // Where the last insertion ended (or a removal began): a node, its index, and the place in
+    // runs_ behind the run it ends. Commands insert and undo removes node after node in order,
+    // so the next change usually lies right there and needs no walk to find its place.
+    struct Last {
+        const Node* node = nullptr;
+        int index = 0;
+        std::size_t runEnd = 0;
+    };
+    void Forget() { last_ = {}; }
 
     ConfigTree& tree_;
-    bool built_ = false;
-    std::string bytes_;                // every text, each followed by a NUL
-    std::vector<std::size_t> starts_;  // where each node's text starts, one more at the end
-    std::vector<Node*> nodes_;         // in absolute-index order
+    std::vector<Run> runs_;    // in absolute-index order, covering every node
+    std::vector<Run> moving_;  // the runs of a subtree being moved
+    int changing_ = -1;        // the node whose text is being changed
+    Last last_;
 };
 
 }  // namespace gw

@@ -7,6 +7,8 @@
 #include <QGridLayout>
 #include <QMessageBox>
 #include <QPushButton>
+#include <initializer_list>
+#include <utility>
 
 namespace gw {
 
@@ -49,6 +51,23 @@ void KeepCaptionWhole(QMessageBox& box) {
                   grid->rowCount(), 0, 1, grid->columnCount());
 }
 
+// A box with the application's title and buttons of the program's own words; returns the index
+// of the button chosen. Enter chooses the default one, Escape (and closing the box) the last.
+int AskWithButtons(QWidget* parent, QMessageBox::Icon icon, const QString& text,
+                   std::initializer_list<std::pair<QString, QMessageBox::ButtonRole>> buttons,
+                   int defaultButton = 0) {
+    QMessageBox box(icon, kApplicationTitle, text, QMessageBox::NoButton, parent);
+    ShowAsPlainText(box);
+    KeepCaptionWhole(box);
+    QList<QPushButton*> added;
+    for (const auto& [caption, role] : buttons) added.append(box.addButton(caption, role));
+    box.setDefaultButton(added.at(defaultButton));
+    box.setEscapeButton(added.constLast());
+    box.exec();
+    const qsizetype chosen = added.indexOf(static_cast<QPushButton*>(box.clickedButton()));
+    return chosen < 0 ? static_cast<int>(added.size() - 1) : static_cast<int>(chosen);
+}
+
 }  // namespace
 
 int CaptionWidth(const QString& caption) {
@@ -81,9 +100,8 @@ bool QtDialogs::ConfirmOverwrite(QWidget* parent, const QString& path) {
     return box.exec() == QMessageBox::Yes;
 }
 
-bool QtDialogs::ConfirmDelete(QWidget* parent) {
-    QMessageBox box(QMessageBox::NoIcon, QStringLiteral("警告！"),
-                    QStringLiteral("删除操作无法恢复！\n\n确定要删除吗？"),
+bool QtDialogs::ConfirmDelete(QWidget* parent, const QString& question) {
+    QMessageBox box(QMessageBox::NoIcon, QStringLiteral("警告！"), question,
                     QMessageBox::Yes | QMessageBox::No, parent);
     ShowAsPlainText(box);
     box.setDefaultButton(QMessageBox::No);
@@ -99,31 +117,45 @@ void QtDialogs::ShowError(QWidget* parent, const QString& message) {
 }
 
 Dialogs::SaveAnswer QtDialogs::AskSaveChanges(QWidget* parent) {
-    QMessageBox box(QMessageBox::Question, kApplicationTitle,
-                    QStringLiteral("当前配置已修改，是否保存？"), QMessageBox::NoButton, parent);
-    ShowAsPlainText(box);
-    KeepCaptionWhole(box);
-    QPushButton* save = box.addButton(QStringLiteral("保存(&S)"), QMessageBox::AcceptRole);
-    QPushButton* discard =
-        box.addButton(QStringLiteral("不保存(&N)"), QMessageBox::DestructiveRole);
-    QPushButton* cancel = box.addButton(QStringLiteral("取消"), QMessageBox::RejectRole);
-    box.setDefaultButton(save);
-    box.setEscapeButton(cancel);
-    box.exec();
-    if (box.clickedButton() == save) return SaveAnswer::Save;
-    if (box.clickedButton() == discard) return SaveAnswer::Discard;
-    return SaveAnswer::Cancel;
+    const int chosen = AskWithButtons(
+        parent, QMessageBox::Question, QStringLiteral("当前配置已修改，是否保存？"),
+        {{QStringLiteral("保存(&S)"), QMessageBox::AcceptRole},
+         {QStringLiteral("不保存(&N)"), QMessageBox::DestructiveRole},
+         {QStringLiteral("取消"), QMessageBox::RejectRole}});
+    return chosen == 0 ? SaveAnswer::Save : chosen == 1 ? SaveAnswer::Discard : SaveAnswer::Cancel;
+}
+
+Dialogs::OutsideChangeAnswer QtDialogs::AskOutsideChange(QWidget* parent, const QString& path) {
+    const int chosen = AskWithButtons(
+        parent, QMessageBox::Warning, QStringLiteral("文件“%1”已被其他程序修改。").arg(path),
+        {{QStringLiteral("覆盖(&O)"), QMessageBox::DestructiveRole},
+         {QStringLiteral("重新载入(&R)"), QMessageBox::AcceptRole},
+         {QStringLiteral("取消"), QMessageBox::RejectRole}},
+        2);
+    return chosen == 0   ? OutsideChangeAnswer::Overwrite
+           : chosen == 1 ? OutsideChangeAnswer::Reload
+                         : OutsideChangeAnswer::Cancel;
+}
+
+Dialogs::RecoveryAnswer QtDialogs::AskRecover(QWidget* parent, const QString& path,
+                                              const QString& time) {
+    const int chosen = AskWithButtons(
+        parent, QMessageBox::Question,
+        QStringLiteral("上次未保存的修改可以恢复：%1（%2）").arg(path, time),
+        {{QStringLiteral("恢复(&R)"), QMessageBox::AcceptRole},
+         {QStringLiteral("丢弃(&D)"), QMessageBox::DestructiveRole},
+         {QStringLiteral("稍后"), QMessageBox::RejectRole}});
+    return chosen == 0 ? RecoveryAnswer::Restore
+           : chosen == 1 ? RecoveryAnswer::Discard
+                         : RecoveryAnswer::Later;
 }
 
 bool QtDialogs::ConfirmForgetRecentFile(QWidget* parent, const QString& path) {
-    QMessageBox box(QMessageBox::Question, kApplicationTitle,
-                    QStringLiteral("文件不存在：\n") + path +
-                        QStringLiteral("\n\n要从最近打开的文件列表中删除它吗？"),
-                    QMessageBox::Yes | QMessageBox::No, parent);
-    ShowAsPlainText(box);
-    KeepCaptionWhole(box);
-    box.setDefaultButton(QMessageBox::Yes);
-    return box.exec() == QMessageBox::Yes;
+    return AskWithButtons(parent, QMessageBox::Question,
+                          QStringLiteral("文件不存在：\n%1\n\n要从最近打开的文件列表中删除它吗？")
+                              .arg(path),
+                          {{QStringLiteral("删除(&D)"), QMessageBox::DestructiveRole},
+                           {QStringLiteral("保留(&K)"), QMessageBox::RejectRole}}) == 0;
 }
 
 }  // namespace gw

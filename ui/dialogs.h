@@ -17,13 +17,21 @@ public:
     virtual QString SaveFileName(QWidget* parent, const QString& startPath) = 0;
     // "Confirm": true only for Yes.
     virtual bool ConfirmOverwrite(QWidget* parent, const QString& path) = 0;
-    // "警告！": true only for Yes.
-    virtual bool ConfirmDelete(QWidget* parent) = 0;
+    // "警告！" with the question naming what goes: true only for Yes.
+    virtual bool ConfirmDelete(QWidget* parent, const QString& question) = 0;
     // The application's error box; message already carries its closing period.
     virtual void ShowError(QWidget* parent, const QString& message) = 0;
     // "当前配置已修改，是否保存？" before unsaved work would be dropped.
     enum class SaveAnswer { Save, Discard, Cancel };
     virtual SaveAnswer AskSaveChanges(QWidget* parent) = 0;
+    // "文件“PATH”已被其他程序修改。" before the document's file, changed by another program,
+    // would be written over or when such a change is noticed.
+    enum class OutsideChangeAnswer { Overwrite, Reload, Cancel };
+    virtual OutsideChangeAnswer AskOutsideChange(QWidget* parent, const QString& path) = 0;
+    // "上次未保存的修改可以恢复：PATH（TIME）" at start-up, for the copy a crashed window left.
+    enum class RecoveryAnswer { Restore, Discard, Later };
+    virtual RecoveryAnswer AskRecover(QWidget* parent, const QString& path,
+                                      const QString& time) = 0;
     // "文件不存在" for a recent file that is gone: true when it is to leave the list.
     virtual bool ConfirmForgetRecentFile(QWidget* parent, const QString& path) = 0;
 };
@@ -37,9 +45,11 @@ public:
     QString OpenFileName(QWidget* parent, const QString& startPath) override;
     QString SaveFileName(QWidget* parent, const QString& startPath) override;
     bool ConfirmOverwrite(QWidget* parent, const QString& path) override;
-    bool ConfirmDelete(QWidget* parent) override;
+    bool ConfirmDelete(QWidget* parent, const QString& question) override;
     void ShowError(QWidget* parent, const QString& message) override;
     SaveAnswer AskSaveChanges(QWidget* parent) override;
+    OutsideChangeAnswer AskOutsideChange(QWidget* parent, const QString& path) override;
+    RecoveryAnswer AskRecover(QWidget* parent, const QString& path, const QString& time) override;
     bool ConfirmForgetRecentFile(QWidget* parent, const QString& path) override;
 };
 

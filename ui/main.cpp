@@ -27,6 +27,9 @@ int main(int argc, char** argv) {
     gw::QtDialogs dialogs;
     gw::TMainForm form(dialogs);
     form.show();
+    // Work a crashed window left is offered first; a file named on the command line opens
+    // after the question.
+    form.OfferRecovery();
     gw::OpenFromCommandLine(form, commandLine.Files());
     return app.exec();
 }

@@ -341,8 +341,8 @@ void BuildFileMenu(QMainWindow& window, MainFormControls& c, RecentFiles& recent
         new RecentFilesMenu(QStringLiteral("最近打开的文件(&R)"), recentFiles, c.MenuFile);
     c.MenuFile->addMenu(c.MenuRecent);
     c.MenuSave = c.MenuFile->addAction(QStringLiteral("保存 (&S)"));
+    // Enabled from the start: Save of a document that belongs to no file asks where.
     c.MenuSave->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
-    c.MenuSave->setEnabled(false);
     c.MenuPreeview = c.MenuFile->addAction(QStringLiteral("预览 (&W)..."));
     c.MenuPreeview->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_W));
     c.MenuSaveas = c.MenuFile->addAction(QStringLiteral("另存为 (&A)..."));

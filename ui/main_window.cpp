@@ -33,6 +33,7 @@
 #include "ui/config_tree_model.h"
 #include "ui/dialogs.h"
 #include "ui/file_drop.h"
+#include "ui/file_watch.h"
 #include "ui/find_bar.h"
 #include "ui/find_controller.h"
 #include "ui/gbk_codec.h"
@@ -42,6 +43,7 @@
 #include "ui/preview_area.h"
 #include "ui/program_info.h"
 #include "ui/recent_files.h"
+#include "ui/recovery_keeper.h"
 #include "ui/status_hints.h"
 #include "ui/widget_ports.h"
 #include "ui/window_settings.h"
@@ -55,14 +57,30 @@ std::string WorkingDirectory() {
     return ::getcwd(buffer.data(), buffer.size()) ? std::string(buffer.data()) : std::string();
 }
 
-const QString kCaption = QStringLiteral("Tobrin's Grabwell.ini 编辑器");
-
 // A caption shows "[*]" as Qt's modified marker; doubled, it shows as itself.
 QString CaptionText(QString text) {
     return text.replace(QStringLiteral("[*]"), QStringLiteral("[*][*]"));
 }
 
 std::string LocalPath(const QString& path) { return QFile::encodeName(path).toStdString(); }
+
+const QString kStartCaption = QStringLiteral("Tobrin's Grabwell.ini 编辑器");
+
+// A document cleared away for a new one is given back once the new one has been painted, in
+// the event loop's next round: the user sees the new document without waiting for that.
+class ReleaseAfterPaint : public QObject {
+public:
+    ReleaseAfterPaint(QObject* parent, ConfigTree& tree) : QObject(parent), tree_(tree) {}
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint && tree_.HasRetired())
+            QMetaObject::invokeMethod(
+                this, [this] { tree_.ReleaseRetired(); }, Qt::QueuedConnection);
+        return false;
+    }
+
+private:
+    ConfigTree& tree_;
+};
 
 }  // namespace
 
@@ -75,7 +93,7 @@ QString ErrorBoxText(const std::string& message) {
 
 TMainForm::TMainForm(Dialogs& dialogs, QWidget* parent) : QMainWindow(parent), dialogs_(dialogs) {
     setObjectName(QStringLiteral("MainForm"));
-    setWindowTitle(kCaption);
+    setWindowTitle(kStartCaption + QStringLiteral("[*]"));
     setWindowIcon(QIcon(ProgramIconPath()));
     document_.SetView(this);
     model_ = std::make_unique<ConfigTreeModel>(document_.Tree());
@@ -83,12 +101,17 @@ TMainForm::TMainForm(Dialogs& dialogs, QWidget* parent) : QMainWindow(parent), d
     BuildControls(*this, *this);
     BuildMenu(*this, *this, *recentFiles_);
     OutputTree->setModel(model_.get());
+    OutputTree->viewport()->installEventFilter(new ReleaseAfterPaint(this, Tree()));
     ports_ = std::make_unique<WidgetPorts>(*this, *this, dialogs_);
     editor_ = std::make_unique<ItemEditor>(Tree(), *ports_, *ports_, *ports_, *ports_);
     find_ = std::make_unique<FindController>(
         *this, *this, Tree(), [this](Node* node) { SelectTreeNode(node); },
         [this] { ExecuteAction(QStringLiteral("ShowImgAction")); });
     hints_ = new StatusHints(*this, *StatusBar1);
+    watch_ = std::make_unique<FileWatch>(*this, [this] { NoticeOutsideChange(); });
+    recovery_ = std::make_unique<RecoveryKeeper>(
+        nullptr, document_, [this] { return SavedBytes(); }, [this] { return IsModified(); },
+        [this](const QString& line) { StatusBar1->showMessage(line); });
     BuildActions();
     WireEvents();
     FormCreate();
@@ -216,10 +239,16 @@ void TMainForm::WireEvents() {
     // The edit menu also undoes typing in the preview while it is shown.
     connect(OutputMemo, &PreviewArea::undoAvailable, this, &TMainForm::UpdateUndoActions);
     connect(OutputMemo, &PreviewArea::redoAvailable, this, &TMainForm::UpdateUndoActions);
-    // Leaving the preview for the tree applies what was typed there.
+    // Leaving the preview for the tree applies what was typed there; coming to the preview
+    // shows the document as it is now.
     connect(PageControl1, &QTabWidget::currentChanged, this, [this](int page) {
-        if (page == 0) Guarded([this] { ApplyPreviewEdits(); });
+        Guarded([this, page] { page == 0 ? ApplyPreviewEdits() : RefreshPreview(); });
         UpdateUndoActions();
+    });
+    // Typing in the preview is unsaved work as well.
+    connect(OutputMemo, &PreviewArea::textEdited, this, [this] {
+        UpdateCaption();
+        recovery_->DocumentChanged();
     });
     WireTree();
 
@@ -269,6 +298,8 @@ std::string TMainForm::PreviewBytes() const { return OutputMemo->Text(); }
 
 void TMainForm::SetPreviewBytes(std::string bytes) { OutputMemo->SetText(std::move(bytes)); }
 
+void TMainForm::SetPreviewBytes(SharedText bytes) { OutputMemo->SetText(std::move(bytes)); }
+
 QString TMainForm::HintFor(QWidget* under) const { return gw::HintFor(this, under); }
 
 // ---- File commands -------------------------------------------------------------------------
@@ -279,10 +310,10 @@ void TMainForm::NewActionExecute() {
 
 void TMainForm::StartNewDocument(const QString& path) {
     document_.New(LocalPath(path));
-    MenuSave->setEnabled(!path.isEmpty());
-    setWindowTitle(path.isEmpty() ? kCaption : kCaption + QStringLiteral("  ") + CaptionText(path));
-    SetPreviewBytes(EncodeGbk(u"预览结果"));
+    SetPreviewBytes(EncodeGbk(u"预览结果"));  // the start text again, which is no document
+    previewVersion_.reset();
     PageControl1->setCurrentIndex(0);
+    FileChanged();
 }
 
 void TMainForm::OpenActionExecute() {
@@ -298,11 +329,45 @@ void TMainForm::OpenActionExecute() {
 void TMainForm::OpenPath(const QString& path) {
     // A file that cannot be read changes nothing at all, so a Save after a failed Open cannot
     // wipe the last good file. A new document: nothing to undo, and nothing unsaved.
-    std::string text = document_.Open(LocalPath(path));
+    SharedText text = document_.Open(LocalPath(path));
     recentFiles_->Add(QFileInfo(path).absoluteFilePath());
-    MenuSave->setEnabled(true);
-    setWindowTitle(windowTitle() + QStringLiteral("  ") + CaptionText(path));
-    SetPreviewBytes(std::move(text));
+    SetPreviewBytes(std::move(text));  // the file's own lines, until the document changes
+    previewVersion_ = document_.Version();
+    FileChanged();
+}
+
+void TMainForm::FileChanged() {
+    UpdateCaption();
+    watch_->Watch(CurrentFileName());
+}
+
+void TMainForm::UpdateCaption() {
+    const QString path = CurrentFileName();
+    setWindowTitle(kStartCaption + (path.isEmpty() ? QString() : "  " + CaptionText(path)) +
+                   QStringLiteral("[*]"));
+    setWindowModified(IsModified());
+}
+
+void TMainForm::HistoryChanged() {
+    UpdateUndoActions();
+    UpdateCaption();
+    if (recovery_) recovery_->DocumentChanged();
+}
+
+void TMainForm::RefreshPreview() {
+    // Never over what the user typed there, which is applied to the document first anyway.
+    if (OutputMemo->Changed() || previewVersion_ == document_.Version()) return;
+    std::string text = document_.Flatten();
+    if (text != PreviewBytes()) SetPreviewBytes(std::move(text));
+    previewVersion_ = document_.Version();
+}
+
+std::string TMainForm::SavedBytes() const {
+    if (!OutputMemo->Changed()) return document_.Flatten();
+    // What Save would make of the typed text: read as Open reads a file, then flattened.
+    ConfigTree scratch;
+    ParseConfigText(NormaliseLineBreaks(PreviewBytes()), scratch, BannerLine());
+    return PreviewTextOf(scratch);
 }
 
 void TMainForm::OpenExternalFile(const QString& path) {
@@ -333,15 +398,90 @@ void TMainForm::PreeviewExecute() {
         ~ShowAgain() { widget->show(); }
     } showAgain{OutputMemo};  // also when the text is refused
     SetPreviewBytes(document_.Flatten());
+    previewVersion_ = document_.Version();
     MessageMemo->setPlainText(
         QStringLiteral("如果你不确定你所作的修改是正确的，请不要更改，保持其默认值。"));
     PageControl1->setCurrentIndex(1);
 }
 
 void TMainForm::SaveFileActionExecute() {
-    if (document_.FilePath().empty()) return;
+    // The default document belongs to no file yet: Save asks where, as Save As does.
+    if (document_.FilePath().empty())
+        SaveAs();
+    else
+        SaveToOwnFile();
+}
+
+bool TMainForm::SaveToOwnFile() {
+    if (document_.CheckFile() == DiskState::Changed) {
+        switch (dialogs_.AskOutsideChange(this, CurrentFileName())) {
+            case Dialogs::OutsideChangeAnswer::Overwrite: break;
+            case Dialogs::OutsideChangeAnswer::Reload: return ReloadFile() && !IsModified();
+            case Dialogs::OutsideChangeAnswer::Cancel: return false;
+        }
+    }
     ExecuteAction(QStringLiteral("Preeview"));
     document_.Save(document_.FilePath(), PreviewBytes());
+    recovery_->Remove();
+    FileChanged();
+    return true;
+}
+
+bool TMainForm::ReloadFile() {
+    // What the other program wrote replaces the document; the user's own work is dropped only
+    // when the user says so, or saved under another name first.
+    const QString path = CurrentFileName();
+    if (IsModified()) {
+        switch (dialogs_.AskSaveChanges(this)) {
+            case Dialogs::SaveAnswer::Save:
+                if (!SaveAs()) return false;
+                break;
+            case Dialogs::SaveAnswer::Discard: break;
+            case Dialogs::SaveAnswer::Cancel: return false;
+        }
+    }
+    OpenPath(path);
+    PageControl1->setCurrentIndex(0);
+    return true;
+}
+
+void TMainForm::NoticeOutsideChange() {
+    Guarded([this] {
+        if (!document_.TakeUnreportedChange()) return;
+        if (!IsModified()) {
+            // Nothing of the user's is lost: the file as it is now.
+            OpenPath(CurrentFileName());
+            StatusBar1->showMessage(QStringLiteral("已重新载入：") + CurrentFileName());
+            return;
+        }
+        switch (dialogs_.AskOutsideChange(this, CurrentFileName())) {
+            case Dialogs::OutsideChangeAnswer::Overwrite: document_.KeepOwnVersion(); break;
+            case Dialogs::OutsideChangeAnswer::Reload: ReloadFile(); break;
+            case Dialogs::OutsideChangeAnswer::Cancel: break;
+        }
+    });
+}
+
+void TMainForm::OfferRecovery() {
+    Guarded([this] {
+        std::vector<RecoveryKeeper::LeftCopy> left = recovery_->TakeLeftCopies();
+        for (RecoveryKeeper::LeftCopy& copy : left) {
+            const QString path = QFile::decodeName(QByteArray::fromStdString(copy.copy.path));
+            switch (dialogs_.AskRecover(this, path.isEmpty() ? QStringLiteral("未保存的新配置") : path,
+                                        QString::fromStdString(copy.copy.time))) {
+                case Dialogs::RecoveryAnswer::Restore:
+                    document_.Restore(copy.copy);
+                    SetPreviewBytes(copy.copy.text);
+                    previewVersion_ = document_.Version();
+                    PageControl1->setCurrentIndex(0);
+                    FileChanged();
+                    RecoveryKeeper::Forget(copy);
+                    return;  // the others stay for a later start
+                case Dialogs::RecoveryAnswer::Discard: RecoveryKeeper::Forget(copy); break;
+                case Dialogs::RecoveryAnswer::Later: copy.lock->unlock(); break;
+            }
+        }
+    });
 }
 
 void TMainForm::SaveAsActionExecute() { SaveAs(); }
@@ -353,7 +493,10 @@ bool TMainForm::SaveAs() {
     if (path.isEmpty()) return false;
     lastSavePath_ = path;
     if (QFileInfo::exists(path) && !dialogs_.ConfirmOverwrite(this, path)) return false;
+    // The document moves to the file it was saved as: the caption and Save follow it.
     document_.Save(LocalPath(path), PreviewBytes());
+    recovery_->Remove();
+    FileChanged();
     return true;
 }
 
@@ -367,8 +510,7 @@ bool TMainForm::SaveDocument() {
     // Save writes the opened file; with none opened yet, Save As asks where.
     try {
         if (document_.FilePath().empty()) return SaveAs();
-        SaveFileActionExecute();
-        return true;
+        return SaveToOwnFile();
     } catch (const std::exception& error) {
         ShowError(error.what());
         return false;
@@ -379,7 +521,7 @@ bool TMainForm::ConfirmDiscardChanges() {
     if (!IsModified()) return true;
     switch (dialogs_.AskSaveChanges(this)) {
         case Dialogs::SaveAnswer::Save: return SaveDocument();
-        case Dialogs::SaveAnswer::Discard: return true;
+        case Dialogs::SaveAnswer::Discard: recovery_->Remove(); return true;
         case Dialogs::SaveAnswer::Cancel: return false;
     }
     return false;
@@ -431,6 +573,7 @@ void TMainForm::RestorePreviewLine(std::size_t line, const std::string& bytes) {
     OutputMemo->ReplaceLine(line, bytes);
 }
 
+
 void TMainForm::BeforeReplace() {
     // One reset of the view instead of a row insertion per line.
     model_->BeginBulkChange();
@@ -440,7 +583,9 @@ void TMainForm::BeforeReplace() {
 void TMainForm::AfterReplace(bool fromHistory) {
     model_->EndBulkChange();
     // Undone or redone, the preview shows the document it now holds.
-    if (fromHistory) SetPreviewBytes(document_.Flatten());
+    if (!fromHistory) return;
+    SetPreviewBytes(document_.Flatten());
+    previewVersion_ = document_.Version();
 }
 
 // While the preview is shown, its own typing is undone first, as in any text field.
@@ -450,12 +595,14 @@ void TMainForm::UndoActionExecute() {
     if (PreviewUndoesFirst() && OutputMemo->CanUndo()) return OutputMemo->Undo();
     ApplyPreviewEdits();
     document_.Undo();
+    if (PreviewUndoesFirst()) RefreshPreview();  // the preview shown shows the document
 }
 
 void TMainForm::RedoActionExecute() {
     if (PreviewUndoesFirst() && OutputMemo->CanRedo()) return OutputMemo->Redo();
     ApplyPreviewEdits();
     document_.Redo();
+    if (PreviewUndoesFirst()) RefreshPreview();
 }
 
 void TMainForm::UpdateUndoActions() {
@@ -467,9 +614,10 @@ void TMainForm::UpdateUndoActions() {
 void TMainForm::ApplyPreviewEdits() {
     if (!OutputMemo->Changed()) return;
     // Read exactly as Open reads a file's text; the preview keeps it as the text it shows.
-    std::string text = NormaliseLineBreaks(PreviewBytes());
-    SetPreviewBytes(text);
+    const SharedText text(NormaliseLineBreaks(PreviewBytes()));
+    SetPreviewBytes(text);  // the same bytes as the tree's, not a copy
     document_.ApplyText(text, CurrentPlace());
+    previewVersion_ = document_.Version();  // the text it was read from, as after Open
 }
 
 // ---- Tree and panel commands ---------------------------------------------------------------

@@ -3,19 +3,24 @@
 #include <QHash>
 #include <QMainWindow>
 #include <functional>
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "document/config_document.h"
+#include "document/shared_text.h"
 #include "ui/main_form_controls.h"
 
 namespace gw {
 
 class ConfigTreeModel;
 class Dialogs;
+class FileWatch;
 class FindController;
 class ItemEditor;
 class RecentFiles;
+class RecoveryKeeper;
 class StatusHints;
 class WidgetPorts;
 
@@ -60,6 +65,7 @@ public:
     // The bytes of the preview area, as the user may have changed them.
     std::string PreviewBytes() const;
     void SetPreviewBytes(std::string bytes);
+    void SetPreviewBytes(SharedText bytes);
 
     // The hint the status bar shows for the widget under the pointer (nullptr: outside).
     QString HintFor(QWidget* underPointer) const;
@@ -111,8 +117,14 @@ public:
     // shows the tree page. Asks first whether unsaved work may go.
     void OpenExternalFile(const QString& path);
     // The steps of New: the document of start-up, belonging to path (empty: to no file, and
-    // Save stays disabled), with the caption naming it, and the tree page shown.
+    // Save asks where), with the caption naming it, and the tree page shown.
     void StartNewDocument(const QString& path);
+    // At start-up: offers the unsaved work that a window no longer running left behind
+    // ("上次未保存的修改可以恢复：…"); 恢复 makes it this window's document, modified.
+    void OfferRecovery();
+    // The file the document belongs to may have been changed by another program: an unmodified
+    // document is read again, a modified one asks, once for each such change.
+    void NoticeOutsideChange();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -142,6 +154,19 @@ private:
     void OpenAfterAsking(const QString& path);
     bool SaveAs();
     bool SaveDocument();
+    // Writes the document to its own file, after asking when another program changed the file
+    // meanwhile; true when the document is unmodified afterwards (saved, or read again).
+    bool SaveToOwnFile();
+    // 重新载入: reads the document's file again as Open does, asking first about unsaved work.
+    bool ReloadFile();
+    // After the document was read or written: the caption and the watch over its file.
+    void FileChanged();
+    // The caption names the document's file and shows whether the document is modified.
+    void UpdateCaption();
+    // The preview shows the document whenever it is shown, unless it holds the user's edits.
+    void RefreshPreview();
+    // The document as Save would write it now, edits in the preview included.
+    std::string SavedBytes() const;
     void UpdateUndoActions();
     bool PreviewUndoesFirst() const;
 
@@ -150,7 +175,7 @@ private:
     void AfterReplace(bool fromHistory) override;
     void RestorePlace(const TreePlace& place) override;
     void RestorePreviewLine(std::size_t line, const std::string& bytes) override;
-    void HistoryChanged() override { UpdateUndoActions(); }
+    void HistoryChanged() override;
 
     Dialogs& dialogs_;
     ConfigDocument document_;
@@ -160,6 +185,8 @@ private:
     std::unique_ptr<FindController> find_;
     std::unique_ptr<RecentFiles> recentFiles_;
     StatusHints* hints_ = nullptr;  // owned by the window as its child
+    std::unique_ptr<FileWatch> watch_;
+    std::unique_ptr<RecoveryKeeper> recovery_;
     QHash<QString, QAction*> actions_;
     QHash<QString, std::function<void()>> handlers_;  // the same actions' handlers, by name
 
@@ -167,6 +194,9 @@ private:
     Node* dropTarget_ = nullptr;
     QString lastOpenPath_;
     QString lastSavePath_;
+    // The document's version that the preview's text shows; none: the start text, which is
+    // no document.
+    std::optional<std::uint64_t> previewVersion_;
 
     int pictureLine_ = -1;           // the catalogue line whose picture was looked up last
     int handlerDepth_ = 0;           // handlers running, nested ones included

@@ -149,7 +149,7 @@ PreviewArea::PreviewArea(QWidget* parent) : QAbstractScrollArea(parent) {
 
 PreviewArea::~PreviewArea() = default;
 
-void PreviewArea::SetText(std::string bytes) {
+void PreviewArea::SetText(SharedText bytes) {
     text_.SetText(std::move(bytes));
     widestPixels_ = 0;
 

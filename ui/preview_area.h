@@ -42,7 +42,8 @@ public:
 
     // Replaces the whole text and clears the undo history; the cursor goes to the start, nothing
     // is selected, and the view scrolls to the top.
-    void SetText(std::string bytes);
+    void SetText(SharedText bytes);
+    void SetText(std::string bytes) { SetText(SharedText(std::move(bytes))); }
     // The display lines joined by CR LF: byte for byte the text set, with the user's changes.
     std::string Text() const;
 

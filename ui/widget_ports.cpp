@@ -94,7 +94,16 @@ void WidgetPorts::AppendLine(std::string_view line) {
     c_.MessageMemo->appendPlainText(DecodeGbk(line));
 }
 
-bool WidgetPorts::ConfirmDelete() { return dialogs_.ConfirmDelete(&window_); }
+bool WidgetPorts::ConfirmDelete(std::string_view text, int linesBelow) {
+    // The line as the tree shows it, and that 撤销 takes the deletion back.
+    const QString question =
+        linesBelow > 0
+            ? QStringLiteral("确定要删除“%1”及其下的 %2 行吗？（可用“撤销”恢复）")
+                  .arg(DecodeGbk(text))
+                  .arg(linesBelow)
+            : QStringLiteral("确定要删除这一行吗？（可用“撤销”恢复）");
+    return dialogs_.ConfirmDelete(&window_, question);
+}
 
 int ItemsBoxList::LineCount() const { return box_.LineCount(); }
 

@@ -42,7 +42,7 @@ public:
     void AppendLine(std::string_view line) override;
 
     // DeleteConfirmation
-    bool ConfirmDelete() override;
+    bool ConfirmDelete(std::string_view text, int linesBelow) override;
 
 private:
     QWidget* Widget(PanelControl control) const;

@@ -29,7 +29,8 @@ struct RecordingView : DocumentView {
         calls.push_back(fromHistory ? "replaced by history" : "replaced");
     }
     void RestorePlace(const TreePlace& place) override {
-        calls.push_back(place.selected ? "place " + place.selected->Text() : "no place");
+        calls.push_back(place.selected ? "place " + std::string(place.selected->Text())
+                                       : "no place");
     }
     void RestorePreviewLine(std::size_t line, const std::string& bytes) override {
         calls.push_back("line " + std::to_string(line) + " " + bytes);
@@ -79,7 +80,7 @@ TEST_F(DocumentTest, StartsAsTheDefaultDocumentUnmodifiedWithNoFile) {
 TEST_F(DocumentTest, OpenReadsBehindTheBannerAndSaveWritesTheFlattenedTree) {
     Write("[config]\nPickupRadius=12\r;=============== G ===============\r\n");
     AddRoot(";before");
-    const std::string text = document.Open(path);
+    const std::string text(document.Open(path).View());
     EXPECT_EQ(text, "[config]\r\nPickupRadius=12\r\n;=============== G ===============\r\n");
     EXPECT_EQ(Outline(document.Tree()),
               (std::vector<std::string>{std::string(kBannerLine), "[config]",
@@ -184,7 +185,7 @@ TEST_F(DocumentTest, AppliedTextIsOneStepThatGivesTheOldDocumentBack) {
     const std::vector<std::string> before = Outline(document.Tree());
     Node* group = document.Tree().NodeAt(8);
     view.calls.clear();
-    document.ApplyText(";=============== Only ===============\r\n", {group, group});
+    document.ApplyText(SharedText(";=============== Only ===============\r\n"), {group, group});
     EXPECT_EQ(Outline(document.Tree()),
               (std::vector<std::string>{std::string(kBannerLine),
                                         ";=============== Only ==============="}));
@@ -197,7 +198,7 @@ TEST_F(DocumentTest, AppliedTextIsOneStepThatGivesTheOldDocumentBack) {
     EXPECT_EQ(document.Tree().NodeCount(), 2);
     EXPECT_EQ(view.calls,
               (std::vector<std::string>{"before replace", "replaced", "before replace",
-                                        "replaced by history", "place " + group->Text(),
+                                        "replaced by history", "place " + std::string(group->Text()),
                                         "before replace", "replaced by history", "no place"}));
 }
 
@@ -207,7 +208,7 @@ TEST_F(DocumentTest, StepsHoldingOldDocumentsAreBoundedWithTheStepsBeforeThem) {
     AddRoot(";first");
     document.Save(path, document.Flatten());
     for (int i = 0; i < 10; ++i) {
-        document.ApplyText(text + ";" + std::to_string(i) + "\r\n", {});
+        document.ApplyText(SharedText(text + ";" + std::to_string(i) + "\r\n"), {});
         ASSERT_LE(document.HeldDocumentNodes(),
                   ConfigDocument::kDocumentsKept * std::size_t{4096});
     }

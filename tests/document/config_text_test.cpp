@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <fstream>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -76,6 +77,43 @@ TEST(NormalisingInPieces, GivesTheSameTextWhereverThePiecesEnd) {
         EXPECT_EQ(out, whole) << "pieces of " << size;
     }
     EXPECT_EQ(whole, "ab\x81\r\r\ncd\r\n\xFE\n\x81\x41x\r\ny\r\n\r\n\xB1\xE0\x81");
+}
+
+// The direct read takes bytes as they are only when normalising would not change them; random
+// bytes full of breaks and lead bytes, across the sixteen-byte steps of the check, and files read
+// from disk, give what the normaliser gives.
+TEST(NormalForm, IsTakenOnlyWhereNormalisingChangesNothing) {
+    struct Case {
+        std::string bytes;
+        bool normal;
+    };
+    const std::vector<Case> cases{
+        {"", true},
+        {"a\r\nb\r\n", true},
+        {"a\rb", false},
+        {"a\nb", false},
+        {"a\r", false},
+        {std::string("a\0b", 3), false},
+        {"\x81\r\nx", false},                 // the lead byte takes the CR
+        {"\x81\x81\r\nx", true},             // a pair, then the break
+        {"\xB1\xE0\r\n", true},              // a character ending in a byte of the lead range
+        {std::string(15, 'x') + "\r\n", true},  // the pair across two sixteen-byte steps
+        {std::string(15, 'x') + "\x81\r\n", false},
+        {std::string(31, 'x') + "\r", false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(InNormalForm(c.bytes), c.normal) << c.bytes;
+
+    std::mt19937 random(3);
+    const std::string alphabet = std::string("ab\r\n\r\n\x81\xB1\xE0\xFF", 10);
+    for (int round = 0; round < 4000; ++round) {
+        std::string bytes;
+        const std::size_t length = random() % 40;
+        for (std::size_t i = 0; i < length; ++i) bytes += alphabet[random() % alphabet.size()];
+        if (random() % 50 == 0) bytes += '\0';
+        if (InNormalForm(bytes)) {
+            EXPECT_EQ(NormaliseLineBreaks(bytes), bytes);
+        }
+    }
 }
 
 TEST(SplittingPreviewText, CountsLinesAsThePreviewDoes) {
@@ -235,6 +273,22 @@ TEST_F(LoadingFiles, ReadsAndNormalisesTheWholeFile) {
     big += "\n\x81\ny";
     Write(big);
     EXPECT_EQ(LoadTextFile(path), std::string(3 << 20, 'x') + "\r\n\x81\ny");
+}
+
+TEST_F(LoadingFiles, GivesWhatTheNormaliserGivesWhateverTheBytes) {
+    std::mt19937 random(9);
+    const std::string alphabet = std::string("ab[;=\r\n\r\n\x81\xB1\xE0\0", 13);
+    for (int round = 0; round < 200; ++round) {
+        std::string bytes;
+        const std::size_t lines = random() % 30;
+        for (std::size_t line = 0; line < lines; ++line) {
+            for (std::size_t i = random() % 20; i > 0; --i)
+                bytes += alphabet[random() % (round % 2 ? alphabet.size() : 5)];
+            bytes += "\r\n";  // half of the files are in normal form
+        }
+        Write(bytes);
+        EXPECT_EQ(LoadTextFile(path), NormaliseLineBreaks(bytes));
+    }
 }
 
 TEST_F(LoadingFiles, RefusesAnythingButARegularFileWithoutBlocking) {

@@ -147,7 +147,7 @@ struct RecordingObserver : TreeObserver {
     }
     void AfterInsert(Node* node) override {
         EXPECT_EQ(tree->NodeCount(), countBefore + 1);
-        log.push_back("after-insert " + node->Text());
+        log.push_back("after-insert " + std::string(node->Text()));
     }
     void BeforeRemove(Node*, int first, int last) override {
         countBefore = tree->NodeCount();
@@ -158,14 +158,14 @@ struct RecordingObserver : TreeObserver {
         log.push_back("after-remove");
     }
     void BeforeMove(Node* node, Node* newParent) override {
-        log.push_back("before-move " + node->Text() + " to " +
-                      (newParent ? newParent->Text() : "root"));
+        log.push_back("before-move " + std::string(node->Text()) + " to " +
+                      (newParent ? std::string(newParent->Text()) : "root"));
     }
-    void AfterMove(Node* node) override { log.push_back("after-move " + node->Text()); }
+    void AfterMove(Node* node) override { log.push_back("after-move " + std::string(node->Text())); }
     void BeforeClear() override { log.push_back("before-clear"); }
     void AfterClear() override { log.push_back("after-clear"); }
-    void TextChanged(Node* node) override { log.push_back("text " + node->Text()); }
-    void ExpansionChanged(Node* node) override { log.push_back("expansion " + node->Text()); }
+    void TextChanged(Node* node) override { log.push_back("text " + std::string(node->Text())); }
+    void ExpansionChanged(Node* node) override { log.push_back("expansion " + std::string(node->Text())); }
 };
 
 TEST_F(SmallTree, ObserverHearsEveryChangeInPairs) {
@@ -187,6 +187,31 @@ TEST_F(SmallTree, ObserverHearsEveryChangeInPairs) {
                "expansion e2", "expansion s1", "expansion s2", "before-clear", "after-clear"}));
 }
 
+// Texts of every size, short and longer than the store's chunks, keep their bytes through
+// insertions, text changes, removals and a clear, and the old document's memory is given back.
+TEST(ConfigTreeTexts, KeepTheirBytesWhateverTheirSize) {
+    ConfigTree tree;
+    std::vector<std::pair<Node*, std::string>> expected;
+    for (std::size_t size : {0u, 1u, 15u, 16u, 300u, 5000u, 40000u, 300000u, 3u}) {
+        std::string text(size, static_cast<char>('a' + size % 26));
+        if (size) text.back() = '!';
+        Node* node = tree.AppendChild(expected.empty() ? nullptr : expected[0].first, text);
+        expected.emplace_back(node, text);
+    }
+    tree.SetNodeText(expected[2].first, std::string(70000, 'q'));
+    expected[2].second = std::string(70000, 'q');
+    tree.RemoveNode(expected[4].first);
+    expected.erase(expected.begin() + 4);
+    tree.AppendChild(nullptr, "after the removal");
+    for (const auto& [node, text] : expected) EXPECT_EQ(node->Text(), text);
+    tree.ClearTree();
+    EXPECT_TRUE(tree.HasRetired());
+    tree.ReleaseRetired();
+    EXPECT_FALSE(tree.HasRetired());
+    EXPECT_EQ(tree.NodeCount(), 0);
+    EXPECT_EQ(tree.AppendChild(nullptr, "again")->Text(), "again");
+}
+
 TEST(DefaultDocument, HoldsTheStoredNodesBehindTheBanner) {
     ConfigTree tree;
     AppendDefaultDocument(tree);
@@ -201,7 +226,7 @@ TEST(DefaultDocument, HoldsTheStoredNodesBehindTheBanner) {
     ASSERT_EQ(config->Text(), "[config]");
     std::vector<std::string> settings;
     for (int i = 0; i < tree.ChildCount(config); ++i)
-        settings.push_back(tree.ChildAt(config, i)->Text());
+        settings.emplace_back(tree.ChildAt(config, i)->Text());
     EXPECT_EQ(settings, (Lines{"PickupRadius=12", "TelekinesisRadius=16", "", "PickupEnabled=1",
                                "GoldEnabled=1", "GoldTelekinesis=1"}));
     const std::vector<std::pair<int, int>> groupsAndSubgroupCounts{

@@ -289,6 +289,34 @@ TEST(PreviewText, LineCountsAsTheFile) {
 
 // A few hundred random edits over lines with every kind of awkward byte, each checked against
 // the same edit done on the joined bytes; then every step undone and redone in turn.
+// A long text is read by its marks until the first edit: lines asked for in any order, lines
+// replaced before and after listing, give the bytes the reference gives.
+TEST(PreviewText, LongTextByMarksThenListed) {
+    std::string text;
+    for (int i = 0; i < 300; ++i) text += "line " + std::to_string(i) + (i % 7 ? "\r\n" : "\n\r\n");
+    PreviewText preview;
+    preview.SetText(text);
+    std::vector<std::string> pieces = Pieces(text);
+    ASSERT_EQ(preview.DisplayLineCount(), pieces.size());
+    std::mt19937 random(4);
+    for (int k = 0; k < 200; ++k) {
+        const std::size_t i = random() % pieces.size();
+        EXPECT_EQ(preview.DisplayLine(i), pieces[i]) << i;
+    }
+    for (std::size_t i : {5u, 64u, 65u, 299u, 64u}) {
+        ASSERT_TRUE(preview.ReplaceLine(i, "new " + std::to_string(i)));
+        pieces[i] = "new " + std::to_string(i);
+    }
+    for (std::size_t i = 0; i < pieces.size(); ++i) ASSERT_EQ(preview.DisplayLine(i), pieces[i]);
+    // The first edit lists every line; the replaced ones stay.
+    preview.Splice(70, 70, "typed", {70, 0}, 5);
+    pieces[70] = "typed";
+    for (std::size_t i = 0; i < pieces.size(); ++i) ASSERT_EQ(preview.DisplayLine(i), pieces[i]);
+    ASSERT_TRUE(preview.Undo());
+    EXPECT_EQ(preview.DisplayLine(70), Pieces(text)[70]);
+    EXPECT_EQ(preview.DisplayLine(65), "new 65");
+}
+
 TEST(PreviewText, RandomEditsUndoAndRedo) {
     std::mt19937 random(20240611);
     const auto randomBytes = [&](std::size_t maxLength) {

@@ -33,7 +33,7 @@ std::vector<NodeState> StateOf(const ConfigTree& tree) {
     std::vector<NodeState> state;
     for (int i = 0; i < tree.NodeCount(); ++i) {
         const Node* n = tree.NodeAt(i);
-        state.push_back({n, tree.NodeLevel(n), n->Text(), n->Expanded()});
+        state.push_back({n, tree.NodeLevel(n), std::string(n->Text()), n->Expanded()});
     }
     return state;
 }

@@ -223,9 +223,9 @@ TEST(ModifyCommand, RewritesTheEntryOfAPropertyLineInPlace) {
         Lines lines;
     };
     const Case cases[] = {
-        {"boxes as the click set them",
+        {"boxes as the click set them, the flag with the value it had",
          false,
-         {"[A]", "Code=\"gld\"", description, "Pickup=1", ""}},
+         {"[A]", "Code=\"gld\"", description, "Pickup=0", ""}},
         {"no box ticked", true, {"[A]", ""}},
     };
     for (const Case& c : cases) {
@@ -249,6 +249,49 @@ TEST(ModifyCommand, RewritesTheEntryOfAPropertyLineInPlace) {
         EXPECT_TRUE(entry->Expanded());
         EXPECT_TRUE(rig.tree.FirstChild(entry)->Expanded());
         EXPECT_TRUE(rig.log.lines.empty());
+    }
+}
+
+// 修改 writes a ticked flag box's line with the value of the entry's own line of that key when
+// it is 0 or 1 (as a double-click left it), in the form the toggle writes; any other value, or
+// no such line, gives the box's own form.
+TEST(ModifyCommand, KeepsTheFlagsTheUserSet) {
+    struct Case {
+        const char* what;
+        Lines before;  // the entry's lines
+        Lines after;
+    };
+    const Case cases[] = {
+        {"every flag toggled",
+         {"Identified=1", "HasSockets=0", "isEthereal=0", "Pickup=0", "Log=0", ""},
+         {"Identified=1", "HasSockets=0", "isEthereal=0", "Pickup=0", "Log=0", ""}},
+        {"every flag as the boxes write it",
+         {"Identified=0", "HasSockets=1", "isEthereal=1", "Pickup=1", "Log=1", ""},
+         {"Identified=0", "HasSockets=1", "isEthereal=1", "Pickup=1", "Log=1", ""}},
+        {"keys in other letter case take the toggle's form",
+         {"IDENTIFIED=1", "hassockets=0", "ISETHEREAL=0", "pickup=0", "LOG=0", ""},
+         {"Identified=1", "HasSockets=0", "isEthereal=0", "Pickup=0", "Log=0", ""}},
+        {"values that are no flag and a missing line take the box's form",
+         {"Identified=2", "HasSockets= 0", "Pickup=", "Log=0 ", ""},
+         {"Identified=0", "HasSockets=1", "isEthereal=1", "Pickup=1", "Log=1", ""}},
+        {"the first line of a key counts",
+         {"Pickup=0", "Pickup=1", "Identified=1", ""},
+         {"Identified=1", "HasSockets=1", "isEthereal=1", "Pickup=0", "Log=1", ""}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EntriesRig rig;
+        Node* entry = Find(rig.tree, "[B]");
+        rig.tree.RemoveChildren(entry);
+        for (const std::string& line : c.before) rig.tree.AppendChild(entry, line);
+        rig.Click("[B]");
+        rig.editor.ckDisall();
+        for (int box : {kIdentifiedBox, kHasSocketsBox, kIsEtherealBox, kPickupBox, kLogBox})
+            rig.panel.SetTicked(box, true);
+        rig.editor.ModifyItem();
+        Lines expected{"[B]"};
+        expected.insert(expected.end(), c.after.begin(), c.after.end());
+        EXPECT_EQ(EntryLines(rig.tree, entry), expected);
     }
 }
 

@@ -8,7 +8,10 @@
 #include <string_view>
 #include <vector>
 
+#include "document/config_text.h"
+#include "document/config_tree.h"
 #include "document/gbk_text.h"
+#include "document/tree_journal.h"
 
 namespace gw {
 namespace {
@@ -286,6 +289,90 @@ TEST(TreeTextIndex, AnswersAsTheWalkOverTheNodes) {
             // A change of the tree: the index follows it.
             tree.SetNodeText(nodes[random() % nodes.size()], randomText(6));
             tree.AppendChild(nodes[random() % nodes.size()], randomText(6));
+        }
+    }
+}
+
+// From every node, both ways, the index finds what the walk over the nodes finds.
+void ExpectAnswersAsTheWalk(const ConfigTree& tree, TreeTextIndex& index, const SearchText& text) {
+    for (int from = -1; from < tree.NodeCount(); ++from) {
+        const Node* start = from < 0 ? nullptr : tree.NodeAt(from);
+        for (SearchDirection direction : {SearchDirection::Forward, SearchDirection::Backward}) {
+            const auto walked = FindNode(tree, start, text, direction);
+            const auto indexed = index.Find(start, text, direction);
+            ASSERT_EQ(walked.has_value(), indexed.has_value()) << "from " << from;
+            if (!walked) continue;
+            ASSERT_EQ(walked->node, indexed->node) << "from " << from;
+            ASSERT_EQ(walked->wrapped, indexed->wrapped);
+        }
+    }
+}
+
+// A document read from a file is searched as runs of its bytes: the index must keep answering
+// as the walk does while every kind of change cuts those runs, and across the CR LF between two
+// texts no match may be found.
+TEST(TreeTextIndex, FollowsEveryChangeOfADocumentReadFromText) {
+    std::mt19937 random(5);
+    const std::string alphabet = std::string("aA=[] ;") + "\x81\xB0\xA1\xFF\r\n";
+    auto randomText = [&](std::size_t most) {
+        std::string text;
+        const std::size_t length = random() % (most + 1);
+        for (std::size_t i = 0; i < length; ++i) text += alphabet[random() % alphabet.size()];
+        return text;
+    };
+    const std::vector<std::string> needles{"a",     "A=",   "a\r\n[", "\r\n", "\n",  "]\r",
+                                           "\xB0\xA1", "\x81", "[a]",   "=a",   "Aa"};
+    for (int round = 0; round < 12; ++round) {
+        // Entries with properties, groups and comments, as a file holds them.
+        std::string file;
+        for (int line = 0; line < 60; ++line) {
+            const int kind = static_cast<int>(random() % 6);
+            if (kind == 0) file += "[" + randomText(3) + "]";
+            else if (kind == 1) file += ";=============== " + randomText(2) + " ===============";
+            else if (kind == 2) file += ";--------------- " + randomText(2) + " ---------------";
+            else file += randomText(5);
+            file += "\r\n";
+        }
+        ConfigTree tree;
+        ParseConfigText(SharedText(NormaliseLineBreaks(file)), tree, "banner");
+        TreeTextIndex index(tree);
+        TreeJournal journal(tree);
+        std::vector<TreeChange> done;
+        for (int edit = 0; edit < 12; ++edit) {
+            for (const std::string& needle : needles) {
+                const SearchText text(needle);
+                SCOPED_TRACE(::testing::PrintToString(needle) + " edit " + std::to_string(edit));
+                ExpectAnswersAsTheWalk(tree, index, text);
+                if (::testing::Test::HasFatalFailure()) return;
+            }
+            const int count = tree.NodeCount();
+            Node* some = tree.NodeAt(static_cast<int>(random() % static_cast<unsigned>(count)));
+            Node* other = tree.NodeAt(static_cast<int>(random() % static_cast<unsigned>(count)));
+            journal.Begin();
+            switch (edit % 6) {
+                case 0: tree.SetNodeText(some, randomText(5)); break;
+                case 1: {  // an entry with its lines, as the add commands make them
+                    Node* entry = tree.AppendChild(some, "[" + randomText(3) + "]");
+                    for (int line = 0; line < 3; ++line) tree.AppendChild(entry, randomText(5));
+                    break;
+                }
+                case 2:
+                    if (count > 10) tree.RemoveNode(some);
+                    break;
+                case 3: tree.MoveUnder(some, other); break;
+                case 4: tree.RemoveChildren(some); break;
+                default: tree.PrependChild(nullptr, randomText(5)); break;
+            }
+            done.push_back(journal.End());
+            // Now and then the last change is taken back (whole subtrees come back in), or
+            // taken back and made again.
+            if (edit % 4 == 3) {
+                done.back().Undo(tree);
+                done.pop_back();
+            } else if (edit % 4 == 1) {
+                done.back().Undo(tree);
+                done.back().Redo(tree);
+            }
         }
     }
 }

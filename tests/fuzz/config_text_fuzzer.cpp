@@ -56,7 +56,7 @@ std::vector<std::string> Outline(const gw::ConfigTree& tree) {
     std::vector<std::string> lines;
     for (int i = 0; i < tree.NodeCount(); ++i) {
         const gw::Node* node = tree.NodeAt(i);
-        lines.push_back(std::to_string(tree.NodeLevel(node)) + ":" + node->Text());
+        lines.push_back(std::to_string(tree.NodeLevel(node)) + ":" + std::string(node->Text()));
     }
     return lines;
 }

@@ -108,8 +108,9 @@ struct FakeLog : MessageLog {
 // Answers from a queue (No once it is empty) and notes what the panel showed while asked.
 struct FakeConfirmation : DeleteConfirmation {
     explicit FakeConfirmation(const ItemPanel& panel) : panel(panel) {}
-    bool ConfirmDelete() override {
+    bool ConfirmDelete(std::string_view text, int linesBelow) override {
         ++shown;
+        asked.emplace_back(std::string(text), linesBelow);
         deleteButtonEnabledWhileShown = panel.IsEnabled(PanelControl::DeleteButton);
         if (answers.empty()) return false;
         const bool answer = answers.front();
@@ -120,14 +121,15 @@ struct FakeConfirmation : DeleteConfirmation {
     const ItemPanel& panel;
     std::deque<bool> answers;
     int shown = 0;
+    std::vector<std::pair<std::string, int>> asked;  // the line and the lines below it
     std::optional<bool> deleteButtonEnabledWhileShown;
 };
 
 // The text of an entry followed by the texts of its children.
 inline std::vector<std::string> EntryLines(const ConfigTree& tree, const Node* entry) {
-    std::vector<std::string> lines{entry->Text()};
+    std::vector<std::string> lines{std::string(entry->Text())};
     for (int i = 0; i < tree.ChildCount(entry); ++i)
-        lines.push_back(tree.ChildAt(entry, i)->Text());
+        lines.emplace_back(tree.ChildAt(entry, i)->Text());
     return lines;
 }
 

@@ -13,7 +13,7 @@ inline std::vector<std::string> Outline(const ConfigTree& tree) {
     std::vector<std::string> lines;
     for (int i = 0; i < tree.NodeCount(); ++i) {
         const Node* node = tree.NodeAt(i);
-        lines.push_back(std::string(2 * tree.NodeLevel(node), ' ') + node->Text());
+        lines.push_back(std::string(2 * tree.NodeLevel(node), ' ') + std::string(node->Text()));
     }
     return lines;
 }

@@ -7,6 +7,8 @@
 #include <QTemporaryDir>
 #include <algorithm>
 
+#include "catalogue/item_catalogue.h"
+#include "ui/check_list_box.h"
 #include "ui/recent_files.h"
 #include "ui/window_settings.h"
 
@@ -26,8 +28,9 @@ bool QueuedDialogs::ConfirmOverwrite(QWidget*, const QString& path) {
     return !overwriteAnswers.isEmpty() && overwriteAnswers.dequeue();
 }
 
-bool QueuedDialogs::ConfirmDelete(QWidget*) {
+bool QueuedDialogs::ConfirmDelete(QWidget*, const QString& question) {
     ++deleteQuestions;
+    deleteTexts << question;
     if (window) deleteButtonEnabledWhileAsked = window->DeleteButton->isEnabled();
     return !deleteAnswers.isEmpty() && deleteAnswers.dequeue();
 }
@@ -37,6 +40,18 @@ void QueuedDialogs::ShowError(QWidget*, const QString& message) { errors << mess
 Dialogs::SaveAnswer QueuedDialogs::AskSaveChanges(QWidget*) {
     ++saveChangesQuestions;
     return saveChangesAnswers.isEmpty() ? SaveAnswer::Discard : saveChangesAnswers.dequeue();
+}
+
+Dialogs::OutsideChangeAnswer QueuedDialogs::AskOutsideChange(QWidget*, const QString& path) {
+    outsideChangeQuestions << path;
+    return outsideChangeAnswers.isEmpty() ? OutsideChangeAnswer::Cancel
+                                          : outsideChangeAnswers.dequeue();
+}
+
+Dialogs::RecoveryAnswer QueuedDialogs::AskRecover(QWidget*, const QString& path,
+                                                  const QString& time) {
+    recoveryQuestions << path + "（" + time + "）";
+    return recoveryAnswers.isEmpty() ? RecoveryAnswer::Later : recoveryAnswers.dequeue();
 }
 
 bool QueuedDialogs::ConfirmForgetRecentFile(QWidget*, const QString& path) {
@@ -117,6 +132,20 @@ QAction* RecentEntry(TMainForm& form, const QString& path) {
     for (QAction* entry : form.MenuRecent->actions())
         if (entry->data().toString() == path) return entry;
     return nullptr;
+}
+
+void TickByMouse(CheckListBox* box, int row) {
+    const QModelIndex index = box->model()->index(row, 0);
+    box->scrollTo(index);
+    const QRect rect = box->visualRect(index);
+    QTest::mouseClick(box->viewport(), Qt::LeftButton, {},
+                      QPoint(rect.left() + 8, rect.center().y()));
+}
+
+int CatalogueRowOf(std::string_view text) {
+    for (std::size_t i = 0; i < ItemCatalogue::LineCount(); ++i)
+        if (ItemCatalogue::LineAt(i) == text) return static_cast<int>(i);
+    return -1;
 }
 
 QByteArray ReadFile(const QString& path) {

@@ -19,6 +19,10 @@
 #include "ui/main_window.h"
 #include "ui/output_tree_view.h"
 
+namespace gw {
+class CheckListBox;
+}
+
 namespace gw::test {
 
 // Answers every dialog from a queue and records what was asked, so no test ever blocks. An
@@ -33,6 +37,7 @@ public:
     QStringList overwriteQuestions;
     QStringList openStartPaths;
     int deleteQuestions = 0;
+    QStringList deleteTexts;
     bool deleteButtonEnabledWhileAsked = true;
     TMainForm* window = nullptr;
     // An empty queue answers 不保存, so a test that does not expect the question goes on.
@@ -42,9 +47,17 @@ public:
     QString OpenFileName(QWidget*, const QString& startPath) override;
     QString SaveFileName(QWidget*, const QString&) override;
     bool ConfirmOverwrite(QWidget*, const QString& path) override;
-    bool ConfirmDelete(QWidget*) override;
+    bool ConfirmDelete(QWidget*, const QString& question) override;
     void ShowError(QWidget*, const QString& message) override;
     SaveAnswer AskSaveChanges(QWidget*) override;
+    // An empty queue answers 取消.
+    QQueue<OutsideChangeAnswer> outsideChangeAnswers;
+    QStringList outsideChangeQuestions;
+    OutsideChangeAnswer AskOutsideChange(QWidget*, const QString& path) override;
+    // An empty queue answers 稍后.
+    QQueue<RecoveryAnswer> recoveryAnswers;
+    QStringList recoveryQuestions;
+    RecoveryAnswer AskRecover(QWidget*, const QString& path, const QString& time) override;
     // An empty queue answers No.
     QQueue<bool> forgetRecentAnswers;
     QStringList forgetRecentQuestions;
@@ -84,6 +97,11 @@ struct Window {
 
 // The entry of 文件 › 最近打开的文件 for path, as the menu shows when it opens; null when none.
 QAction* RecentEntry(TMainForm& form, const QString& path);
+
+// Ticks a line of a check list with the mouse, on its check square.
+void TickByMouse(CheckListBox* box, int row);
+// The row of a catalogue line, by its text.
+int CatalogueRowOf(std::string_view text);
 
 QByteArray ReadFile(const QString& path);
 void WriteFile(const QString& path, const QByteArray& bytes);

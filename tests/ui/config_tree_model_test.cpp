@@ -31,7 +31,7 @@ private slots:
         tree.MoveUnder(entry, second);  // already the last child: no row changes place
         tree.SetNodeText(entry, "[z]");
         tree.ExpandSubtree(group);
-        std::unique_ptr<Node> taken = tree.TakeNode(entry);
+        HeldNode taken = tree.TakeNode(entry);
         tree.InsertNode(first, 0, std::move(taken));
         tree.RemoveChildren(entry);
         tree.RemoveNode(second);

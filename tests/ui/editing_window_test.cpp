@@ -40,21 +40,6 @@ using namespace gw::test;
 
 namespace {
 
-// Ticks a catalogue line with the mouse, on its check square.
-void TickByMouse(CheckListBox* box, int row) {
-    const QModelIndex index = box->model()->index(row, 0);
-    box->scrollTo(index);
-    const QRect rect = box->visualRect(index);
-    QTest::mouseClick(box->viewport(), Qt::LeftButton, {},
-                      QPoint(rect.left() + 8, rect.center().y()));
-}
-
-int CatalogueRowOf(std::string_view text) {
-    for (std::size_t i = 0; i < ItemCatalogue::LineCount(); ++i)
-        if (ItemCatalogue::LineAt(i) == text) return static_cast<int>(i);
-    return -1;
-}
-
 // Sends the drag events a drag over the view would: to the viewport, in viewport positions.
 void SendDrag(QWidget* viewport, QEvent::Type type, const QPoint& at) {
     QMimeData mime;
@@ -532,7 +517,7 @@ private slots:
         Node* parent = command == "group" ? nullptr : acted;
         Node* last = parent ? tree.ChildAt(parent, tree.ChildCount(parent) - 1)
                             : tree.RootAt(tree.RootCount() - 1);
-        QCOMPARE(QString::fromStdString(last->Text()), added);
+        QCOMPARE(QString::fromStdString(std::string(last->Text())), added);
         QTest::qWait(0);
         const QRect row = w.form->OutputTree->visualRect(w.IndexOf(last));
         QVERIFY(row.isValid());

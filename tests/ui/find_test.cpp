@@ -229,8 +229,8 @@ private slots:
                     word;
             text += "\r\n";
         }
-        form->SetPreviewBytes(text);
         form->PageControl1->setCurrentIndex(1);
+        form->SetPreviewBytes(text);
         form->OutputMemo->setFocus();
         QTest::keyClick(form->OutputMemo, Qt::Key_F, Qt::ControlModifier);
         QVERIFY(form->FindBar1->isVisible());

@@ -118,13 +118,13 @@ private slots:
 
     void startUpDocumentAndLists() {
         Window w;
-        QCOMPARE(w.form->windowTitle(), QStringLiteral("Tobrin's Grabwell.ini 编辑器"));
-        QCOMPARE(QApplication::applicationName() == w.form->windowTitle(), false);
+        QCOMPARE(w.form->windowHandle()->title(), QStringLiteral("Tobrin's Grabwell.ini 编辑器"));
+        QCOMPARE(QApplication::applicationName() == w.form->windowHandle()->title(), false);
         QCOMPARE(w.form->Tree().NodeCount(), 65);
         QCOMPARE(w.NodeAt(0)->Text(), std::string(kBannerLine));
         QVERIFY(w.form->OutputTree->selectionModel()->selectedIndexes().isEmpty());
         QVERIFY(!w.form->CurrentNode());
-        QVERIFY(!w.form->MenuSave->isEnabled());
+        QVERIFY(w.form->MenuSave->isEnabled());  // Save of the default document asks where
         QCOMPARE(w.form->PageControl1->currentIndex(), 0);
         QCOMPARE(w.form->PageControl2->currentIndex(), 1);
         QCOMPARE(w.form->PreviewBytes(), EncodeGbk(u"预览结果"));
@@ -262,10 +262,13 @@ private slots:
         Window w;
         const QString path = dir.filePath("a.ini");
         WriteFile(path, kLayoutFile);
-        // Ctrl+S does nothing while no file is open; Ctrl+W previews; Ctrl+O opens.
+        // Ctrl+S with no file yet asks where, as Save As does (cancelled here); Ctrl+W
+        // previews; Ctrl+O opens.
         QTest::keyClick(w.form.get(), Qt::Key_S, Qt::ControlModifier);
-        QCOMPARE(w.form->PageControl1->currentIndex(), 0);
+        QCOMPARE(w.form->PageControl1->currentIndex(), 1);
+        QVERIFY(w.form->CurrentFileName().isEmpty());
         QVERIFY(!QFile::exists(path + ".never"));
+        w.form->PageControl1->setCurrentIndex(0);
         QTest::keyClick(w.form.get(), Qt::Key_W, Qt::ControlModifier);
         QCOMPARE(w.form->PageControl1->currentIndex(), 1);
         QCOMPARE(SplitPreviewLines(w.form->PreviewBytes()).size(), 65u);
@@ -277,6 +280,7 @@ private slots:
         QCOMPARE(w.form->PageControl1->currentIndex(), 0);
         QVERIFY(w.form->MenuSave->isEnabled());
         WriteFile(path, "changed on disk");
+        w.dialogs.outsideChangeAnswers.enqueue(Dialogs::OutsideChangeAnswer::Overwrite);
         QTest::keyClick(w.form.get(), Qt::Key_S, Qt::ControlModifier);
         QCOMPARE(ReadFile(path), kLayoutFile);
     }
@@ -287,6 +291,8 @@ private slots:
         QTest::newRow("error box") << "error";
         QTest::newRow("overwrite question") << "overwrite";
         QTest::newRow("delete warning") << "delete";
+        QTest::newRow("outside change question") << "outside change";
+        QTest::newRow("recovery question") << "recovery";
         QTest::newRow("recent file that is gone") << "forget";
     }
     void boxesShowTheirTextAsPlainText() {
@@ -307,10 +313,14 @@ private slots:
             dialogs.ShowError(&parent, path);
         else if (box == "overwrite")
             dialogs.ConfirmOverwrite(&parent, path);
+        else if (box == "outside change")
+            dialogs.AskOutsideChange(&parent, path);
+        else if (box == "recovery")
+            dialogs.AskRecover(&parent, path, QStringLiteral("<i>now</i>"));
         else if (box == "forget")
             dialogs.ConfirmForgetRecentFile(&parent, path);
         else
-            dialogs.ConfirmDelete(&parent);
+            dialogs.ConfirmDelete(&parent, path);
         QCOMPARE(format, Qt::PlainText);
         if (box != "delete") QVERIFY(text.contains(path));
     }
@@ -322,6 +332,8 @@ private slots:
         QTest::newRow("error box") << "error";
         QTest::newRow("unsaved work") << "save";
         QTest::newRow("recent file that is gone") << "forget";
+        QTest::newRow("outside change question") << "outside change";
+        QTest::newRow("recovery question") << "recovery";
     }
     void boxesKeepTheApplicationTitleWhole() {
         QFETCH(QString, box);
@@ -339,6 +351,8 @@ private slots:
         if (box == "error") dialogs.ShowError(&parent, "x.");
         if (box == "save") dialogs.AskSaveChanges(&parent);
         if (box == "forget") dialogs.ConfirmForgetRecentFile(&parent, "/a.ini");
+        if (box == "outside change") dialogs.AskOutsideChange(&parent, "/a.ini");
+        if (box == "recovery") dialogs.AskRecover(&parent, "/a.ini", "now");
         QCOMPARE(caption, kApplicationTitle);
         QFont titleFont = QApplication::font();
         titleFont.setBold(true);
@@ -483,7 +497,7 @@ private slots:
         QCOMPARE(w.form->OutputMemo->DisplayText().section('\n', 0, 0), DecodeGbk(kBannerLine));
     }
 
-    void openTwiceGrowsTheCaption() {
+    void openTwiceShowsTheLastFileInTheCaption() {
         Window w;
         const QString first = dir.filePath("first.ini");
         const QString second = dir.filePath("second.ini");
@@ -491,8 +505,8 @@ private slots:
         WriteFile(second, "");
         w.Open(first);
         w.Open(second);
-        QCOMPARE(w.form->windowTitle(),
-                 QStringLiteral("Tobrin's Grabwell.ini 编辑器  ") + first + "  " + second);
+        QCOMPARE(w.form->windowHandle()->title(),
+                 QStringLiteral("Tobrin's Grabwell.ini 编辑器  ") + second);
         QCOMPARE(w.form->CurrentFileName(), second);
         QCOMPARE(w.form->Tree().NodeCount(), 1);  // only the banner
         // The dialog starts with the path it returned last.
@@ -511,12 +525,13 @@ private slots:
         w.Open(path);
         QCOMPARE(w.form->Tree().NodeCount(), 11);
         WriteFile(path, "");
+        w.dialogs.outsideChangeAnswers.enqueue(Dialogs::OutsideChangeAnswer::Overwrite);
         w.form->MenuSave->trigger();
         QCOMPARE(ReadFile(path), kLayoutFile);
         QVERIFY(w.dialogs.errors.isEmpty());
     }
 
-    void saveAsAskesBeforeOverwritingAndKeepsTheOpenedFile() {
+    void saveAsAsksBeforeOverwritingAndMovesTheDocument() {
         Window w;
         const QString opened = dir.filePath("opened.ini");
         const QString other = dir.filePath("other.ini");
@@ -530,20 +545,30 @@ private slots:
         QCOMPARE(ReadFile(other), QByteArray("keep me"));
         QCOMPARE(w.form->PageControl1->currentIndex(), 1);
 
+        QCOMPARE(w.form->CurrentFileName(), opened);  // refused: the document stays
+
         w.dialogs.saveAnswers.enqueue(other);
         w.dialogs.overwriteAnswers.enqueue(true);
         w.form->MenuSaveas->trigger();
         QCOMPARE(ReadFile(other), kLayoutFile);
+        QCOMPARE(w.form->CurrentFileName(), other);
         const QString fresh = dir.filePath("fresh");  // no extension is added, no question asked
         w.dialogs.saveAnswers.enqueue(fresh);
         w.form->MenuSaveas->trigger();
         QCOMPARE(ReadFile(fresh), kLayoutFile);
         QCOMPARE(w.dialogs.overwriteQuestions.size(), 2);
-        QCOMPARE(w.form->CurrentFileName(), opened);
-
+        // The document now belongs to the file saved last: Save writes there, the file first
+        // opened stays as it was, and the caption names the new file.
+        QCOMPARE(w.form->CurrentFileName(), fresh);
+        QCOMPARE(w.form->windowHandle()->title(),
+                 QStringLiteral("Tobrin's Grabwell.ini 编辑器  ") + fresh);
         WriteFile(opened, "");
+        w.form->GroupNameEdit->setText(QStringLiteral("G"));
+        w.form->SelectTreeNode(w.NodeAt(0));
+        w.form->AddGroupButton->click();
         w.form->MenuSave->trigger();
-        QCOMPARE(ReadFile(opened), kLayoutFile);
+        QCOMPARE(ReadFile(opened), QByteArray());
+        QCOMPARE(ReadFile(fresh), kLayoutFile + ";=============== G ===============\r\n");
     }
 
     void failuresShowTheExactErrorAndChangeNothing() {
@@ -551,14 +576,14 @@ private slots:
         const QString good = dir.filePath("good.ini");
         WriteFile(good, kLayoutFile);
         w.Open(good);
-        const QString title = w.form->windowTitle();
+        const QString title = w.form->windowHandle()->title();
         const QString missing = dir.filePath("missing.ini");
         w.Open(missing);
         QCOMPARE(w.dialogs.errors,
                  QStringList{"Cannot open file \"" + missing + "\". No such file or directory."});
         // A failed Open changes nothing at all, so a Save cannot wipe the last good file.
         QCOMPARE(w.form->CurrentFileName(), good);
-        QCOMPARE(w.form->windowTitle(), title);
+        QCOMPARE(w.form->windowHandle()->title(), title);
         QCOMPARE(w.form->Tree().NodeCount(), 11);
         w.form->MenuSave->trigger();
         QCOMPARE(ReadFile(good), kLayoutFile);

@@ -10,6 +10,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
+#include <QWindow>
 
 #include "ui/dialogs.h"
 #include "ui/main_window.h"
@@ -97,7 +98,7 @@ private slots:
         w.dialogs.openAnswers.enqueue("/nowhere/x.ini");
         w.form->MenuOpen->trigger();
         QCOMPARE(w.dialogs.errors, QStringList{message});
-        QCOMPARE(w.form->windowTitle(), QStringLiteral("Tobrin's Grabwell.ini 编辑器"));
+        QCOMPARE(w.form->windowHandle()->title(), QStringLiteral("Tobrin's Grabwell.ini 编辑器"));
     }
 };
 

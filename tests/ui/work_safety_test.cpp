@@ -1,0 +1,519 @@
+// The user's work is never lost or silently changed: the preview never brings back an old text
+// over tree edits, Save As moves the document, the caption tells the truth, 修改 keeps flags,
+// changes by other programs are noticed, and a crash leaves a copy that the next start offers.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QWindow>
+#include <cstdio>
+#include <string>
+
+#include "document/config_text.h"
+#include "document/default_document.h"
+#include "ui/check_list_box.h"
+#include "ui/preview_area.h"
+#include "ui/recovery_keeper.h"
+#include "support/window_fixture.h"
+
+using namespace gw;
+using namespace gw::test;
+using Answer = Dialogs::OutsideChangeAnswer;
+
+namespace {
+
+const QByteArray kBanner(kBannerLine.data(), static_cast<qsizetype>(kBannerLine.size()));
+// The settings, then two subgroups, the first holding an entry with a flag.
+const QByteArray kFile = kBanner +
+                         "\r\n[config]\r\nPickupRadius=12\r\nTelekinesisRadius=16\r\n\r\n"
+                         "PickupEnabled=1\r\nGoldEnabled=1\r\nGoldTelekinesis=1\r\n"
+                         ";=============== G ===============\r\n"
+                         ";--------------- S1 ---------------\r\n"
+                         "[E]\r\nCode=\"eee\"\r\nPickup=1\r\n\r\n"
+                         ";--------------- S2 ---------------\r\n";
+const QString kCaption = QStringLiteral("Tobrin's Grabwell.ini 编辑器");
+const QString kCrashingWindow = QStringLiteral("--crashing-window");
+
+QString Shown(const Window& w) { return w.form->windowHandle()->title(); }
+
+void AddGroup(Window& w, const QString& name) {
+    w.form->SelectTreeNode(w.NodeAt(0));
+    w.form->GroupNameEdit->setText(name);
+    w.form->AddGroupButton->click();
+}
+
+void TypeAtEndOfPreview(Window& w, const QString& text) {
+    w.form->PageControl1->setCurrentIndex(1);
+    QTest::keyClick(w.form->OutputMemo, Qt::Key_End, Qt::ControlModifier);
+    QTest::keyClick(w.form->OutputMemo, Qt::Key_Return);
+    QTest::keyClicks(w.form->OutputMemo, text);
+    w.form->PageControl1->setCurrentIndex(0);
+}
+
+// Writes bytes to the file the way another program would: appending, rewriting the same file,
+// or putting a new file in its place by a rename.
+enum class Outside { Append, Rewrite, Rename, Delete };
+void ChangeOutside(const QString& path, Outside how, const QByteArray& bytes) {
+    const QByteArray local = QFile::encodeName(path);
+    if (how == Outside::Delete) {
+        QVERIFY(::unlink(local.constData()) == 0);
+        return;
+    }
+    if (how == Outside::Rename) {
+        const QByteArray temp = local + ".tmp";
+        WriteFile(QString::fromLocal8Bit(temp), bytes);
+        QVERIFY(::rename(temp.constData(), local.constData()) == 0);
+        return;
+    }
+    const int fd = ::open(local.constData(), O_WRONLY | (how == Outside::Append ? O_APPEND : O_TRUNC));
+    QVERIFY(fd >= 0);
+    QVERIFY(::write(fd, bytes.constData(), bytes.size()) == bytes.size());
+    ::close(fd);
+}
+
+}  // namespace
+
+class WorkSafetyTest : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() {
+        // The state folder is the test's own (see CMakeLists.txt); nothing of an earlier run.
+        QVERIFY(!qEnvironmentVariableIsEmpty("XDG_STATE_HOME"));
+        QDir(RecoveryKeeper::Folder()).removeRecursively();
+    }
+    void init() { QVERIFY(dir.isValid()); }
+
+    // ---- The preview never throws away tree edits
+
+    void previewAndTreeEditsBothReachTheFile_data() {
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<QString>("edit");
+        QTest::addColumn<bool>("typed");
+        for (const char* before : {"nothing", "Open", "Preview", "Save", "toggle"})
+            for (const char* edit : {"add group", "move", "batch add"})
+                for (bool typed : {false, true})
+                    QTest::addRow("%s, %s%s", before, edit, typed ? ", typed" : "")
+                        << before << edit << typed;
+    }
+    void previewAndTreeEditsBothReachTheFile() {
+        QFETCH(QString, before);
+        QFETCH(QString, edit);
+        QFETCH(bool, typed);
+        Window w;
+        const QString path = dir.filePath("preview.ini");
+        WriteFile(path, kFile);
+        if (before != "nothing") w.Open(path);
+        if (before == "Preview") {
+            w.form->MenuPreeview->trigger();
+            w.form->PageControl1->setCurrentIndex(0);
+        } else if (before == "Save") {
+            w.form->MenuSave->trigger();
+            w.form->PageControl1->setCurrentIndex(0);
+        } else if (before == "toggle") {
+            w.form->OutputTree->expandAll();
+            w.DoubleClick(w.FindNode("Pickup=1"));
+            QVERIFY(w.FindNode("Pickup=0"));
+        }
+        // The edit, in the default document or in the file.
+        const bool file = before != "nothing";
+        const char* const sub1 = file ? ";--------------- S1 ---------------"
+                                      : ";--------------- Aldur's Watchtower ---------------";
+        const char* const sub2 = file ? ";--------------- S2 ---------------"
+                                      : ";--------------- Bul Kathos' Children ---------------";
+        std::string mark;
+        if (edit == "add group") {
+            AddGroup(w, QStringLiteral("Added"));
+            mark = ";=============== Added ===============";
+        } else if (edit == "move") {
+            if (!file) {  // an entry to move
+                w.form->SelectTreeNode(w.FindNode(sub1));
+                w.form->ItemNameEdit->setText(QStringLiteral("E"));
+                w.form->CheckListBox1->SetTicked(0, true);
+                w.form->AddButton->click();
+            }
+            w.form->SelectTreeNode(w.FindNode("[E]"));
+            w.form->OutputTreeDragOver(w.IndexOf(w.FindNode(sub2)));
+            w.form->OutputTreeDragDrop();
+            mark = std::string(sub2) + "\r\n[E]";
+        } else {
+            w.form->SelectTreeNode(w.FindNode(sub2));
+            w.form->ItemsBox->SetTicked(CatalogueRowOf("Gold"), true);
+            w.form->BatchAdd->click();
+            mark = std::string(sub2) + "\r\n[Gold]";
+        }
+        if (typed) TypeAtEndOfPreview(w, QStringLiteral(";typed"));
+        if (file) {
+            w.form->MenuSave->trigger();
+        } else {
+            w.dialogs.saveAnswers.enqueue(path);
+            w.dialogs.overwriteAnswers.enqueue(true);
+            w.form->MenuSave->trigger();
+        }
+        const std::string saved = ReadFile(path).toStdString();
+        QVERIFY(saved.find(mark) != std::string::npos);
+        QCOMPARE(saved.find(";typed\r\n") != std::string::npos, typed);
+        QCOMPARE(saved.rfind(kBanner.toStdString(), 0), std::size_t{0});
+        QVERIFY(!w.form->IsModified());
+    }
+
+    void afterOpenThePreviewShowsTheFilesOwnLinesUntilAChange() {
+        Window w;
+        const QString path = dir.filePath("own.ini");
+        const QByteArray lines = "[config]\r\nPickupRadius=12\r\n";  // no banner: not the tree's
+        WriteFile(path, lines);
+        w.Open(path);
+        w.form->PageControl1->setCurrentIndex(1);
+        QCOMPARE(w.form->PreviewBytes(), lines.toStdString());
+        w.form->PageControl1->setCurrentIndex(0);
+        AddGroup(w, QStringLiteral("X"));
+        w.form->PageControl1->setCurrentIndex(1);
+        QCOMPARE(w.form->PreviewBytes(), PreviewTextOf(w.form->Tree()));
+        // Not Preview itself: the message area keeps its text.
+        QCOMPARE(w.form->MessageMemo->toPlainText(), QStringLiteral("新添加了图像预览功能。"));
+    }
+
+    void undoWhileThePreviewIsShownShowsTheDocument() {
+        Window w;
+        AddGroup(w, QStringLiteral("X"));
+        w.form->PageControl1->setCurrentIndex(1);
+        w.form->MenuUndo->trigger();
+        QCOMPARE(w.form->PreviewBytes(), PreviewTextOf(w.form->Tree()));
+        TypeAtEndOfPreview(w, QStringLiteral(";t"));
+        QVERIFY(!w.FindNode(";=============== X ==============="));  // the undo holds
+        QVERIFY(w.FindNode(";t"));
+    }
+
+    // ---- Save As, Save and the caption
+
+    void saveWithNoFileRunsSaveAsAndTheCaptionFollows() {
+        Window w;
+        QCOMPARE(Shown(w), kCaption);
+        AddGroup(w, QStringLiteral("X"));
+        QCOMPARE(Shown(w), kCaption + "*");
+        const QString path = dir.filePath("new.ini");
+        w.dialogs.saveAnswers.enqueue(path);
+        w.form->MenuSave->trigger();
+        QCOMPARE(w.form->CurrentFileName(), path);
+        QCOMPARE(Shown(w), kCaption + "  " + path);
+        QCOMPARE(ReadFile(path).toStdString(), PreviewTextOf(w.form->Tree()));
+        AddGroup(w, QStringLiteral("Y"));
+        QCOMPARE(Shown(w), kCaption + "  " + path + "*");
+        w.form->MenuSave->trigger();  // no dialog this time
+        QCOMPARE(Shown(w), kCaption + "  " + path);
+        QVERIFY(w.dialogs.saveAnswers.isEmpty());
+        QVERIFY(ReadFile(path).contains("Y ==="));
+        // Undoing to the saved state takes the marker away; typing in the preview brings it.
+        w.form->MenuUndo->trigger();
+        QCOMPARE(Shown(w), kCaption + "  " + path + "*");
+        w.form->MenuRedo->trigger();
+        QCOMPARE(Shown(w), kCaption + "  " + path);
+        w.form->PageControl1->setCurrentIndex(1);
+        QTest::keyClicks(w.form->OutputMemo, QStringLiteral("z"));
+        QCOMPARE(Shown(w), kCaption + "  " + path + "*");
+    }
+
+    void theCaptionNamesOnlyTheFileOpenedLast() {
+        Window w;
+        const QString first = dir.filePath("first.ini");
+        const QString second = dir.filePath("second.ini");
+        WriteFile(first, kFile);
+        WriteFile(second, kFile);
+        w.Open(first);
+        w.Open(second);
+        QCOMPARE(Shown(w), kCaption + "  " + second);
+    }
+
+    // ---- 修改 keeps the flags the user set
+
+    void modifyAfterTogglesKeepsEveryFlag() {
+        Window w;
+        const QString path = dir.filePath("flags.ini");
+        WriteFile(path, kBanner + "\r\n[config]\r\n;=============== G ===============\r\n"
+                                  ";--------------- S ---------------\r\n[E]\r\nIdentified=0\r\n"
+                                  "HasSockets=1\r\nisEthereal=1\r\nPickup=1\r\nLog=1\r\n\r\n");
+        w.Open(path);
+        w.form->OutputTree->expandAll();
+        const char* const lines[] = {"Identified=0", "HasSockets=1", "isEthereal=1", "Pickup=1",
+                                     "Log=1"};
+        for (const char* line : lines) w.DoubleClick(w.FindNode(line));
+        w.Click(w.FindNode("[E]"));
+        w.form->DesMemo->setPlainText(QStringLiteral("new"));
+        w.form->ModifyButton->click();
+        for (const char* line :
+             {"Identified=1", "HasSockets=0", "isEthereal=0", "Pickup=0", "Log=0"})
+            QVERIFY2(w.FindNode(line), line);
+    }
+
+    // ---- Changes by other programs
+
+    void saveAsksWhenAnotherProgramChangedTheFile_data() {
+        QTest::addColumn<int>("how");
+        QTest::addColumn<int>("answer");
+        const std::pair<Outside, const char*> changes[] = {
+            {Outside::Append, "appended"}, {Outside::Rewrite, "rewritten in place"},
+            {Outside::Rename, "replaced by rename"}};
+        const std::pair<Answer, const char*> answers[] = {
+            {Answer::Overwrite, "覆盖"}, {Answer::Reload, "重新载入"}, {Answer::Cancel, "取消"}};
+        for (const auto& [how, change] : changes)
+            for (const auto& [answer, name] : answers)
+                QTest::addRow("%s, %s", change, name) << int(how) << int(answer);
+    }
+    void saveAsksWhenAnotherProgramChangedTheFile() {
+        QFETCH(int, answer);
+        QFETCH(int, how);
+        Window w;
+        const QString path = dir.filePath("outside.ini");
+        WriteFile(path, kFile);
+        w.Open(path);
+        AddGroup(w, QStringLiteral("Mine"));
+        const QByteArray theirs = Outside(how) == Outside::Append ? kFile + ";theirs\r\n"
+                                                                  : kFile + ";other\r\n";
+        ChangeOutside(path, Outside(how), Outside(how) == Outside::Append ? ";theirs\r\n" : theirs);
+        w.dialogs.outsideChangeAnswers.enqueue(Answer(answer));
+        w.dialogs.saveChangesAnswers.enqueue(Dialogs::SaveAnswer::Discard);  // for 重新载入
+        w.form->MenuSave->trigger();
+        QCOMPARE(w.dialogs.outsideChangeQuestions, QStringList{path});
+        switch (Answer(answer)) {
+            case Answer::Overwrite:
+                QVERIFY(ReadFile(path).contains("Mine"));
+                QVERIFY(!w.form->IsModified());
+                break;
+            case Answer::Reload:
+                QCOMPARE(ReadFile(path), theirs);
+                QCOMPARE(PreviewTextOf(w.form->Tree()).find("Mine"), std::string::npos);
+                QVERIFY(w.FindNode(Outside(how) == Outside::Append ? ";theirs" : ";other"));
+                QVERIFY(!w.form->IsModified());
+                QCOMPARE(w.dialogs.saveChangesQuestions, 1);
+                break;
+            case Answer::Cancel:
+                QCOMPARE(ReadFile(path), theirs);
+                QVERIFY(w.form->IsModified());
+                break;
+        }
+    }
+
+    void aDeletedFileIsSavedWithoutAsking() {
+        Window w;
+        const QString path = dir.filePath("gone.ini");
+        WriteFile(path, kFile);
+        w.Open(path);
+        ChangeOutside(path, Outside::Delete, {});
+        w.form->MenuSave->trigger();
+        QVERIFY(w.dialogs.outsideChangeQuestions.isEmpty());
+        QCOMPARE(ReadFile(path), kFile);
+    }
+
+    void aNoticedChangeReloadsACleanDocumentAndAsksOnceForAModifiedOne() {
+        Window w;
+        const QString path = dir.filePath("notice.ini");
+        WriteFile(path, kFile);
+        w.Open(path);
+        ChangeOutside(path, Outside::Append, ";one\r\n");
+        w.form->NoticeOutsideChange();
+        QVERIFY(w.FindNode(";one"));
+        QCOMPARE(w.form->StatusBar1->currentMessage(), QStringLiteral("已重新载入：") + path);
+        QVERIFY(!w.form->Document().CanUndo());
+        QVERIFY(w.dialogs.outsideChangeQuestions.isEmpty());
+
+        AddGroup(w, QStringLiteral("Mine"));
+        ChangeOutside(path, Outside::Append, ";two\r\n");
+        w.dialogs.outsideChangeAnswers.enqueue(Answer::Overwrite);  // keep my version
+        w.form->NoticeOutsideChange();
+        w.form->NoticeOutsideChange();  // the same change: asked once
+        QCOMPARE(w.dialogs.outsideChangeQuestions.size(), 1);
+        QVERIFY(w.FindNode(";=============== Mine ==============="));
+        w.form->MenuSave->trigger();  // kept: no second question
+        QCOMPARE(w.dialogs.outsideChangeQuestions.size(), 1);
+        QVERIFY(ReadFile(path).contains("Mine"));
+        QVERIFY(!ReadFile(path).contains(";two"));
+
+        AddGroup(w, QStringLiteral("More"));
+        ChangeOutside(path, Outside::Rename, kFile + ";three\r\n");
+        w.dialogs.outsideChangeAnswers.enqueue(Answer::Reload);
+        w.dialogs.saveChangesAnswers.enqueue(Dialogs::SaveAnswer::Cancel);  // not dropped after all
+        w.form->NoticeOutsideChange();
+        QVERIFY(w.FindNode(";=============== More ==============="));
+        w.dialogs.outsideChangeAnswers.enqueue(Answer::Reload);
+        w.dialogs.saveChangesAnswers.enqueue(Dialogs::SaveAnswer::Discard);
+        w.form->MenuSave->trigger();
+        QVERIFY(w.FindNode(";three"));
+        QVERIFY(!w.form->IsModified());
+    }
+
+    void theWatchNoticesChangesButNotTheEditorsOwnSaves() {
+        Window w;
+        const QString path = dir.filePath("watched.ini");
+        WriteFile(path, kFile);
+        w.Open(path);
+        AddGroup(w, QStringLiteral("Mine"));
+        w.form->MenuSave->trigger();
+        QTest::qWait(700);  // the watch's reports of the editor's own save have come
+        QVERIFY(w.dialogs.outsideChangeQuestions.isEmpty());
+        QVERIFY(w.form->StatusBar1->currentMessage().isEmpty() ||
+                !w.form->StatusBar1->currentMessage().startsWith(QStringLiteral("已重新载入")));
+        ChangeOutside(path, Outside::Rename, kFile + ";renamed\r\n");
+        QTRY_VERIFY_WITH_TIMEOUT(w.FindNode(";renamed"), 5000);
+        ChangeOutside(path, Outside::Rewrite, kFile + ";again\r\n");  // watched again after the rename
+        QTRY_VERIFY_WITH_TIMEOUT(w.FindNode(";again"), 5000);
+    }
+
+    void aSecondWindowOnTheSameFileAsksBeforeSaving() {
+        Window first;
+        Window second;
+        const QString path = dir.filePath("shared.ini");
+        WriteFile(path, kFile);
+        first.Open(path);
+        second.Open(path);
+        AddGroup(first, QStringLiteral("First"));
+        first.form->MenuSave->trigger();
+        AddGroup(second, QStringLiteral("Second"));
+        second.dialogs.outsideChangeAnswers.enqueue(Answer::Cancel);
+        second.form->MenuSave->trigger();
+        QCOMPARE(second.dialogs.outsideChangeQuestions, QStringList{path});
+        QVERIFY(ReadFile(path).contains("First"));
+        QVERIFY(first.dialogs.outsideChangeQuestions.isEmpty());
+    }
+
+    // ---- The delete box says what it does
+
+    void theDeleteBoxNamesWhatGoes() {
+        Window w;
+        const QString path = dir.filePath("delete.ini");
+        WriteFile(path, kFile);
+        w.Open(path);
+        w.form->SelectTreeNode(w.FindNode("[E]"));
+        w.form->DeleteButton->click();
+        w.form->SelectTreeNode(w.FindNode("Code=\"eee\""));
+        w.form->DeleteButton->click();
+        QCOMPARE(w.dialogs.deleteTexts,
+                 (QStringList{QStringLiteral("确定要删除“[E]”及其下的 3 行吗？（可用“撤销”恢复）"),
+                              QStringLiteral("确定要删除这一行吗？（可用“撤销”恢复）")}));
+    }
+
+    // ---- Work survives a crash
+
+    void aKilledWindowsWorkIsOfferedAndRestoredToTheByte() {
+        const QString path = dir.filePath("crash.ini");
+        WriteFile(path, kFile);
+        // The window that crashes is this program again, in a process of its own, killed with
+        // SIGKILL once it says its copy is written.
+        QProcess crashing;
+        crashing.start(QCoreApplication::applicationFilePath(), {kCrashingWindow, path});
+        QVERIFY(crashing.waitForReadyRead(20000));
+        QCOMPARE(crashing.readLine(), QByteArray("copy written\n"));
+        crashing.kill();
+        QVERIFY(crashing.waitForFinished(5000));
+
+        {
+            Window running;  // a window still running: its copy is never offered or touched
+            AddGroup(running, QStringLiteral("Running"));
+            QTRY_COMPARE_WITH_TIMEOUT(CopiesIn(RecoveryKeeper::Folder()), 2, 5000);
+
+            Window later;
+            later.dialogs.recoveryAnswers.enqueue(Dialogs::RecoveryAnswer::Later);
+            later.form->OfferRecovery();
+            QCOMPARE(later.dialogs.recoveryQuestions.size(), 1);
+            QVERIFY(later.dialogs.recoveryQuestions.first().startsWith(path + "（"));
+
+            Window next;
+            next.dialogs.recoveryAnswers.enqueue(Dialogs::RecoveryAnswer::Restore);
+            next.form->OfferRecovery();
+            QCOMPARE(next.dialogs.recoveryQuestions.size(), 1);  // kept for it by 稍后
+            QVERIFY(next.form->IsModified());
+            QCOMPARE(next.form->CurrentFileName(), path);
+            QVERIFY(next.FindNode(";=============== Unsaved ==============="));
+            // Exactly what Save would have written in the crashed window: the group added, then
+            // the preview shown and typed into at its start.
+            ConfigTree crashed;
+            ParseConfigText(kFile.toStdString(), crashed, kBannerLine);
+            crashed.AppendChild(nullptr, ";=============== Unsaved ===============");
+            ConfigTree typed;
+            ParseConfigText(NormaliseLineBreaks(";typed " + PreviewTextOf(crashed)), typed,
+                            kBannerLine);
+            next.form->MenuSave->trigger();
+            QCOMPARE(ReadFile(path).toStdString(), PreviewTextOf(typed));
+            QCOMPARE(CopiesIn(RecoveryKeeper::Folder()), 1);  // the running window's
+        }
+        QCOMPARE(CopiesIn(RecoveryKeeper::Folder()), 0);  // closed normally: gone
+    }
+
+    void discardingAnOfferedCopyRemovesIt() {
+        const QString folder = RecoveryKeeper::Folder();
+        QDir().mkpath(folder);
+        const QString copy = folder + "/4000000-dead.recovery";
+        WriteFile(copy, "grabwell-editor recovery 1\npath 2f74\ntime t\nstamp 0 0 0 0 0 0\n\n;x\r\n");
+        Window w;
+        w.dialogs.recoveryAnswers.enqueue(Dialogs::RecoveryAnswer::Discard);
+        w.form->OfferRecovery();
+        QCOMPARE(w.dialogs.recoveryQuestions, QStringList{QStringLiteral("/t（t）")});
+        QVERIFY(!QFile::exists(copy));
+        QVERIFY(!w.form->IsModified());
+    }
+
+    // A state folder that cannot hold the copy (here its place is taken by a file, which no
+    // user, root included, can write into): the work stays, one line in the status bar says so.
+    void aCopyThatCannotBeWrittenLosesNothingAndSaysSoOnce() {
+        const QByteArray state = qgetenv("XDG_STATE_HOME");
+        const QString blocked = dir.filePath("blocked");
+        QVERIFY(QDir().mkpath(blocked));
+        WriteFile(blocked + "/grabwell-editor", "not a folder");
+        qputenv("XDG_STATE_HOME", QFile::encodeName(blocked));
+        Window w;
+        qputenv("XDG_STATE_HOME", state);
+        AddGroup(w, QStringLiteral("X"));
+        QTRY_VERIFY_WITH_TIMEOUT(
+            w.form->StatusBar1->currentMessage().startsWith(QStringLiteral("未能写入恢复副本：")),
+            5000);
+        w.form->StatusBar1->clearMessage();
+        AddGroup(w, QStringLiteral("Y"));
+        QTest::qWait(2000);
+        QVERIFY(w.form->StatusBar1->currentMessage().isEmpty());  // said once
+        QVERIFY(w.form->IsModified());
+        QVERIFY(w.dialogs.errors.isEmpty());
+        QCOMPARE(ReadFile(blocked + "/grabwell-editor"), QByteArray("not a folder"));
+    }
+
+private:
+    static int CopiesIn(const QString& folder) {
+        return static_cast<int>(
+            QDir(folder).entryList({QStringLiteral("*.recovery")}, QDir::Files).size());
+    }
+
+    QTemporaryDir dir;
+};
+
+// The crashing window of aKilledWindowsWorkIsOfferedAndRestoredToTheByte: opens path, adds a
+// group, types into the preview, says so on standard output once its recovery copy is written,
+// and waits to be killed.
+int RunCrashingWindow(const QString& path) {
+    Window w;
+    w.Open(path);
+    AddGroup(w, QStringLiteral("Unsaved"));
+    w.form->PageControl1->setCurrentIndex(1);
+    QTest::keyClicks(w.form->OutputMemo, QStringLiteral(";typed "));
+    const QDir folder(RecoveryKeeper::Folder());
+    for (int i = 0; i < 200 && folder.entryList({QStringLiteral("*.recovery")}).isEmpty(); ++i)
+        QTest::qWait(50);
+    std::fputs("copy written\n", stdout);
+    std::fflush(stdout);
+    for (;;) QTest::qWait(1000);
+}
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    if (argc == 3 && QString::fromLocal8Bit(argv[1]) == kCrashingWindow)
+        return RunCrashingWindow(QString::fromLocal8Bit(argv[2]));
+    WorkSafetyTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "work_safety_test.moc"

@@ -1,0 +1,116 @@
+#include "ui/recovery_keeper.h"
+
+#include <QApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QUuid>
+#include <algorithm>
+#include <utility>
+
+#include "document/config_document.h"
+
+namespace gw {
+
+namespace {
+
+// How long after a change the copy is written: often enough to lose little, seldom enough
+// that typing does not write a large document over and over.
+constexpr int kDelayMs = 1500;
+const QString kCopySuffix = QStringLiteral(".recovery");
+const QString kLockSuffix = QStringLiteral(".lock");
+
+std::string Local(const QString& path) { return QFile::encodeName(path).toStdString(); }
+
+}  // namespace
+
+QString RecoveryKeeper::Folder() {
+    QString state = qEnvironmentVariable("XDG_STATE_HOME");
+    if (state.isEmpty() || QDir::isRelativePath(state))
+        state = QDir::homePath() + QStringLiteral("/.local/state");
+    return state + QStringLiteral("/grabwell-editor");
+}
+
+RecoveryKeeper::RecoveryKeeper(QObject* parent, const ConfigDocument& document,
+                               std::function<std::string()> text,
+                               std::function<bool()> modified,
+                               std::function<void(const QString&)> report)
+    : QObject(parent),
+      document_(document),
+      text_(std::move(text)),
+      modified_(std::move(modified)),
+      report_(std::move(report)),
+      folder_(Folder()) {
+    // The copies hold the user's work: the folder is the user's alone.
+    if (QDir().mkpath(folder_))
+        QFile::setPermissions(folder_, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                           QFileDevice::ExeOwner);
+    const QString id = QString::number(QCoreApplication::applicationPid()) + QLatin1Char('-') +
+                       QUuid::createUuid().toString(QUuid::Id128).left(12);
+    file_ = folder_ + QLatin1Char('/') + id + kCopySuffix;
+    lock_ = std::make_unique<QLockFile>(folder_ + QLatin1Char('/') + id + kLockSuffix);
+    lock_->setStaleLockTime(0);
+    lock_->tryLock(0);
+    timer_.setSingleShot(true);
+    timer_.setInterval(kDelayMs);
+    connect(&timer_, &QTimer::timeout, this, &RecoveryKeeper::WriteOrRemove);
+}
+
+RecoveryKeeper::~RecoveryKeeper() { QFile::remove(file_); }
+
+void RecoveryKeeper::DocumentChanged() {
+    // Not restarted by every change: typing without a pause still gets its copy.
+    if (!timer_.isActive()) timer_.start();
+}
+
+void RecoveryKeeper::Remove() {
+    timer_.stop();
+    QFile::remove(file_);
+}
+
+void RecoveryKeeper::WriteOrRemove() {
+    if (QApplication::activeModalWidget()) {
+        timer_.start();  // a box or a file dialog is open: once it is closed
+        return;
+    }
+    if (!modified_()) {
+        QFile::remove(file_);
+        return;
+    }
+    try {
+        const QString time = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        WriteRecoveryCopy(Local(file_), document_.MakeRecoveryCopy(text_(), time.toStdString()));
+        failing_ = false;
+    } catch (const std::exception& error) {
+        // The work itself is unharmed; the user hears of it once, not at every change.
+        if (!failing_)
+            report_(QStringLiteral("未能写入恢复副本：") + QString::fromUtf8(error.what()));
+        failing_ = true;
+    }
+}
+
+std::vector<RecoveryKeeper::LeftCopy> RecoveryKeeper::TakeLeftCopies() const {
+    std::vector<LeftCopy> left;
+    const QFileInfoList files = QDir(folder_).entryInfoList(
+        {QStringLiteral("*") + kCopySuffix}, QDir::Files, QDir::Time | QDir::Reversed);
+    for (const QFileInfo& info : files) {
+        if (info.absoluteFilePath() == QFileInfo(file_).absoluteFilePath()) continue;
+        const QString lockPath = info.absolutePath() + QLatin1Char('/') +
+                                 info.completeBaseName() + kLockSuffix;
+        auto lock = std::make_unique<QLockFile>(lockPath);
+        lock->setStaleLockTime(0);  // only a window that is gone leaves its lock behind
+        if (!lock->tryLock(0)) continue;  // its window is still running
+        std::optional<RecoveryCopy> copy = ReadRecoveryCopy(Local(info.absoluteFilePath()));
+        if (!copy) continue;
+        left.push_back({info.absoluteFilePath(), std::move(lock), std::move(*copy)});
+    }
+    return left;
+}
+
+void RecoveryKeeper::Forget(LeftCopy& left) {
+    QFile::remove(left.file);
+    left.lock->unlock();
+}
+
+}  // namespace gw

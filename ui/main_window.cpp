@@ -738,7 +738,7 @@ void TMainForm::ShowImgActionExecute() {
         return;
     }
     if (StatusBar1->currentMessage().startsWith(PictureSearch::kMissingPrefix))
-        StatusBar1->clearMessage();
+        hints_->ClearMessage();
     const std::string& path = search.found;
     const QString file = QFile::decodeName(QByteArray::fromStdString(path));
     Image1->show();

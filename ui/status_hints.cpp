@@ -51,6 +51,12 @@ bool StatusHints::eventFilter(QObject* watched, QEvent* event) {
     return true;
 }
 
+void StatusHints::ClearMessage() {
+    bar_.clearMessage();
+    shown_.clear();
+    Update();
+}
+
 void StatusHints::Update() {
     const QString hint = HintFor(&window_, QApplication::widgetAt(QCursor::pos()));
     if (hint == shown_) return;

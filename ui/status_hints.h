@@ -26,6 +26,8 @@ QString HintFor(const QWidget* window, QWidget* underPointer);
 class StatusHints : public QObject {
 public:
     StatusHints(QWidget& window, QStatusBar& bar);
+    // Takes a message of the program off the bar and shows the hint under the pointer again.
+    void ClearMessage();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -805,12 +805,19 @@ private slots:
         QCOMPARE(shownSize("{Shako} Harlequin Crest"), 12);
         QVERIFY(QFile::remove(data + "/" + name));
         QCOMPARE(shownSize("{Shako} Harlequin Crest"), 11);
-        QVERIFY(w.form->StatusBar1->currentMessage().isEmpty());
+        const auto saysMissing = [&] {
+            return w.form->StatusBar1->currentMessage().startsWith("未找到图片：");
+        };
+        QVERIFY(!saysMissing());
+        // A line without a picture says so; the next picture found takes the message away.
+        QCOMPARE(shownSize("Gold"), 0);
+        QVERIFY(saysMissing());
+        QCOMPARE(shownSize("{Shako} Harlequin Crest"), 11);
+        QVERIFY(!saysMissing());
 
         QVERIFY(QFile::remove(system + "/" + name));
         QCOMPARE(shownSize("{Shako} Harlequin Crest"), 0);
-        // The line was current already: nothing is said.
-        QVERIFY(w.form->StatusBar1->currentMessage().isEmpty());
+        QVERIFY(!saysMissing());  // the line was current already: nothing is said
         QCOMPARE(shownSize("Gold"), 0);
         const QString said = "未找到图片：Gold.bmp（查找位置：" + started + "/Items/；" + game +
                              "/Items/；" + data + "/；" + system + "/）";
@@ -818,7 +825,7 @@ private slots:
         w.form->StatusBar1->clearMessage();
         QTest::mouseClick(box->viewport(), Qt::LeftButton, {},
                           box->visualItemRect(box->currentItem()).center());
-        QVERIFY(w.form->StatusBar1->currentMessage().isEmpty());  // once per line
+        QVERIFY(!saysMissing());  // once per line
         QVERIFY(w.dialogs.errors.isEmpty());
     }
 

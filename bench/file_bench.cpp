@@ -195,7 +195,7 @@ void FindWalk(benchmark::State& state, const std::string& path, long lines, bool
     gw::ParseConfigText(text, tree, gw::kBannerLine);
     const std::string needle = end ? LastEntryName(tree) : kMissingText;
     const gw::SearchText search(needle);
-    gw::TreeTextIndex index(tree);
+    gw::FindTextIndex index(tree);
     (void)index.Find(nullptr, search, gw::SearchDirection::Forward);
     int found = -1;
     for (auto _ : state) {
@@ -217,7 +217,7 @@ void BM_FindFirstAfterChange(benchmark::State& state, const std::string& path, l
     gw::ParseConfigText(text, tree, gw::kBannerLine);
     const gw::SearchText search(kMissingText);
     for (auto _ : state) {
-        gw::TreeTextIndex index(tree);
+        gw::FindTextIndex index(tree);
         benchmark::DoNotOptimize(index.Find(nullptr, search, gw::SearchDirection::Forward));
     }
     state.SetItemsProcessed(state.iterations() * lines);

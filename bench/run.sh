@@ -62,6 +62,8 @@ say "configparser: $runs runs"
 python3 "$root/bench/configparser_bench.py" "$runs" "${files[@]}" >"$out/configparser.jsonl"
 
 export QT_QPA_PLATFORM=offscreen
+# The windows' copies of unsaved work go to the scratch folder, not to the user's state folder.
+export XDG_STATE_HOME="$work/state"
 for file in "${files[@]}"; do
     say "window: $(basename "$file"), $window_runs runs"
     "$build/bench/window_bench" --time "$file" --runs "$window_runs" --warmup "${files[0]}" \

@@ -26,7 +26,7 @@ SharedText ConfigDocument::Open(const std::string& path) {
     SharedText text = LoadTextFile(path);
     ReadIntoTree(text, nullptr);
     filePath_ = path;
-    stamp_ = StampOf(path, text.View());
+    stamp_ = StampOf(path, text);
     reported_ = {};
     ClearHistory();
     return text;
@@ -57,7 +57,7 @@ DiskState ConfigDocument::CheckFile() { return CompareWithDisk(filePath_, stamp_
 
 bool ConfigDocument::TakeUnreportedChange() {
     if (CheckFile() != DiskState::Changed) return false;
-    const FileStamp now = StampOf(filePath_, {});
+    const FileStamp now = StampOf(filePath_, std::string_view());
     if (reported_.known && now.SameFileState(reported_)) return false;
     reported_ = now;
     return true;
@@ -65,7 +65,7 @@ bool ConfigDocument::TakeUnreportedChange() {
 
 void ConfigDocument::KeepOwnVersion() {
     try {
-        stamp_ = StampOf(filePath_, LoadTextFile(filePath_).View());
+        stamp_ = StampOf(filePath_, LoadTextFile(filePath_));
     } catch (const EditorError&) {
         stamp_ = {};  // nothing left that a save could overwrite unasked
     }

@@ -12,8 +12,14 @@ namespace gw {
 
 class ConfigTree;
 
-// The most text the preview area takes; a file whose text is longer is refused on opening.
-inline constexpr std::size_t kPreviewCapacity = std::size_t{256} << 20;  // 256 MiB
+// "Text exceeds memo capacity" guards two limits of the preview's text, told apart here:
+// - kPreviewCapacity, 256 MiB: the most that opening a file takes (its text after the line
+//   breaks are made CR LF). Far more than any configuration file, and little enough that the
+//   editor stays quick and a binary file opened by mistake is refused at once.
+// - PreviewText::kMaxTextBytes, 2 GiB - 1: what the preview can hold at all, since it keeps
+//   its lines' offsets in 31 bits. Only a document grown past it inside the editor (Preview of
+//   a tree that editing made that large) reaches it.
+inline constexpr std::size_t kPreviewCapacity = std::size_t{256} << 20;
 // Reading keeps at most this many bytes of a line.
 inline constexpr std::size_t kMaxLineBytes = 4096;
 
@@ -47,11 +53,14 @@ bool InNormalForm(std::string_view bytes);
 // "Text exceeds memo capacity" when the text is longer than capacity.
 SharedText LoadTextFile(const std::string& path, std::size_t capacity = kPreviewCapacity);
 
-// Calls take(line) for each line of a CR LF separated text: split at every CR LF; the empty
-// piece behind a final CR LF, or of the empty text, is no line. Looks for LF with memchr, as a
-// line break is far rarer than other bytes; the CR must belong to the same line.
+// The two ways a CR LF separated text is cut into lines, each in one place:
+//
+// Display lines, as the preview and the description field show them: every piece between CR LF
+// breaks, the one behind the last break included, so a text has at least one (maybe empty).
+// Calls take(start, size) for each piece, by its byte offsets. Looks for LF with memchr, as a
+// line break is far rarer than other bytes; the CR must belong to the same piece.
 template <typename Take>
-void ForEachPreviewLine(std::string_view text, Take&& take) {
+void ForEachDisplayLine(std::string_view text, Take&& take) {
     const char* const data = text.data();
     const std::size_t size = text.size();
     std::size_t start = 0;
@@ -62,13 +71,24 @@ void ForEachPreviewLine(std::string_view text, Take&& take) {
         const auto lf = static_cast<std::size_t>(static_cast<const char*>(hit) - data);
         from = lf + 1;
         if (lf > start && data[lf - 1] == '\r') {
-            take(std::string_view(data + start, lf - 1 - start));
+            take(start, lf - 1 - start);
             start = lf + 1;
         }
     }
-    if (start < size) take(std::string_view(data + start, size - start));
+    take(start, size - start);
 }
 
+// The file's lines, as reading and Preview count them: the display lines but for the empty
+// piece behind a final CR LF (or of the empty text), which is no line. Calls take(line).
+template <typename Take>
+void ForEachPreviewLine(std::string_view text, Take&& take) {
+    ForEachDisplayLine(text, [&](std::size_t start, std::size_t size) {
+        if (start < text.size()) take(text.substr(start, size));
+    });
+}
+
+// The stages of reading one by one, for tests and the benchmarks; Open itself reads in the
+// single pass of ParseConfigText(const SharedText&, ...).
 // The same lines, collected.
 std::vector<std::string_view> SplitPreviewLines(std::string_view text);
 // The same, each line cut to kMaxLineBytes, as reading a file takes them.

@@ -454,15 +454,8 @@ void ConfigTree::RemoveChildren(Node* node) {
     }
 }
 
-void ConfigTree::Collapse(Node* node) {
-    std::vector<Node*> pending{node};
-    while (!pending.empty()) {
-        Node* n = pending.back();
-        pending.pop_back();
-        n->expanded_ = false;
-        if (n->kids_)
-            for (std::uint32_t i = 0; i < n->kids_->count; ++i) pending.push_back(n->kids_->At(i));
-    }
+void ConfigTree::Collapse(Node* node) const {
+    ForEachInPreorder(node, [](Node* n) { n->expanded_ = false; });
 }
 
 void ConfigTree::MoveUnder(Node* node, Node* target) {

@@ -306,7 +306,7 @@ private:
     Node* Unlink(Node* owner, int row);
     void Renumber(Node* parent, int from);
     void AddToSubtreeSizes(Node* from, int delta);
-    static void Collapse(Node* node);
+    void Collapse(Node* node) const;
     void Changed() const;
     Node* Successor(Node* node) const;
     Node* Predecessor(Node* node) const;

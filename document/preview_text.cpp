@@ -6,34 +6,10 @@
 #include <iterator>
 #include <stdexcept>
 
+#include "document/config_text.h"
 #include "document/editor_error.h"
 
 namespace gw {
-
-namespace {
-
-// Calls f(start, size) for every piece of `bytes` between CR LF breaks, including the one
-// behind the last break. Looks for LF with memchr, as CR LF is far rarer than other bytes.
-template <typename F>
-void ForEachDisplayLine(std::string_view bytes, F&& f) {
-    const char* const data = bytes.data();
-    const std::size_t n = bytes.size();
-    std::size_t start = 0;
-    std::size_t from = 0;
-    while (from < n) {
-        const void* hit = std::memchr(data + from, '\n', n - from);
-        if (!hit) break;
-        const auto lf = static_cast<std::size_t>(static_cast<const char*>(hit) - data);
-        if (lf > start && data[lf - 1] == '\r') {  // the CR must belong to this piece
-            f(start, lf - 1 - start);
-            start = lf + 1;
-        }
-        from = lf + 1;
-    }
-    f(start, n - start);
-}
-
-}  // namespace
 
 namespace {
 

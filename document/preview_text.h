@@ -37,7 +37,8 @@ struct TextPlace {
 // previous one left the caret and stays on that one line.
 class PreviewText {
 public:
-    // The most text held: SetText refuses more with "Text exceeds memo capacity".
+    // The most text held: SetText refuses more with "Text exceeds memo capacity" (the two limits
+    // behind that message: kPreviewCapacity in config_text.h).
     static constexpr std::size_t kMaxTextBytes = (std::size_t{1} << 31) - 1;
 
     // What kind of user edit a Splice is: typed text may join the step before it.

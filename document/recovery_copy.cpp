@@ -69,11 +69,13 @@ bool ReadNumber(std::string_view& text, Number& value) {
 std::optional<FileStamp> ParseStamp(std::string_view text) {
     FileStamp stamp;
     int known = 0;
+    std::uint64_t hash = 0;
     if (!ReadNumber(text, known) || !ReadNumber(text, stamp.device) ||
         !ReadNumber(text, stamp.inode) || !ReadNumber(text, stamp.size) ||
-        !ReadNumber(text, stamp.modifiedNs) || !ReadNumber(text, stamp.hash) || !text.empty())
+        !ReadNumber(text, stamp.modifiedNs) || !ReadNumber(text, hash) || !text.empty())
         return std::nullopt;
     stamp.known = known != 0;
+    stamp.SetHash(hash);
     return stamp;
 }
 
@@ -85,7 +87,7 @@ std::string RecoveryCopyBytes(const RecoveryCopy& copy) {
     bytes += "\npath " + Hex(copy.path) + "\ntime " + copy.time + "\nstamp ";
     bytes += std::to_string(s.known ? 1 : 0) + ' ' + std::to_string(s.device) + ' ' +
              std::to_string(s.inode) + ' ' + std::to_string(s.size) + ' ' +
-             std::to_string(s.modifiedNs) + ' ' + std::to_string(s.hash) + "\n\n";
+             std::to_string(s.modifiedNs) + ' ' + std::to_string(s.Hash()) + "\n\n";
     bytes += copy.text;
     return bytes;
 }

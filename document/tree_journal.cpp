@@ -6,15 +6,9 @@ namespace {
 
 // The flags of node, and of its whole subtree when asked, in pre-order.
 std::vector<std::pair<Node*, bool>> FlagsOf(const ConfigTree& tree, Node* node, bool subtree) {
+    if (!subtree) return {{node, node->Expanded()}};
     std::vector<std::pair<Node*, bool>> flags;
-    std::vector<Node*> pending{node};
-    while (!pending.empty()) {
-        Node* n = pending.back();
-        pending.pop_back();
-        flags.emplace_back(n, n->Expanded());
-        if (!subtree) continue;
-        for (int i = tree.ChildCount(n); i-- > 0;) pending.push_back(tree.ChildAt(n, i));
-    }
+    tree.ForEachInPreorder(node, [&flags](Node* n) { flags.emplace_back(n, n->Expanded()); });
     return flags;
 }
 

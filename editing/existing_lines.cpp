@@ -45,15 +45,15 @@ std::size_t FoldedHash(std::string_view text) {
 
 }  // namespace
 
-TreeLineIndex::TreeLineIndex(ConfigTree& tree, std::vector<std::string>& scratch)
+EntryLineIndex::EntryLineIndex(ConfigTree& tree, std::vector<std::string>& scratch)
     : tree_(tree), scan_(tree, scratch) {
     tree_.AddObserver(this);
     Fill();
 }
 
-TreeLineIndex::~TreeLineIndex() { tree_.RemoveObserver(this); }
+EntryLineIndex::~EntryLineIndex() { tree_.RemoveObserver(this); }
 
-bool TreeLineIndex::Contains(std::string_view line) {
+bool EntryLineIndex::Contains(std::string_view line) {
     if (!Indexed(line)) return scan_.Contains(line);
     const std::size_t mask = slots_.size() - 1;
     for (std::size_t at = FoldedHash(line) & mask; slots_[at]; at = (at + 1) & mask)
@@ -61,7 +61,7 @@ bool TreeLineIndex::Contains(std::string_view line) {
     return false;
 }
 
-void TreeLineIndex::Fill() {
+void EntryLineIndex::Fill() {
     // Counted first, so that the table gets its size at once: growing it would read every
     // indexed text again, from all over the document.
     // The texts' own bytes tell: every text of a run starts the run or follows an LF.
@@ -80,7 +80,7 @@ void TreeLineIndex::Fill() {
     tree_.ForEachInPreorder(nullptr, [this](Node* node) { Add(node); });
 }
 
-void TreeLineIndex::Grow() {
+void EntryLineIndex::Grow() {
     std::vector<Node*> old(slots_.size() * 2, nullptr);
     old.swap(slots_);
     const std::size_t mask = slots_.size() - 1;
@@ -92,7 +92,7 @@ void TreeLineIndex::Grow() {
     }
 }
 
-void TreeLineIndex::Add(Node* node) {
+void EntryLineIndex::Add(Node* node) {
     if (!Indexed(node->Text())) return;
     if (4 * (count_ + 1) > 3 * slots_.size()) Grow();
     const std::size_t mask = slots_.size() - 1;
@@ -102,7 +102,7 @@ void TreeLineIndex::Add(Node* node) {
     ++count_;
 }
 
-void TreeLineIndex::Remove(const Node* node) {
+void EntryLineIndex::Remove(const Node* node) {
     if (!Indexed(node->Text())) return;
     const std::size_t mask = slots_.size() - 1;
     std::size_t at = FoldedHash(node->Text()) & mask;
@@ -122,30 +122,30 @@ void TreeLineIndex::Remove(const Node* node) {
     }
 }
 
-void TreeLineIndex::AddSubtree(const Node* top) {
+void EntryLineIndex::AddSubtree(const Node* top) {
     tree_.ForEachInPreorder(top, [this](Node* node) { Add(node); });
 }
 
-void TreeLineIndex::RemoveSubtree(const Node* top) {
+void EntryLineIndex::RemoveSubtree(const Node* top) {
     tree_.ForEachInPreorder(top, [this](const Node* node) { Remove(node); });
 }
 
 // An undo puts back whole subtrees.
-void TreeLineIndex::AfterInsert(Node* node) { AddSubtree(node); }
+void EntryLineIndex::AfterInsert(Node* node) { AddSubtree(node); }
 
-void TreeLineIndex::BeforeRemove(Node* parent, int first, int last) {
+void EntryLineIndex::BeforeRemove(Node* parent, int first, int last) {
     for (int row = first; row <= last; ++row) RemoveSubtree(tree_.ChildAt(parent, row));
 }
 
-void TreeLineIndex::BeforeClear() {
+void EntryLineIndex::BeforeClear() {
     std::vector<Node*>(16, nullptr).swap(slots_);
     count_ = 0;
 }
 
-void TreeLineIndex::AfterClear() { Fill(); }
+void EntryLineIndex::AfterClear() { Fill(); }
 
-void TreeLineIndex::BeforeTextChange(Node* node) { Remove(node); }
+void EntryLineIndex::BeforeTextChange(Node* node) { Remove(node); }
 
-void TreeLineIndex::TextChanged(Node* node) { Add(node); }
+void EntryLineIndex::TextChanged(Node* node) { Add(node); }
 
 }  // namespace gw

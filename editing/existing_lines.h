@@ -40,12 +40,12 @@ private:
 // text change adds or takes out its nodes, and after a clear or a newly read document it is
 // filled again in one walk. A question then costs a few probes. A line that does not start
 // with "[" is answered by the scan.
-class TreeLineIndex final : public ExistingLines, private TreeObserver {
+class EntryLineIndex final : public ExistingLines, private TreeObserver {
 public:
-    TreeLineIndex(ConfigTree& tree, std::vector<std::string>& scratch);
-    ~TreeLineIndex() override;
-    TreeLineIndex(const TreeLineIndex&) = delete;
-    TreeLineIndex& operator=(const TreeLineIndex&) = delete;
+    EntryLineIndex(ConfigTree& tree, std::vector<std::string>& scratch);
+    ~EntryLineIndex() override;
+    EntryLineIndex(const EntryLineIndex&) = delete;
+    EntryLineIndex& operator=(const EntryLineIndex&) = delete;
 
     bool Contains(std::string_view line) override;
 

@@ -264,22 +264,23 @@ void ItemEditor::AddGroup() {
 
 void ItemEditor::AddSubGroup() {
     if (!currentNode_ || IsProtected(currentNode_)) return;
-    const int level = tree_.NodeLevel(currentNode_);
-    if (level == 0)
-        tree_.AppendChild(currentNode_, SubgroupLineText(panel_.Text(GroupNameEdit)));
-    else if (level == 1)
-        tree_.AppendSibling(currentNode_, SubgroupLineText(panel_.Text(GroupNameEdit)));
+    const std::string line = SubgroupLineText(panel_.Text(GroupNameEdit));
+    switch (tree_.NodeLevel(currentNode_)) {
+        case 0: tree_.AppendChild(currentNode_, line); break;
+        // Behind the group's last subgroup, not right behind CurrentNode.
+        case 1: tree_.AppendSibling(currentNode_, line); break;
+        default: break;
+    }
     TreeViewClickCheck();
 }
 
 void ItemEditor::ChangeGroup() {
     if (!currentNode_ || IsProtected(currentNode_)) return;
     // The form follows the node's level, never its old text.
+    const std::string name = panel_.Text(GroupNameEdit);
     const int level = tree_.NodeLevel(currentNode_);
-    if (level == 0)
-        tree_.SetNodeText(currentNode_, GroupLineText(panel_.Text(GroupNameEdit)));
-    else if (level == 1)
-        tree_.SetNodeText(currentNode_, SubgroupLineText(panel_.Text(GroupNameEdit)));
+    if (level <= 1)
+        tree_.SetNodeText(currentNode_, level == 0 ? GroupLineText(name) : SubgroupLineText(name));
     TreeViewClickCheck();
 }
 

@@ -90,7 +90,7 @@ private:
 
     Node* currentNode_ = nullptr;
     std::vector<std::string> memo2_;
-    TreeLineIndex index_{tree_, memo2_};  // the add command's duplicate test
+    EntryLineIndex index_{tree_, memo2_};  // the add command's duplicate test
 };
 
 }  // namespace gw

@@ -245,28 +245,28 @@ std::optional<NodeMatch> FindNode(const ConfigTree& tree, const Node* from, cons
     return std::nullopt;
 }
 
-TreeTextIndex::TreeTextIndex(ConfigTree& tree) : tree_(tree) {
+FindTextIndex::FindTextIndex(ConfigTree& tree) : tree_(tree) {
     tree_.AddObserver(this);
     AfterClear();
 }
 
-TreeTextIndex::~TreeTextIndex() { tree_.RemoveObserver(this); }
+FindTextIndex::~FindTextIndex() { tree_.RemoveObserver(this); }
 
 // ---- Keeping the runs in step ------------------------------------------------------------
 
-std::vector<TreeTextIndex::Run> TreeTextIndex::RunsOf(const Node* top) const {
+std::vector<FindTextIndex::Run> FindTextIndex::RunsOf(const Node* top) const {
     std::vector<Run> runs;
     tree_.ForEachTextRun(
         [&runs](const TextRun& run) { runs.push_back({run.count, run.begin, run.end}); }, top);
     return runs;
 }
 
-void TreeTextIndex::AfterClear() {
+void FindTextIndex::AfterClear() {
     Forget();
     runs_ = RunsOf(nullptr);
 }
 
-std::size_t TreeTextIndex::CutAt(int i, int shift) {
+std::size_t FindTextIndex::CutAt(int i, int shift) {
     int first = 0;
     for (std::size_t r = 0; r < runs_.size(); ++r) {
         if (i == first) return r;
@@ -285,7 +285,7 @@ std::size_t TreeTextIndex::CutAt(int i, int shift) {
     return runs_.size();
 }
 
-std::vector<TreeTextIndex::Run> TreeTextIndex::Take(int first, int count) {
+std::vector<FindTextIndex::Run> FindTextIndex::Take(int first, int count) {
     const auto from = static_cast<std::ptrdiff_t>(CutAt(first));
     const auto to = static_cast<std::ptrdiff_t>(CutAt(first + count));
     std::vector<Run> taken(runs_.begin() + from, runs_.begin() + to);
@@ -293,7 +293,7 @@ std::vector<TreeTextIndex::Run> TreeTextIndex::Take(int first, int count) {
     return taken;
 }
 
-void TreeTextIndex::Put(int at, std::vector<Run> runs) {
+void FindTextIndex::Put(int at, std::vector<Run> runs) {
     // The tree holds the new nodes already: the node that stood at `at` now stands behind them.
     int count = 0;
     for (const Run& run : runs) count += run.count;
@@ -301,7 +301,7 @@ void TreeTextIndex::Put(int at, std::vector<Run> runs) {
     runs_.insert(runs_.begin() + place, runs.begin(), runs.end());
 }
 
-void TreeTextIndex::AfterInsert(Node* node) {
+void FindTextIndex::AfterInsert(Node* node) {
     std::vector<Run> runs = RunsOf(node);
     const std::size_t added = runs.size();
     const Node* end = LastNodeOf(tree_, node);
@@ -319,7 +319,7 @@ void TreeTextIndex::AfterInsert(Node* node) {
     last_ = {end, at + size - 1, static_cast<std::size_t>(place) + added};
 }
 
-void TreeTextIndex::BeforeRemove(Node* parent, int first, int last) {
+void FindTextIndex::BeforeRemove(Node* parent, int first, int last) {
     Node* node = tree_.ChildAt(parent, first);
     if (first == last && node == last_.node && tree_.ChildCount(node) == 0) {
         // The node an insertion ended with, the last of its run: the run loses it.
@@ -342,30 +342,30 @@ void TreeTextIndex::BeforeRemove(Node* parent, int first, int last) {
     Take(tree_.AbsoluteIndex(node), count);
 }
 
-void TreeTextIndex::BeforeMove(Node* node, Node*) {
+void FindTextIndex::BeforeMove(Node* node, Node*) {
     Forget();
     moving_ = Take(tree_.AbsoluteIndex(node), node->SubtreeSize());
 }
 
-void TreeTextIndex::AfterMove(Node* node) {
+void FindTextIndex::AfterMove(Node* node) {
     Put(tree_.AbsoluteIndex(node), std::move(moving_));
     moving_.clear();
 }
 
-void TreeTextIndex::BeforeTextChange(Node* node) {
+void FindTextIndex::BeforeTextChange(Node* node) {
     Forget();
     changing_ = tree_.AbsoluteIndex(node);
     Take(changing_, 1);
 }
 
-void TreeTextIndex::TextChanged(Node* node) {
+void FindTextIndex::TextChanged(Node* node) {
     const std::string_view text = node->Text();
     Put(changing_, {Run{1, text.data(), text.data() + text.size()}});
 }
 
 // ---- Searching ---------------------------------------------------------------------------
 
-int TreeTextIndex::NodeHolding(int first, int count, const char* at) const {
+int FindTextIndex::NodeHolding(int first, int count, const char* at) const {
     // The last node of the run whose text starts at or before `at`.
     int low = first;
     int high = first + count - 1;
@@ -379,7 +379,7 @@ int TreeTextIndex::NodeHolding(int first, int count, const char* at) const {
     return low;
 }
 
-long TreeTextIndex::FirstIn(int first, int last, const SearchText& text) const {
+long FindTextIndex::FirstIn(int first, int last, const SearchText& text) const {
     // A text with a CR or LF byte could match across the CR LF between two texts, and one that
     // ends in a lone lead byte matches only at the very end of a text: those are searched text
     // by text.
@@ -407,7 +407,7 @@ long TreeTextIndex::FirstIn(int first, int last, const SearchText& text) const {
     return -1;
 }
 
-long TreeTextIndex::LastIn(int first, int last, const SearchText& text) const {
+long FindTextIndex::LastIn(int first, int last, const SearchText& text) const {
     const bool byNode = text.EndsInLoneLead() || text.HasLineBreakByte();
     int runLast = tree_.NodeCount();
     for (auto run = runs_.rbegin(); run != runs_.rend(); ++run) {
@@ -432,7 +432,7 @@ long TreeTextIndex::LastIn(int first, int last, const SearchText& text) const {
     return -1;
 }
 
-std::optional<NodeMatch> TreeTextIndex::Find(const Node* from, const SearchText& text,
+std::optional<NodeMatch> FindTextIndex::Find(const Node* from, const SearchText& text,
                                              SearchDirection direction) {
     if (text.Empty() || tree_.NodeCount() == 0) return std::nullopt;
     const int count = tree_.NodeCount();

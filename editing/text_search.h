@@ -111,6 +111,7 @@ struct NodeMatch {
     bool wrapped = false;
 };
 
+// The plain walk that FindTextIndex must agree with: tests and the benchmarks compare the two.
 // Finds the next (or previous) node in absolute-index order whose text holds a match. The
 // search starts at the node after (before) `from`, or at the first (last) node when `from` is
 // null, goes to the end (start) of the tree, then once around from the other end up to and
@@ -124,12 +125,12 @@ std::optional<NodeMatch> FindNode(const ConfigTree& tree, const Node* from, cons
 // node, and nothing is copied. The runs are kept in step with every change of the tree (an
 // insertion, removal or move cuts a run and puts the changed nodes' runs in; a new text is a
 // run of its own), so the first search after an edit costs what any search costs.
-class TreeTextIndex final : private TreeObserver {
+class FindTextIndex final : private TreeObserver {
 public:
-    explicit TreeTextIndex(ConfigTree& tree);
-    ~TreeTextIndex() override;
-    TreeTextIndex(const TreeTextIndex&) = delete;
-    TreeTextIndex& operator=(const TreeTextIndex&) = delete;
+    explicit FindTextIndex(ConfigTree& tree);
+    ~FindTextIndex() override;
+    FindTextIndex(const FindTextIndex&) = delete;
+    FindTextIndex& operator=(const FindTextIndex&) = delete;
 
     std::optional<NodeMatch> Find(const Node* from, const SearchText& text,
                                   SearchDirection direction);

@@ -1,5 +1,6 @@
 #include "ui/field_text.h"
 
+#include "document/config_text.h"
 #include "ui/gbk_codec.h"
 
 namespace gw {
@@ -23,17 +24,11 @@ void AppendLine(QString& out, std::string_view line) {
 QString ToMultiLineText(std::string_view bytes) {
     QString out;
     out.reserve(static_cast<qsizetype>(bytes.size()));
-    std::size_t start = 0;
-    for (;;) {
-        const std::size_t end = bytes.find("\r\n", start);
-        if (end == std::string_view::npos) {
-            AppendLine(out, bytes.substr(start));
-            return out;
-        }
-        AppendLine(out, bytes.substr(start, end - start));
-        out += u'\n';
-        start = end + 2;
-    }
+    ForEachDisplayLine(bytes, [&](std::size_t start, std::size_t size) {
+        if (start > 0) out += u'\n';
+        AppendLine(out, bytes.substr(start, size));
+    });
+    return out;
 }
 
 std::string FromMultiLineText(const QString& text) {

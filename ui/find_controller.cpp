@@ -26,7 +26,7 @@ FindController::FindController(QMainWindow& window, MainFormControls& controls, 
                                std::function<void()> showPicture)
     : window_(window),
       c_(controls),
-      index_(std::make_unique<TreeTextIndex>(tree)),
+      index_(std::make_unique<FindTextIndex>(tree)),
       selectNode_(std::move(selectNode)),
       showPicture_(std::move(showPicture)) {
     // What is searched follows the control the user last worked in, the find bar aside. The

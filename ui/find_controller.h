@@ -14,7 +14,7 @@ namespace gw {
 class ConfigTree;
 class Node;
 class SearchText;
-class TreeTextIndex;
+class FindTextIndex;
 struct MainFormControls;
 enum class SearchDirection;
 
@@ -52,7 +52,7 @@ private:
 
     QMainWindow& window_;
     MainFormControls& c_;
-    std::unique_ptr<TreeTextIndex> index_;  // the tree's texts, kept until a change
+    std::unique_ptr<FindTextIndex> index_;  // the tree's texts, kept until a change
     std::function<void(Node*)> selectNode_;
     std::function<void()> showPicture_;
 

@@ -32,7 +32,8 @@ class PreviewArea : public QAbstractScrollArea {
     Q_OBJECT
 
 public:
-    // The most text the area holds: SetText refuses more with "Text exceeds memo capacity".
+    // The most text the area holds: SetText refuses more with "Text exceeds memo capacity"
+    // (see kPreviewCapacity in document/config_text.h for both limits).
     static constexpr std::size_t kMaxTextBytes = PreviewText::kMaxTextBytes;
     // The longest part of one line that is shown (UTF-16 units); the rest is kept, not drawn.
     static constexpr qsizetype kMaxShownUnits = 20000;

@@ -14,7 +14,7 @@ namespace {
 // The index must answer exactly as the full scan does, whatever happens to the tree between two
 // questions: random insertions, removals, renames, moves and clears over texts that differ only
 // in letter case or in the trail byte of a two-byte character.
-TEST(TreeLineIndex, AnswersAsTheScanThroughRandomChanges) {
+TEST(EntryLineIndex, AnswersAsTheScanThroughRandomChanges) {
     const std::vector<std::string> texts{"[Gold]",   "[gold]",     "[GOLD]",       "[Gold] ",
                                          "[config]", "[\x81\x41]", "[\x81\x61]",   "[\xB1\xE0]",
                                          "[]",       "Gold",       "Code=\"gld\"", ";[Gold]",
@@ -27,7 +27,7 @@ TEST(TreeLineIndex, AnswersAsTheScanThroughRandomChanges) {
     ConfigTree tree;
     std::vector<std::string> scratch;
     TreeLineScan scan(tree, scratch);
-    TreeLineIndex index(tree, scratch);
+    EntryLineIndex index(tree, scratch);
     for (int step = 0; step < 3000; ++step) {
         const int count = tree.NodeCount();
         Node* some = count ? tree.NodeAt(static_cast<int>(pick(count))) : nullptr;

@@ -248,7 +248,7 @@ namespace {
 
 // The index answers exactly as the walk over the nodes, from every node, both ways, for texts
 // full of the bytes that make GBK matching hard, and again after the tree changes.
-TEST(TreeTextIndex, AnswersAsTheWalkOverTheNodes) {
+TEST(FindTextIndex, AnswersAsTheWalkOverTheNodes) {
     std::mt19937 random(11);
     const std::string alphabet = std::string("aAbB=[] ") + "\x81\x82\xB0\xA1\xFF" + "\x61";
     auto randomText = [&](std::size_t most) {
@@ -265,7 +265,7 @@ TEST(TreeTextIndex, AnswersAsTheWalkOverTheNodes) {
                 nodes.empty() || random() % 3 == 0 ? nullptr : nodes[random() % nodes.size()];
             nodes.push_back(tree.AppendChild(parent, randomText(6)));
         }
-        TreeTextIndex index(tree);
+        FindTextIndex index(tree);
         for (int edit = 0; edit < 3; ++edit) {
             for (int k = 0; k < 10; ++k) {
                 const std::string needle = randomText(3);
@@ -294,7 +294,7 @@ TEST(TreeTextIndex, AnswersAsTheWalkOverTheNodes) {
 }
 
 // From every node, both ways, the index finds what the walk over the nodes finds.
-void ExpectAnswersAsTheWalk(const ConfigTree& tree, TreeTextIndex& index, const SearchText& text) {
+void ExpectAnswersAsTheWalk(const ConfigTree& tree, FindTextIndex& index, const SearchText& text) {
     for (int from = -1; from < tree.NodeCount(); ++from) {
         const Node* start = from < 0 ? nullptr : tree.NodeAt(from);
         for (SearchDirection direction : {SearchDirection::Forward, SearchDirection::Backward}) {
@@ -311,7 +311,7 @@ void ExpectAnswersAsTheWalk(const ConfigTree& tree, TreeTextIndex& index, const 
 // A document read from a file is searched as runs of its bytes: the index must keep answering
 // as the walk does while every kind of change cuts those runs, and across the CR LF between two
 // texts no match may be found.
-TEST(TreeTextIndex, FollowsEveryChangeOfADocumentReadFromText) {
+TEST(FindTextIndex, FollowsEveryChangeOfADocumentReadFromText) {
     std::mt19937 random(5);
     const std::string alphabet = std::string("aA=[] ;") + "\x81\xB0\xA1\xFF\r\n";
     auto randomText = [&](std::size_t most) {
@@ -335,7 +335,7 @@ TEST(TreeTextIndex, FollowsEveryChangeOfADocumentReadFromText) {
         }
         ConfigTree tree;
         ParseConfigText(SharedText(NormaliseLineBreaks(file)), tree, "banner");
-        TreeTextIndex index(tree);
+        FindTextIndex index(tree);
         TreeJournal journal(tree);
         std::vector<TreeChange> done;
         for (int edit = 0; edit < 12; ++edit) {

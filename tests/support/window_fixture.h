@@ -14,6 +14,7 @@
 #include <string_view>
 
 #include "document/config_tree.h"
+#include "document/default_document.h"
 #include "ui/config_tree_model.h"
 #include "ui/dialogs.h"
 #include "ui/main_window.h"
@@ -102,6 +103,9 @@ QAction* RecentEntry(TMainForm& form, const QString& path);
 void TickByMouse(CheckListBox* box, int row);
 // The row of a catalogue line, by its text.
 int CatalogueRowOf(std::string_view text);
+
+// The banner line's bytes, as every file the editor writes starts.
+inline const QByteArray kBanner(kBannerLine.data(), static_cast<qsizetype>(kBannerLine.size()));
 
 QByteArray ReadFile(const QString& path);
 void WriteFile(const QString& path, const QByteArray& bytes);

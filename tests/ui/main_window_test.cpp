@@ -39,8 +39,6 @@ using namespace gw::test;
 
 namespace {
 
-const QByteArray kBanner(kBannerLine.data(), static_cast<qsizetype>(kBannerLine.size()));
-
 // A file in the layout the editor writes, with GBK text and a 0xFF description.
 const QByteArray kLayoutFile = kBanner +
                                "\r\n[config]\r\nPickupRadius=12\r\n\r\n"

@@ -31,7 +31,6 @@ using Answer = Dialogs::OutsideChangeAnswer;
 
 namespace {
 
-const QByteArray kBanner(kBannerLine.data(), static_cast<qsizetype>(kBannerLine.size()));
 // The settings, then two subgroups, the first holding an entry with a flag.
 const QByteArray kFile = kBanner +
                          "\r\n[config]\r\nPickupRadius=12\r\nTelekinesisRadius=16\r\n\r\n"

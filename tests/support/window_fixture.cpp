@@ -148,6 +148,12 @@ int CatalogueRowOf(std::string_view text) {
     return -1;
 }
 
+QWidget* TabStopBefore(QWidget* target) {
+    for (QWidget* w = target->previousInFocusChain(); w != target; w = w->previousInFocusChain())
+        if ((w->focusPolicy() & Qt::TabFocus) && w->isVisible() && w->isEnabled()) return w;
+    return nullptr;
+}
+
 QByteArray ReadFile(const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) return {};

@@ -107,6 +107,10 @@ int CatalogueRowOf(std::string_view text);
 // The banner line's bytes, as every file the editor writes starts.
 inline const QByteArray kBanner(kBannerLine.data(), static_cast<qsizetype>(kBannerLine.size()));
 
+// The control that the Tab key leaves for target: the nearest one before it in the keyboard
+// order that takes the focus by Tab.
+QWidget* TabStopBefore(QWidget* target);
+
 QByteArray ReadFile(const QString& path);
 void WriteFile(const QString& path, const QByteArray& bytes);
 

@@ -59,6 +59,19 @@ void SendDrag(QWidget* viewport, QEvent::Type type, const QPoint& at) {
     }
 }
 
+// A window whose tree holds 200 rows more than the default document, laid out: far more than
+// the view shows.
+struct LongTreeWindow : Window {
+    QWidget* viewport = nullptr;
+    QScrollBar* bar = nullptr;
+    LongTreeWindow() {
+        for (int i = 0; i < 200; ++i) form->Tree().AppendChild(nullptr, ";row " + std::to_string(i));
+        viewport = form->OutputTree->viewport();
+        bar = form->OutputTree->verticalScrollBar();
+        QCoreApplication::processEvents();  // the rows are laid out
+    }
+};
+
 // The program's own style and font while it lives (row heights and text widths as users see
 // them), the test program's look again afterwards.
 struct ProgramLook {
@@ -437,13 +450,9 @@ private slots:
     // While an entry is dragged, the tree scrolls near its edges and with the wheel, so the
     // entry can be dropped on a node out of view.
     void theTreeScrollsDuringADrag() {
-        Window w;
-        ConfigTree& tree = w.form->Tree();
-        for (int i = 0; i < 200; ++i) tree.AppendChild(nullptr, ";row " + std::to_string(i));
-        QTreeView* view = w.form->OutputTree;
-        QWidget* viewport = view->viewport();
-        QScrollBar* bar = view->verticalScrollBar();
-        QCoreApplication::processEvents();  // the rows are laid out
+        LongTreeWindow w;
+        QWidget* viewport = w.viewport;
+        QScrollBar* bar = w.bar;
         bar->setValue(bar->maximum());
         const int bottom = bar->value();
         QVERIFY(bottom > 0);
@@ -536,13 +545,11 @@ private slots:
     // Resting at the top or bottom edge keeps the tree scrolling, with no further pointer
     // movement, until the pointer moves away; the node under the pointer follows.
     void restingAtAnEdgeDuringADragKeepsScrolling() {
-        Window w;
+        LongTreeWindow w;
         ConfigTree& tree = w.form->Tree();
-        for (int i = 0; i < 200; ++i) tree.AppendChild(nullptr, ";row " + std::to_string(i));
         QTreeView* view = w.form->OutputTree;
-        QWidget* viewport = view->viewport();
-        QScrollBar* bar = view->verticalScrollBar();
-        QCoreApplication::processEvents();
+        QWidget* viewport = w.viewport;
+        QScrollBar* bar = w.bar;
         const QPoint nearBottom(60, viewport->height() - 3);
         const QPoint middle(60, viewport->height() / 2);
         SendDrag(viewport, QEvent::DragEnter, middle);

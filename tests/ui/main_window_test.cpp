@@ -48,13 +48,6 @@ const QByteArray kLayoutFile = kBanner +
                                "c2Set Item Dropped!\r\n"
                                "Pickup=1\r\n\r\n";
 
-// The control the Tab key leaves for target.
-QWidget* TabStopBefore(QWidget* target) {
-    for (QWidget* w = target->previousInFocusChain(); w != target; w = w->previousInFocusChain())
-        if ((w->focusPolicy() & Qt::TabFocus) && w->isVisible() && w->isEnabled()) return w;
-    return nullptr;
-}
-
 }  // namespace
 
 class MainWindowTest : public QObject {

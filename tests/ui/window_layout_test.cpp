@@ -118,13 +118,6 @@ bool SeenWhole(TMainForm& form, QWidget* control) {
     return control->isVisible() && client->rect().contains(rect);
 }
 
-// The control the Tab key leaves for target.
-QWidget* TabStopBefore(QWidget* target) {
-    for (QWidget* w = target->previousInFocusChain(); w != target; w = w->previousInFocusChain())
-        if ((w->focusPolicy() & Qt::TabFocus) && w->isVisible() && w->isEnabled()) return w;
-    return nullptr;
-}
-
 }  // namespace
 
 class WindowLayoutTest : public QObject {

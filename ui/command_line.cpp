@@ -50,7 +50,11 @@ std::optional<int> AnswerWithoutWindow(int& argc, char** argv) {
 
 void OpenFromCommandLine(TMainForm& form, const QStringList& files) {
     if (files.isEmpty()) return;
-    form.OpenExternalFile(QFileInfo(files.front()).absoluteFilePath());
+    const QString path = QFileInfo(files.front()).absoluteFilePath();
+    // When unsaved work of that very file was just restored, it is the document already:
+    // reading the file again would only ask whether to drop it.
+    const bool restored = form.IsModified() && form.CurrentFileName() == path;
+    if (!restored) form.OpenExternalFile(path);
     if (files.size() == 1) return;
     form.MessageMemo->appendPlainText(QStringLiteral("一次只能打开一个文件，以下文件没有打开："));
     for (qsizetype i = 1; i < files.size(); ++i) form.MessageMemo->appendPlainText(files[i]);

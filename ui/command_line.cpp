@@ -95,12 +95,18 @@ std::optional<int> AnswerWithoutWindow(int& argc, char** argv) {
 
 void OpenFromCommandLine(TMainForm& form, const QStringList& files) {
     if (files.isEmpty()) return;
-    // A file that does not exist yet is begun, as text editors do: Save writes it.
     const QFileInfo first(files.front());
-    if (first.exists())
-        form.OpenExternalFile(first.absoluteFilePath());
-    else
-        form.StartNewDocument(first.absoluteFilePath());
+    const QString path = first.absoluteFilePath();
+    // When unsaved work of that very file was just restored, it is the document already:
+    // reading the file again would only ask whether to drop it.
+    const bool restored = form.IsModified() && form.CurrentFileName() == path;
+    if (!restored) {
+        // A file that does not exist yet is begun, as text editors do: Save writes it.
+        if (first.exists())
+            form.OpenExternalFile(path);
+        else if (form.ConfirmDiscardChanges())  // restored work of another file may be open
+            form.StartNewDocument(path);
+    }
     if (files.size() == 1) return;
     form.MessageMemo->appendPlainText(QStringLiteral("一次只能打开一个文件，以下文件没有打开："));
     for (qsizetype i = 1; i < files.size(); ++i) form.MessageMemo->appendPlainText(files[i]);

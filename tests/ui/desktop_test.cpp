@@ -143,6 +143,24 @@ private slots:
         QVERIFY(w.dialogs.errors.isEmpty());
     }
 
+    // Unsaved work open already (work restored after a crash): beginning the file asks first.
+    void beginningAMissingFileAsksAboutUnsavedWork() {
+        Window w;
+        w.form->SelectTreeNode(w.NodeAt(0));
+        w.form->AddGroupButton->click();
+        QVERIFY(w.form->IsModified());
+        const QString missing = dir.filePath("begun-later.ini");
+        w.dialogs.saveChangesAnswers.enqueue(Dialogs::SaveAnswer::Cancel);
+        OpenFromCommandLine(*w.form, {missing});
+        QCOMPARE(w.dialogs.saveChangesQuestions, 1);
+        QVERIFY(w.form->IsModified());
+        QVERIFY(w.form->CurrentFileName().isEmpty());
+        w.dialogs.saveChangesAnswers.enqueue(Dialogs::SaveAnswer::Discard);
+        OpenFromCommandLine(*w.form, {missing});
+        QCOMPARE(w.form->CurrentFileName(), missing);
+        QVERIFY(!w.form->IsModified());
+    }
+
     // 文件 › 新建 (Ctrl+N): the document of start-up again, belonging to no file.
     void newGivesTheDocumentOfStartUp() {
         Window w;

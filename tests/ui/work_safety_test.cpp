@@ -21,6 +21,7 @@
 #include "document/config_text.h"
 #include "document/default_document.h"
 #include "ui/check_list_box.h"
+#include "ui/command_line.h"
 #include "ui/preview_area.h"
 #include "ui/recovery_keeper.h"
 #include "support/window_fixture.h"
@@ -430,6 +431,10 @@ private slots:
             QVERIFY(next.form->IsModified());
             QCOMPARE(next.form->CurrentFileName(), path);
             QVERIFY(next.FindNode(";=============== Unsaved ==============="));
+            // The same file named on the command line is the restored document already.
+            OpenFromCommandLine(*next.form, {path});
+            QCOMPARE(next.dialogs.saveChangesQuestions, 0);
+            QVERIFY(next.form->IsModified());
             // Exactly what Save would have written in the crashed window: the group added, then
             // the preview shown and typed into at its start.
             ConfigTree crashed;

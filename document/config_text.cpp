@@ -178,6 +178,9 @@ private:
 
 }  // namespace
 
+bool IsGroupHeading(std::string_view line) { return IsHeadingLine(line, '='); }
+bool IsSubgroupHeading(std::string_view line) { return IsHeadingLine(line, '-'); }
+
 void ParseConfigText(const std::vector<std::string_view>& lines, ConfigTree& tree,
                      std::string_view banner) {
     LineClassifier classifier(tree, banner);

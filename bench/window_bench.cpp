@@ -121,6 +121,7 @@ public:
     QString SaveFileName(QWidget*, const QString&) override { return {}; }
     bool ConfirmOverwrite(QWidget*, const QString&) override { return false; }
     bool ConfirmDelete(QWidget*) override { return true; }
+    bool ConfirmDeleteRows(QWidget*, int, int) override { return true; }
     void ShowError(QWidget*, const QString& message) override { errors << message; }
     SaveAnswer AskSaveChanges(QWidget*) override { return SaveAnswer::Discard; }
 };

@@ -33,6 +33,9 @@ public:
     QStringList overwriteQuestions;
     QStringList openStartPaths;
     int deleteQuestions = 0;
+    // The questions before several rows were deleted at once, as the box words them; they take
+    // their answers from deleteAnswers too.
+    QStringList deleteRowsQuestions;
     bool deleteButtonEnabledWhileAsked = true;
     TMainForm* window = nullptr;
     // An empty queue answers 不保存, so a test that does not expect the question goes on.
@@ -43,6 +46,7 @@ public:
     QString SaveFileName(QWidget*, const QString&) override;
     bool ConfirmOverwrite(QWidget*, const QString& path) override;
     bool ConfirmDelete(QWidget*) override;
+    bool ConfirmDeleteRows(QWidget*, int rows, int linesBelow) override;
     void ShowError(QWidget*, const QString& message) override;
     SaveAnswer AskSaveChanges(QWidget*) override;
 };

@@ -173,6 +173,7 @@ void OutputTreeView::SelectRows(const std::vector<Node*>& rows, const Node* curr
     };
     std::sort(indexes.begin(), indexes.end(),
               [&key](const QModelIndex& a, const QModelIndex& b) { return key(a) < key(b); });
+    indexes.erase(std::unique(indexes.begin(), indexes.end()), indexes.end());
     QItemSelection selection;
     for (std::size_t i = 0; i < indexes.size();) {
         std::size_t last = i;

@@ -192,11 +192,17 @@ bool RowCommands::CanSetProperty(const PropertySetting& setting) const {
 }
 
 void RowCommands::SetProperty(const PropertySetting& setting) {
-    const std::vector<Node*> entries = EntriesOf(tree_, selection_.SelectedRows());
+    const std::vector<Node*> rows = selection_.SelectedRows();
+    const std::vector<Node*> entries = EntriesOf(tree_, rows);
     if (entries.empty()) return;
+    // The view keeps every selected range up to date through each line put in; without the
+    // selection meanwhile, a line costs the same however many rows are selected.
+    Node* current = editor_.CurrentNode();
+    selection_.SelectRows({}, nullptr);
     int changed = 0;
     for (Node* entry : entries)
         if (SetPropertyLine(tree_, entry, setting)) ++changed;
+    selection_.SelectRows(rows, current);
     log_.AppendLine(std::string(kChangedBefore) + std::to_string(changed) +
                     std::string(kChangedAfter));
     editor_.TreeViewClickCheck();

@@ -297,6 +297,16 @@ QPoint OutputTreeView::KeyboardMenuPoint() const {
     return viewport()->rect().center();
 }
 
+void OutputTreeView::dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight,
+                                 const QList<int>& roles) {
+    // A row under a collapsed row is drawn nowhere, yet the base class would look for it among
+    // every row shown before it found it missing: 设置属性 changes thousands of such rows.
+    if (topLeft == bottomRight)
+        for (QModelIndex up = topLeft.parent(); up.isValid(); up = up.parent())
+            if (!isExpanded(up)) return;
+    QTreeView::dataChanged(topLeft, bottomRight, roles);
+}
+
 void OutputTreeView::rowsAboutToBeRemoved(const QModelIndex& parent, int start, int end) {
     // As with a single selection: when the current row goes, the next row of its parent that
     // stays (else the one before it, else the parent) becomes current and selected, so that a

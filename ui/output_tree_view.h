@@ -94,6 +94,8 @@ protected:
 
 protected slots:
     void rowsAboutToBeRemoved(const QModelIndex& parent, int start, int end) override;
+    void dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight,
+                     const QList<int>& roles) override;
 
 private:
     // Shows index and the rows under it that can be seen as their nodes' flags say.

@@ -309,7 +309,8 @@ std::vector<Node*> FirstEntries(const ConfigTree& tree, std::size_t count) {
         for (int s = 0; s < tree.ChildCount(group) && entries.size() < count; ++s) {
             const Node* sub = tree.ChildAt(group, s);
             for (int e = 0; e < tree.ChildCount(sub) && entries.size() < count; ++e)
-                if (StartsWith(tree.ChildAt(sub, e)->Text(), "[")) entries.push_back(tree.ChildAt(sub, e));
+                if (StartsWith(tree.ChildAt(sub, e)->Text(), "["))
+                    entries.push_back(tree.ChildAt(sub, e));
         }
     }
     return entries;
@@ -448,21 +449,21 @@ void RunOnce(Bench& bench, const std::string& path, const std::string& refTarget
         ShowAndSelect(form, entries);
         f.entriesSet = Selected(form);
         const std::string text = gw::PreviewTextOf(tree);
-        f.setProperty.push_back(bench.UntilTreePainted(
-            [&] { form.SetPropertyExecute(gw::PropertySetting{"Log", "Log=0"}); }));
-        f.rowsDone = f.rowsDone && form.MessageMemo->toPlainText().endsWith(
-                                       QStringLiteral(" 项"));
+        f.setProperty.push_back(bench.UntilTreePainted([&] {
+            form.SetPropertyExecute(gw::PropertySetting{"Log", "Log=0"});
+        }));
+        f.rowsDone = f.rowsDone && form.MessageMemo->toPlainText().endsWith(QStringLiteral(" 项"));
         f.undoSetProperty.push_back(bench.UntilTreePainted([&] { form.MenuUndo->trigger(); }));
         f.rowsDone = f.rowsDone && gw::PreviewTextOf(tree) == text;
 
-        form.OutputTree->CollapseAllRows();
+        form.OutputTree->SetAllRowsExpanded(false);
         bench.Click(sub);
         const int children = tree.ChildCount(sub);
         f.paste.push_back(bench.UntilTreePainted([&] { form.PasteActionExecute(); }));
         f.pasted = tree.ChildCount(sub) - children;
         f.undoPaste.push_back(bench.UntilTreePainted([&] { form.MenuUndo->trigger(); }));
         f.rowsDone = f.rowsDone && tree.ChildCount(sub) == children;
-        form.OutputTree->CollapseAllRows();
+        form.OutputTree->SetAllRowsExpanded(false);
         QCoreApplication::processEvents();
     }
 

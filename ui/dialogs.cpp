@@ -66,8 +66,9 @@ bool QtDialogs::ConfirmDelete(QWidget* parent) {
 }
 
 bool QtDialogs::ConfirmDeleteRows(QWidget* parent, int rows, int linesBelow) {
-    QMessageBox box(QMessageBox::NoIcon, QStringLiteral("警告！"), DeleteRowsQuestion(rows, linesBelow),
-                    QMessageBox::Yes | QMessageBox::No, parent);
+    QMessageBox box(QMessageBox::NoIcon, QStringLiteral("警告！"),
+                    DeleteRowsQuestion(rows, linesBelow), QMessageBox::Yes | QMessageBox::No,
+                    parent);
     ShowAsPlainText(box);
     box.setDefaultButton(QMessageBox::No);
     return box.exec() == QMessageBox::Yes;

@@ -146,7 +146,7 @@ bool FindController::FindInCatalogue(const SearchText& text, SearchDirection dir
     // Lines the catalogue filter hides are not searched.
     const auto lineAt = [this](std::size_t i) {
         return c_.ItemsBox->isRowHidden(static_cast<int>(i)) ? std::string_view()
-                                                              : ItemCatalogue::LineAt(i);
+                                                             : ItemCatalogue::LineAt(i);
     };
     const std::optional<LineMatch> match =
         FindInLines(text, count, lineAt, line, offset, direction);

@@ -28,8 +28,8 @@
 #include "document/default_document.h"
 #include "document/editor_error.h"
 #include "editing/drop_rules.h"
-#include "editing/property_lines.h"
 #include "editing/item_editor.h"
+#include "editing/property_lines.h"
 #include "editing/row_commands.h"
 #include "ui/catalogue_filter.h"
 #include "ui/check_list_box.h"
@@ -654,8 +654,8 @@ void TMainForm::SetPropertyExecute(const PropertySetting& setting) {
     RecordStep([&] { rows_->SetProperty(setting); });
 }
 
-void TMainForm::ExpandAllExecute() { OutputTree->ExpandAllRows(); }
-void TMainForm::CollapseAllExecute() { OutputTree->CollapseAllRows(); }
+void TMainForm::ExpandAllExecute() { OutputTree->SetAllRowsExpanded(true); }
+void TMainForm::CollapseAllExecute() { OutputTree->SetAllRowsExpanded(false); }
 
 void TMainForm::TickAllButtonClick() { TickShownLines(*ItemsBox, true); }
 void TMainForm::TickNoneButtonClick() { TickShownLines(*ItemsBox, false); }

@@ -13,6 +13,7 @@
 #include <QWheelEvent>
 #include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <utility>
 
 #include "ui/config_tree_model.h"
@@ -129,7 +130,8 @@ bool ComesFirst(const QModelIndex& a, const QModelIndex& b) {
 Node* OutputTreeView::SelectedRowNode() const {
     if (!document_ || !selectionModel()) return nullptr;
     const QModelIndex current = currentIndex();
-    if (current.isValid() && selectionModel()->isSelected(current)) return document_->NodeOf(current);
+    if (current.isValid() && selectionModel()->isSelected(current))
+        return document_->NodeOf(current);
     QModelIndex first;
     for (const QItemSelectionRange& range : selectionModel()->selection())
         if (range.isValid() && (!first.isValid() || ComesFirst(range.topLeft(), first)))
@@ -190,53 +192,45 @@ void OutputTreeView::SelectRows(const std::vector<Node*>& rows, const Node* curr
     selectionModel()->setCurrentIndex(document_->IndexOf(current), QItemSelectionModel::NoUpdate);
 }
 
-void OutputTreeView::ExpandAllRows() {
-    if (!document_) return;
+bool OutputTreeView::AnyParentRow(bool onlyShown,
+                                  const std::function<bool(const QModelIndex&)>& visit) const {
+    if (!document_) return false;
     std::vector<QModelIndex> pending{QModelIndex()};
     while (!pending.empty()) {
         const QModelIndex index = pending.back();
         pending.pop_back();
         const int rows = document_->rowCount(index);
         if (rows == 0) continue;
-        if (index.isValid()) document_->SetExpanded(index, true);
+        if (index.isValid()) {
+            if (visit(index)) return true;
+            if (onlyShown && !document_->NodeOf(index)->Expanded()) continue;
+        }
         for (int row = 0; row < rows; ++row) pending.push_back(document_->index(row, 0, index));
     }
-    // One layout for every row instead of one per expanded row.
+    return false;
+}
+
+void OutputTreeView::SetAllRowsExpanded(bool expanded) {
+    if (!document_) return;
+    AnyParentRow(false, [this, expanded](const QModelIndex& index) {
+        document_->SetExpanded(index, expanded);
+        return false;
+    });
+    // One layout for every row instead of one per row expanded or collapsed.
     const bool wasShowing = std::exchange(showingExpansion_, true);
-    expandAll();
+    if (expanded)
+        expandAll();
+    else
+        collapseAll();
     showingExpansion_ = wasShowing;
     ScheduleMeasure();
 }
 
-void OutputTreeView::CollapseAllRows() {
-    if (!document_) return;
-    std::vector<QModelIndex> pending{QModelIndex()};
-    while (!pending.empty()) {
-        const QModelIndex index = pending.back();
-        pending.pop_back();
-        const int rows = document_->rowCount(index);
-        if (rows == 0) continue;
-        if (index.isValid()) document_->SetExpanded(index, false);
-        for (int row = 0; row < rows; ++row) pending.push_back(document_->index(row, 0, index));
-    }
-    const bool wasShowing = std::exchange(showingExpansion_, true);
-    collapseAll();
-    showingExpansion_ = wasShowing;
-}
-
 bool OutputTreeView::HasCollapsedRows() const {
-    if (!document_) return false;
     // Only rows in sight count: those under a collapsed row show nothing either way.
-    std::vector<QModelIndex> pending{QModelIndex()};
-    while (!pending.empty()) {
-        const QModelIndex index = pending.back();
-        pending.pop_back();
-        const int rows = document_->rowCount(index);
-        if (rows == 0) continue;
-        if (index.isValid() && !document_->NodeOf(index)->Expanded()) return true;
-        for (int row = 0; row < rows; ++row) pending.push_back(document_->index(row, 0, index));
-    }
-    return false;
+    return AnyParentRow(true, [this](const QModelIndex& index) {
+        return !document_->NodeOf(index)->Expanded();
+    });
 }
 
 bool OutputTreeView::HasExpandedRows() const {

@@ -3,6 +3,7 @@
 #include <QPersistentModelIndex>
 #include <QPoint>
 #include <QTreeView>
+#include <functional>
 #include <vector>
 
 namespace gw {
@@ -48,8 +49,7 @@ public:
     void SelectRows(const std::vector<Node*>& rows, const Node* current);
     // Every row expanded, or every row collapsed, flags and view alike; and whether that would
     // change what the view shows.
-    void ExpandAllRows();
-    void CollapseAllRows();
+    void SetAllRowsExpanded(bool expanded);
     bool HasCollapsedRows() const;
     bool HasExpandedRows() const;
     // Measures the column afresh from the rows in view (a new document); until the next reset
@@ -107,6 +107,9 @@ private:
     void StartDrag();
     // Where the menu key opens the context menu, in the viewport.
     QPoint KeyboardMenuPoint() const;
+    // Calls visit for the rows that have children (with onlyShown, not below a collapsed
+    // one) until it returns true; returns whether it did.
+    bool AnyParentRow(bool onlyShown, const std::function<bool(const QModelIndex&)>& visit) const;
     void ReportDragAt(const QPoint& position);
 
     QPoint pressPosition_;

@@ -42,7 +42,8 @@ TreeContextMenu::TreeContextMenu(QWidget* tree, Commands commands)
         }
         QAction* action = menu_->addAction(entry.caption);
         action->setObjectName(QString::fromLatin1(entry.name));
-        connect(action, &QAction::triggered, this, [this, item = entry.item] { commands_.run(item); });
+        connect(action, &QAction::triggered, this,
+                [this, item = entry.item] { commands_.run(item); });
         items_.emplace_back(entry.item, action);
         if (entry.key.isEmpty()) continue;
         // The menu shows the key; a key of the tree's own runs the command while the tree has

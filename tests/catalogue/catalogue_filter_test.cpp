@@ -35,11 +35,10 @@ TEST(CatalogueFilter, ShowsTheMatchingEntriesWithTheHeadingsAboveThem) {
     EXPECT_TRUE(Shown("no such item").empty());
     // A heading's own words show nothing: "Runes" is only a heading's text.
     EXPECT_EQ(Shown("Runes"), std::vector<std::string>{});
-    EXPECT_EQ(Shown("gold"),
-              (std::vector<std::string>{"===== Exceptional Unique Items =====", "----- Bows -----",
-                                        "{Gothic Bow} Goldstrike Arch",
-                                        "===== Potions & Miscs ====", "----- Miscs -----",
-                                        "Gold"}));
+    EXPECT_EQ(Shown("gold"), (std::vector<std::string>{
+                                 "===== Exceptional Unique Items =====", "----- Bows -----",
+                                 "{Gothic Bow} Goldstrike Arch",
+                                 "===== Potions & Miscs ====", "----- Miscs -----", "Gold"}));
 }
 
 TEST(CatalogueFilter, AHeadingStandsForTheLinesUpToTheNextHeadingOfItsRank) {

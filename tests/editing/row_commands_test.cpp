@@ -61,9 +61,21 @@ struct RowsRig : test::EditorRig {
 };
 
 const Lines kRigOutline{
-    "Banner",          "[config]",   "  PickupRadius=12", kG,         "  " + kS1,
-    "    [A]",         "      Code=\"aaa\"", "      Log=1", "      ",   "    [B]",
-    "      ",          "    [C]",     "      Pickup=1",    "      ",   "  " + kS2,
+    "Banner",
+    "[config]",
+    "  PickupRadius=12",
+    kG,
+    "  " + kS1,
+    "    [A]",
+    "      Code=\"aaa\"",
+    "      Log=1",
+    "      ",
+    "    [B]",
+    "      ",
+    "    [C]",
+    "      Pickup=1",
+    "      ",
+    "  " + kS2,
 };
 
 // Trees of several shapes: the rig's (a childless first root), a first root with children of
@@ -175,7 +187,11 @@ TEST(DeleteRows, AsksOnceForTheRowsThatMayGoAndRemovesThemOnYes) {
          {"Banner", "[config]", "  PickupRadius=12", kG, "  " + kS1, "  " + kS2},
          kS1},
         {"answered No", {"[A]", "[B]"}, false, std::pair(2, 4), kRigOutline, "[A]"},
-        {"only protected rows: no question", {"Banner", "[config]"}, true, {}, kRigOutline,
+        {"only protected rows: no question",
+         {"Banner", "[config]"},
+         true,
+         {},
+         kRigOutline,
          "Banner"},
     };
     for (const Case& c : cases) {
@@ -201,8 +217,7 @@ TEST(DeleteRows, AsksOnceForTheRowsThatMayGoAndRemovesThemOnYes) {
 TEST(CopyAndCut, TakeTheRowsWithTheirSubtreesInTreeOrder) {
     RowsRig rig;
     rig.Select({"[C]", "Log=1", "Banner", "[A]"});
-    const std::string lines =
-        "[A]\r\nCode=\"aaa\"\r\nLog=1\r\n\r\n[C]\r\nPickup=1\r\n\r\n";
+    const std::string lines = "[A]\r\nCode=\"aaa\"\r\nLog=1\r\n\r\n[C]\r\nPickup=1\r\n\r\n";
     EXPECT_EQ(rig.commands.CopyRows(), "Banner\r\n" + lines);
     EXPECT_EQ(Outline(rig.tree), kRigOutline);
 
@@ -232,25 +247,51 @@ TEST(Paste, PutsEveryKindOfLineInItsPlaceAndTestsEveryEntry) {
     };
     // The rig's outline: [A] at 5 with its empty line at 8, [C] ends at 13, S2 at 14.
     const Case cases[] = {
-        {"entries under the current subgroup", kS2, "[N]\r\nPickup=1\r\n\r\n",
-         {"    [N]", "      Pickup=1", "      "}, 15, {kAdded + "N"}},
-        {"behind the current entry's last sibling, LF read as a break", "[A]", "[N]\nLog=1\n",
-         {"    [N]", "      Log=1"}, 14, {kAdded + "N"}},
-        {"from a property line too; a lone CR is a break", "Log=1", "[N]\rPickup=1",
-         {"    [N]", "      Pickup=1"}, 14, {kAdded + "N"}},
-        {"other lines into the entry, in front of its empty line", "[A]",
-         "Log=0\r\nIdentified=0\r\n", {"      Log=0", "      Identified=0"}, 8, {}},
-        {"a comment where entries go", "[B]", ";note\r\n", {"    ;note"}, 14, {}},
-        {"a subgroup behind the current group's last one", "[A]", t + "\r\n[N]\r\n",
-         {"  " + t, "    [N]"}, 15, {kAdded + "N"}},
-        {"a group as the last root, its entries tested one by one", "[A]",
-         h + "\r\n" + t + "\r\n[a]\r\nLog=1\r\n[N]\r\n[n]\r\n", {h, "  " + t, "    [N]"}, 15,
-         {"a" + kExists, kAdded + "N", "n" + kExists}},
-        {"banner lines left out, the text ends at its NUL", kS2, "Banner\r\n[N]\r\n\0[M]\r\n"s,
-         {"    [N]"}, 15, {kAdded + "N"}},
-        {"no subgroup for an entry, no entry for a line", kG, "[N]\r\nLog=0\r\n", {}, 0, {}},
-        {"the banner takes nothing", "Banner", h + "\r\n" + t + "\r\n[N]\r\nLog=0\r\n", {}, 0,
+        {"entries under the current subgroup",
+         kS2,
+         "[N]\r\nPickup=1\r\n\r\n",
+         {"    [N]", "      Pickup=1", "      "},
+         15,
+         {kAdded + "N"}},
+        {"behind the current entry's last sibling, LF read as a break",
+         "[A]",
+         "[N]\nLog=1\n",
+         {"    [N]", "      Log=1"},
+         14,
+         {kAdded + "N"}},
+        {"from a property line too; a lone CR is a break",
+         "Log=1",
+         "[N]\rPickup=1",
+         {"    [N]", "      Pickup=1"},
+         14,
+         {kAdded + "N"}},
+        {"other lines into the entry, in front of its empty line",
+         "[A]",
+         "Log=0\r\nIdentified=0\r\n",
+         {"      Log=0", "      Identified=0"},
+         8,
          {}},
+        {"a comment where entries go", "[B]", ";note\r\n", {"    ;note"}, 14, {}},
+        {"a subgroup behind the current group's last one",
+         "[A]",
+         t + "\r\n[N]\r\n",
+         {"  " + t, "    [N]"},
+         15,
+         {kAdded + "N"}},
+        {"a group as the last root, its entries tested one by one",
+         "[A]",
+         h + "\r\n" + t + "\r\n[a]\r\nLog=1\r\n[N]\r\n[n]\r\n",
+         {h, "  " + t, "    [N]"},
+         15,
+         {"a" + kExists, kAdded + "N", "n" + kExists}},
+        {"banner lines left out, the text ends at its NUL",
+         kS2,
+         "Banner\r\n[N]\r\n\0[M]\r\n"s,
+         {"    [N]"},
+         15,
+         {kAdded + "N"}},
+        {"no subgroup for an entry, no entry for a line", kG, "[N]\r\nLog=0\r\n", {}, 0, {}},
+        {"the banner takes nothing", "Banner", h + "\r\n" + t + "\r\n[N]\r\nLog=0\r\n", {}, 0, {}},
         {"a settings line takes nothing", "PickupRadius=12", h + "\r\n[N]\r\n", {}, 0, {}},
     };
     for (const Case& c : cases) {
@@ -259,8 +300,7 @@ TEST(Paste, PutsEveryKindOfLineInItsPlaceAndTestsEveryEntry) {
         rig.Select({c.current});
         Lines expected = kRigOutline;
         expected.insert(expected.begin() + c.at, c.added.begin(), c.added.end());
-        EXPECT_EQ(rig.commands.CanPaste(c.text, "Banner"),
-                  !c.added.empty() || !c.messages.empty());
+        EXPECT_EQ(rig.commands.CanPaste(c.text, "Banner"), !c.added.empty() || !c.messages.empty());
         rig.commands.Paste(c.text, "Banner");
         EXPECT_EQ(Outline(rig.tree), expected);
         EXPECT_EQ(rig.log.lines, c.messages);
@@ -277,8 +317,12 @@ TEST(SetProperty, SetsTheFirstLineWithTheKeyOrInsertsItInPropertyOrder) {
         {{"Code=\"x\"", "Log=1", ""}, "Log=0", {"Code=\"x\"", "Log=0", ""}},
         {{"LOG=1", ""}, "Log=0", {"Log=0", ""}},  // the key ignoring case, the toggle's form
         {{"Log =1", ""}, "Log=0", {"Log =1", "Log=0", ""}},  // "Log " is another key
-        {{"Code=\"x\"", "Pickup=1", ""}, "Identified=1", {"Code=\"x\"", "Identified=1", "Pickup=1", ""}},
-        {{"Pickup=1", "Code=\"x\"", ""}, "Level=Rare", {"Level=Rare", "Pickup=1", "Code=\"x\"", ""}},
+        {{"Code=\"x\"", "Pickup=1", ""},
+         "Identified=1",
+         {"Code=\"x\"", "Identified=1", "Pickup=1", ""}},
+        {{"Pickup=1", "Code=\"x\"", ""},
+         "Level=Rare",
+         {"Level=Rare", "Pickup=1", "Code=\"x\"", ""}},
         {{"Code=\"x\""}, "Log=0", {"Code=\"x\"", "Log=0"}},  // no closing empty line
         {{}, "isEthereal=1", {"isEthereal=1"}},
         {{";note", "Type=x", ""}, "HasSockets=0", {";note", "Type=x", "HasSockets=0", ""}},
@@ -292,8 +336,9 @@ TEST(SetProperty, SetsTheFirstLineWithTheKeyOrInsertsItInPropertyOrder) {
         ConfigTree tree;
         Node* entry = tree.AppendChild(nullptr, "[E]");
         for (const std::string& line : c.lines) tree.AppendChild(entry, line);
-        const auto setting = std::find_if(settings.begin(), settings.end(),
-                                          [&](const PropertySetting& s) { return s.line == c.setting; });
+        const auto setting =
+            std::find_if(settings.begin(), settings.end(),
+                         [&](const PropertySetting& s) { return s.line == c.setting; });
         ASSERT_NE(setting, settings.end());
         const bool changes = c.after != c.lines;
         EXPECT_EQ(WouldChange(tree, entry, *setting), changes);
@@ -325,8 +370,7 @@ TEST(SetProperty, ReachesEveryEntryOfTheSelectionOnceAndSaysHowManyChanged) {
     EXPECT_EQ(test::EntryLines(rig.tree, Find(rig.tree, "[A]")),
               (Lines{"[A]", "Code=\"aaa\"", "Log=0", ""}));
     EXPECT_EQ(test::EntryLines(rig.tree, Find(rig.tree, "[B]")), (Lines{"[B]", "Log=0", ""}));
-    EXPECT_EQ(test::EntryLines(rig.tree, Find(rig.tree, "[C]")),
-              (Lines{"[C]", "Pickup=1", ""}));
+    EXPECT_EQ(test::EntryLines(rig.tree, Find(rig.tree, "[C]")), (Lines{"[C]", "Pickup=1", ""}));
     EXPECT_EQ(rig.tree.NodeCount(), 16);
     EXPECT_EQ(rig.log.lines, Lines{"\xD2\xD1\xD0\xDE\xB8\xC4 2 \xCF\xEE"});  // 已修改 2 项
     // The panel shows the current row's entry as it now is.

@@ -156,20 +156,18 @@ struct FakeRowSelection : RowSelection, TreeObserver {
     int selections = 0;
 };
 
-// Answers the question before several rows are deleted from a queue (No once it is empty).
+// Answers the question before several rows are deleted in the order of answers (No once they
+// are used up).
 struct FakeRowsConfirmation : RowsDeleteConfirmation {
     explicit FakeRowsConfirmation(const ItemPanel& panel) : panel(panel) {}
     bool ConfirmDeleteRows(int rows, int linesBelow) override {
         asked.emplace_back(rows, linesBelow);
         deleteButtonEnabledWhileShown = panel.IsEnabled(PanelControl::DeleteButton);
-        if (answers.empty()) return false;
-        const bool answer = answers.front();
-        answers.pop_front();
-        return answer;
+        return asked.size() <= answers.size() && answers[asked.size() - 1];
     }
 
     const ItemPanel& panel;
-    std::deque<bool> answers;
+    std::vector<bool> answers;
     std::vector<std::pair<int, int>> asked;  // the rows and the lines below them
     std::optional<bool> deleteButtonEnabledWhileShown;
 };

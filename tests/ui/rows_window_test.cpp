@@ -22,13 +22,13 @@
 #include "editing/item_editor.h"
 #include "editing/property_lines.h"
 #include "editing/selected_rows.h"
+#include "support/window_fixture.h"
 #include "ui/catalogue_filter.h"
 #include "ui/check_list_box.h"
 #include "ui/find_bar.h"
 #include "ui/gbk_codec.h"
 #include "ui/tree_clipboard.h"
 #include "ui/tree_context_menu.h"
-#include "support/window_fixture.h"
 
 using namespace gw;
 using namespace gw::test;
@@ -280,18 +280,28 @@ private slots:
         QTest::addColumn<QString>("rows");       // what is selected, the last one right-clicked
         QTest::addColumn<QString>("clipboard");  // "" nothing, "entry", "lines"
         QTest::addColumn<QString>("enabled");    // the items that act
-        QTest::newRow("banner") << "banner" << "entry" << "copy expand collapse";
-        QTest::newRow("group, an entry to paste") << "group" << "entry"
+        QTest::newRow("banner") << "banner"
+                                << "entry"
+                                << "copy expand collapse";
+        QTest::newRow("group, an entry to paste") << "group"
+                                                  << "entry"
                                                   << "delete copy cut expand collapse";
-        QTest::newRow("group, a subgroup to paste")
-            << "group" << "subgroup" << "delete copy cut paste expand collapse";
-        QTest::newRow("subgroup") << "subgroup" << "entry"
+        QTest::newRow("group, a subgroup to paste") << "group"
+                                                    << "subgroup"
+                                                    << "delete copy cut paste expand collapse";
+        QTest::newRow("subgroup") << "subgroup"
+                                  << "entry"
                                   << "add delete copy cut paste expand collapse";
         QTest::newRow("entry, nothing to paste")
-            << "entry" << "" << "add modify delete copy cut property expand collapse";
+            << "entry"
+            << ""
+            << "add modify delete copy cut property expand collapse";
         QTest::newRow("property line, lines to paste")
-            << "line" << "lines" << "modify delete copy cut paste property expand collapse";
-        QTest::newRow("entry and banner") << "banner entry" << "entry"
+            << "line"
+            << "lines"
+            << "modify delete copy cut paste property expand collapse";
+        QTest::newRow("entry and banner") << "banner entry"
+                                          << "entry"
                                           << "add modify delete copy cut paste property expand "
                                              "collapse";
     }
@@ -317,8 +327,9 @@ private slots:
         QMenu* menu = w.RightClick(nodes.value(names.last()));
         QVERIFY(menu->isVisible());
         const std::pair<Item, QString> items[] = {
-            {Item::Add, "add"},     {Item::Modify, "modify"}, {Item::Delete, "delete"},
-            {Item::Copy, "copy"},   {Item::Cut, "cut"},       {Item::Paste, "paste"},
+            {Item::Add, "add"},          {Item::Modify, "modify"},
+            {Item::Delete, "delete"},    {Item::Copy, "copy"},
+            {Item::Cut, "cut"},          {Item::Paste, "paste"},
             {Item::ExpandAll, "expand"}, {Item::CollapseAll, "collapse"}};
         QStringList on;
         for (const auto& [item, name] : items) {
@@ -335,7 +346,9 @@ private slots:
         ConfigTree& tree = w.form->Tree();
         // Bytes that are no GBK characters, the 0xFF of batch add and a two-byte name.
         Node* odd = tree.AppendChild(w.second, "[\xB1\xE0\xBC\xAD]");
-        tree.AppendChild(odd, "Description=\xFF" "c4 \x81\x30 x\xFF");
+        tree.AppendChild(odd,
+                         "Description=\xFF"
+                         "c4 \x81\x30 x\xFF");
         tree.AppendChild(odd, "");
         w.Click(w.entries[10]);
         w.Key(Qt::Key_Down, Qt::ShiftModifier);
@@ -343,7 +356,8 @@ private slots:
         w.Key(Qt::Key_C, Qt::ControlModifier);
         const std::string copied =
             "[E10]\r\nCode=\"e10\"\r\nPickup=1\r\n\r\n[E11]\r\nCode=\"e11\"\r\nLog=1\r\n\r\n"
-            "[\xB1\xE0\xBC\xAD]\r\nDescription=\xFF" "c4 \x81\x30 x\xFF\r\n\r\n";
+            "[\xB1\xE0\xBC\xAD]\r\nDescription=\xFF"
+            "c4 \x81\x30 x\xFF\r\n\r\n";
         QCOMPARE(TreeLinesOnClipboard().value(), copied);
         QCOMPARE(QGuiApplication::clipboard()->text(), DecodeGbk(copied));  // for other programs
 
@@ -544,7 +558,8 @@ private slots:
         });
         QVERIFY(!dialogs.ConfirmDeleteRows(&parent, 12, 70));
         QCOMPARE(caption, QStringLiteral("警告！"));
-        QCOMPARE(text, QStringLiteral("确定要删除选中的 12 项及其下的 70 行吗？（可用“撤销”恢复）"));
+        QCOMPARE(text,
+                 QStringLiteral("确定要删除选中的 12 项及其下的 70 行吗？（可用“撤销”恢复）"));
         QCOMPARE(icon, QMessageBox::NoIcon);
         QVERIFY(chosen);
     }
@@ -560,7 +575,7 @@ private slots:
             if (form.ItemsBox->IsEntryEnabled(line)) form.ItemsBox->SetTicked(line, true), ++ticked;
         form.BatchAdd->click();
         form.Document().ClearHistory();
-        form.OutputTree->ExpandAllRows();
+        form.OutputTree->SetAllRowsExpanded(true);
         std::mt19937 random(20);
         const std::string start = Bytes(form);
         // Mostly entries and their lines: a group deleted early would leave little to work on.
@@ -568,7 +583,8 @@ private slots:
             ConfigTree& tree = form.Tree();
             Node* node = nullptr;
             for (int tries = 0; tries < 3 && (!node || tree.NodeLevel(node) < 2); ++tries)
-                node = tree.NodeAt(static_cast<int>(random() % static_cast<unsigned>(tree.NodeCount())));
+                node = tree.NodeAt(
+                    static_cast<int>(random() % static_cast<unsigned>(tree.NodeCount())));
             return node;
         };
         const std::vector<PropertySetting> settings = PropertySettings();

@@ -265,8 +265,8 @@ void TMainForm::BuildTreeMenu() {
             {Item::ExpandAll, &TMainForm::ExpandAllExecute},
             {Item::CollapseAll, &TMainForm::CollapseAllExecute},
         };
-        for (const auto& [which, handler] : handlers)
-            if (which == item) Guarded([&] { (this->*handler)(); });
+        for (const auto& entry : handlers)
+            if (entry.first == item) Guarded([&] { (this->*entry.second)(); });
     };
     commands.setProperty = [this](const PropertySetting& setting) {
         Guarded([&] { SetPropertyExecute(setting); });

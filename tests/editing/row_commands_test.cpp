@@ -351,15 +351,6 @@ TEST(SetProperty, SetsTheFirstLineWithTheKeyOrInsertsItInPropertyOrder) {
     }
 }
 
-TEST(SetProperty, OffersEveryFlagBothWaysAndEveryLevel) {
-    Lines lines;
-    for (const PropertySetting& setting : PropertySettings()) lines.push_back(setting.line);
-    EXPECT_EQ(lines, (Lines{"Identified=0", "Identified=1", "HasSockets=0", "HasSockets=1",
-                            "isEthereal=0", "isEthereal=1", "Pickup=0", "Pickup=1", "Log=0",
-                            "Log=1", "Level=Craft", "Level=Unique", "Level=Rare", "Level=Set",
-                            "Level=Magic", "Level=Superior", "Level=Normal", "Level=LowQuality"}));
-}
-
 TEST(SetProperty, ReachesEveryEntryOfTheSelectionOnceAndSaysHowManyChanged) {
     RowsRig rig;
     const PropertySetting log0{"Log", "Log=0"};

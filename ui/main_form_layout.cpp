@@ -23,6 +23,7 @@
 
 #include "catalogue/item_catalogue.h"
 #include "editing/ports.h"
+#include "ui/catalogue_filter.h"
 #include "ui/check_list_box.h"
 #include "ui/find_bar.h"
 #include "ui/gbk_codec.h"
@@ -201,6 +202,22 @@ void PrepareItemPanel(MainFormControls& c) {
         control->setEnabled(false);
 }
 
+// The filter field above the list, which makes room for it, and the buttons that tick or
+// untick the lines shown.
+void BuildCatalogueFilter(MainFormControls& c) {
+    c.ItemsBox->setGeometry(0, 24, 265, 305);
+    c.ItemsFilter = new CatalogueFilter(*c.ItemsBox, c.TabSheet4);
+    c.ItemsFilter->setGeometry(0, 0, 265, 21);
+    c.ItemsFilter->setObjectName(QStringLiteral("ItemsFilter"));
+    SetHint(c.ItemsFilter, QStringLiteral("只显示含有所输入文字的物品，按 Esc 清除。"));
+    c.TickAllButton = Place<QPushButton>(c.TabSheet4, 280, 240, 57, 25, QStringLiteral("全选"),
+                                         QStringLiteral("勾选列表中显示的所有物品。"));
+    c.TickNoneButton = Place<QPushButton>(c.TabSheet4, 280, 272, 57, 25, QStringLiteral("全不选"),
+                                          QStringLiteral("取消勾选列表中显示的所有物品。"));
+    c.TickAllButton->setObjectName(QStringLiteral("TickAllButton"));
+    c.TickNoneButton->setObjectName(QStringLiteral("TickNoneButton"));
+}
+
 // The catalogue page: the list, the picture area and batch add.
 void BuildCatalogue(MainFormControls& c) {
     c.ItemsBox = Place<CheckListBox>(c.TabSheet4, 0, 0, 265, 329);
@@ -219,6 +236,7 @@ void BuildCatalogue(MainFormControls& c) {
     c.Image1->setScaledContents(false);
     c.BatchAdd = Place<QPushButton>(c.TabSheet4, 280, 304, 57, 25, QStringLiteral("批量添加"),
                                   QStringLiteral("将选中的物品批量添加到配置文件中。"));
+    BuildCatalogueFilter(c);
 }
 
 // The message area and the status bar, which also holds the find bar.
@@ -284,6 +302,9 @@ void SetTabOrder(MainFormControls& c) {
     QWidget::setTabOrder(c.DesMemo, c.CodeEdit);
     QWidget::setTabOrder(c.CodeEdit, c.CheckListBox1);
     QWidget::setTabOrder(c.BatchAdd, c.ItemsBox);
+    QWidget::setTabOrder(c.ItemsBox, c.ItemsFilter);
+    QWidget::setTabOrder(c.ItemsFilter, c.TickAllButton);
+    QWidget::setTabOrder(c.TickAllButton, c.TickNoneButton);
 }
 
 }  // namespace

@@ -20,8 +20,11 @@ class FileWatch;
 class FindController;
 class ItemEditor;
 class RecoveryKeeper;
+class RowCommands;
 class StatusHints;
+class TreeContextMenu;
 class WidgetPorts;
+struct PropertySetting;
 
 // The editor's one window. Its controls are the members of MainFormControls, under their
 // names, built by BuildControls and BuildMenu (main_form_layout.h). The window itself only
@@ -98,6 +101,19 @@ public:
     void FindNextExecute();
     void FindPreviousExecute();
     void CloseFindBar();
+    // The tree's context menu and keys (tree_context_menu.h) over the selected rows.
+    void OutputTreeContextPopup(const QPoint& global);
+    void CopyActionExecute();
+    void CutActionExecute();
+    void PasteActionExecute();
+    void SetPropertyExecute(const PropertySetting& setting);
+    void ExpandAllExecute();
+    void CollapseAllExecute();
+    // The catalogue: the lines shown ticked or unticked, a heading's section ticked.
+    void TickAllButtonClick();
+    void TickNoneButtonClick();
+    void ItemsBoxHeadingActivated(int line);
+    TreeContextMenu& TreeMenu() { return *treeMenu_; }
 
     // Shows node in the tree (its ancestors expanded), makes it the tree's current and selected
     // row and runs the selection command unless node is CurrentNode already.
@@ -131,6 +147,7 @@ private:
     void BuildActions();
     void WireEvents();
     void WireTree();
+    void BuildTreeMenu();
     // The tree's selected node changed: the selection command follows it (see the .cpp).
     void SelectionChanged();
     void FollowSelection();
@@ -139,6 +156,8 @@ private:
     template <typename Command>
     void RecordStep(Command&& command);
     TreePlace CurrentPlace() const;
+    void LetGoOfRows(bool replaying);
+    void DropRows();
     bool SaveAs();
     bool SaveDocument();
     // Writes the document to its own file, after asking when another program changed the file
@@ -169,6 +188,8 @@ private:
     std::unique_ptr<ConfigTreeModel> model_;
     std::unique_ptr<WidgetPorts> ports_;
     std::unique_ptr<ItemEditor> editor_;
+    std::unique_ptr<RowCommands> rows_;
+    TreeContextMenu* treeMenu_ = nullptr;  // owned by the tree view
     std::unique_ptr<FindController> find_;
     StatusHints* hints_ = nullptr;  // owned by the window as its child
     std::unique_ptr<FileWatch> watch_;
@@ -183,6 +204,11 @@ private:
     // The document's version that the preview's text shows; none: the start text, which is
     // no document.
     std::optional<std::uint64_t> previewVersion_;
+
+    // The lines the last cut put on the clipboard, and where the history stood after it: a
+    // paste of those lines right after it makes one step with it.
+    std::string cutLines_;
+    std::optional<std::uint64_t> cutMark_;
 
     int handlerDepth_ = 0;           // handlers running, nested ones included
     bool selectionPending_ = false;  // the selection changed while a handler ran

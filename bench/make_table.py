@@ -208,6 +208,12 @@ def main(argv):
                        ("remove_group", "delete (Yes) of a group to the tree's paint"),
                        ("undo_remove_group", "undo of that group's delete to the tree's paint"),
                        ("redo_remove_group", "redo of that group's delete to the tree's paint"),
+                       ("delete_rows", "delete (Yes) of 1,000 selected entries to the tree's paint"),
+                       ("undo_delete_rows", "undo of that delete to the tree's paint"),
+                       ("set_property", "设置属性 Log=0 on 10,000 selected entries to the tree's paint"),
+                       ("undo_set_property", "undo of that 设置属性 to the tree's paint"),
+                       ("paste", "paste of 245 entries to the tree's paint"),
+                       ("undo_paste", "undo of that paste to the tree's paint"),
                        ("apply_preview", "applying a one-character preview edit to the preview's paint"),
                        ("parse_ref", "reference: file to tree, same process"),
                        ("write_ref", "reference: flatten + SaveTextFile, same process"),
@@ -218,6 +224,10 @@ def main(argv):
                        ("memmem_end_ref", "reference: memmem of the text at the end, same process"),
                        ("memmem_missing_ref", "reference: memmem of the missing text, same process")):
         row(label, win_runs(), [fmt(win(key, n)) for n in sizes])
+    row("entries deleted / given 设置属性 / pasted (all of them in a smaller file)", "",
+        ["%s / %s / %s" % (window[n].get("rows_deleted"), window[n].get("entries_set"),
+                           window[n].get("pasted")) if n in window and "pasted" in window[n] else None
+         for n in sizes])
     row("nodes in the deleted group", "",
         [str(window[n]["group_nodes"]) if n in window and "group_nodes" in window[n] else None
          for n in sizes])
@@ -239,11 +249,14 @@ def main(argv):
             failed.append("undo or redo went wrong")
         if "applied" in w and not w["applied"]:
             failed.append("the preview edit was not applied")
+        if "rows_done" in w and not w["rows_done"]:
+            failed.append("a command over several rows went wrong")
         if w.get("errors"):
             failed.append("%d error boxes" % w["errors"])
         return "ok" if not failed else ", ".join(failed)
     row("checks: 245 added, flag toggled, entry and group deleted, undo and redo undid and redid, "
-        "preview edit applied, Save kept the bytes, find found the last entry, no error box", "",
+        "preview edit applied, the commands over several rows and their undo done, Save kept the "
+        "bytes, find found the last entry, no error box", "",
         [checks(n) for n in sizes])
 
     section("Memory (fresh process per run), MiB")
@@ -305,6 +318,17 @@ def main(argv):
                                ("undo_remove_group", "remove_group", "undo of a group's delete / the delete"),
                                ("redo_remove_group", "remove_group", "redo of a group's delete / the delete")):
         row(label, "", [fmt(win_ratio(top, bottom, n)) for n in sizes], "about 1 (reported)")
+    for key, count, label in (("delete_rows", "rows_deleted", "delete of selected entries"),
+                              ("undo_delete_rows", "rows_deleted", "its undo"),
+                              ("set_property", "entries_set", "设置属性"),
+                              ("undo_set_property", "entries_set", "its undo"),
+                              ("paste", "pasted", "paste"),
+                              ("undo_paste", "pasted", "its undo")):
+        def per_row(n):
+            t, w = win(key, n), window.get(n)
+            return 1000 * t / w[count] if t is not None and w and w.get(count) else None
+        row("%s, µs per entry" % label, "", [fmt(per_row(n)) for n in sizes],
+            "flat: the rows touched, not the document")
     row("applying a one-character preview edit / Open to paint", "",
         [fmt(win_ratio("apply_preview", "open", n)) for n in sizes], "reported")
     for top, bottom, label in (("open", "parse_ref", "Open to paint / file to tree"),

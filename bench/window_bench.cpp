@@ -34,6 +34,17 @@
 //   find_missing  the same for a text that is nowhere, until the tree has painted;
 //   memmem_end_ref, memmem_missing_ref
 //              memmem of the same two texts over the file's bytes in memory, in the same round;
+//   delete_rows, undo_delete_rows
+//              the document's first 1,000 entries (all of them in a smaller file) selected with
+//              their subgroups shown, untimed; then DeleteButton clicked, the one question
+//              answered Yes, and Undo of it, each until the tree has painted;
+//   set_property, undo_set_property
+//              the first 10,000 entries (all in a smaller file) selected the same way; then
+//              设置属性 "Log=0" and Undo of it, each until the tree has painted;
+//   paste, undo_paste
+//              the 245 entries of the batch add copied (Ctrl+C's command) before that batch add
+//              was undone, untimed; then the middle subgroup clicked, untimed, the paste and
+//              Undo of it, each until the tree has painted;
 //   apply_preview
 //              after Preview (untimed), one character typed at the end of the preview area;
 //              then ApplyPreviewEdits, which reads the preview into the tree as one step of the
@@ -76,6 +87,7 @@
 #include "document/config_tree.h"
 #include "document/default_document.h"
 #include "document/save_text_file.h"
+#include "editing/property_lines.h"
 #include "ui/check_list_box.h"
 #include "ui/config_tree_model.h"
 #include "ui/dialogs.h"
@@ -122,6 +134,7 @@ public:
     QString SaveFileName(QWidget*, const QString&) override { return {}; }
     bool ConfirmOverwrite(QWidget*, const QString&) override { return false; }
     bool ConfirmDelete(QWidget*, const QString&) override { return true; }
+    bool ConfirmDeleteRows(QWidget*, int, int) override { return true; }
     void ShowError(QWidget*, const QString& message) override { errors << message; }
     SaveAnswer AskSaveChanges(QWidget*) override { return SaveAnswer::Discard; }
     OutsideChangeAnswer AskOutsideChange(QWidget*, const QString&) override {
@@ -249,10 +262,15 @@ Node* FlagLine(const ConfigTree& tree, Node* entry) {
 struct Figures {
     std::vector<double> open, parseRef, preview, save, writeRef, batchAdd, undoBatchAdd,
         redoBatchAdd, toggle, remove, removeGroup, undoRemoveGroup, redoRemoveGroup, decodeRef,
-        memoRef, findEnd, findMissing, memmemEndRef, memmemMissingRef, applyPreview;
+        memoRef, findEnd, findMissing, memmemEndRef, memmemMissingRef, applyPreview, deleteRows,
+        undoDeleteRows, setProperty, undoSetProperty, paste, undoPaste;
     int nodes = 0;
     int added = 0;
     int groupNodes = 0;
+    int rowsDeleted = 0;
+    int entriesSet = 0;
+    int pasted = 0;
+    bool rowsDone = true;  // the rows went, got their line and came, and undo took it back
     bool toggled = true;
     bool removed = true;
     bool saveKeptBytes = true;
@@ -290,6 +308,39 @@ std::string LastEntryName(const ConfigTree& tree) {
 }
 
 const char* const kMissingText = "Missing entry";
+
+// The document's first count entries (level-2 lines starting with "["), in file order.
+std::vector<Node*> FirstEntries(const ConfigTree& tree, std::size_t count) {
+    std::vector<Node*> entries;
+    for (int r = 0; r < tree.RootCount() && entries.size() < count; ++r) {
+        const Node* group = tree.RootAt(r);
+        for (int s = 0; s < tree.ChildCount(group) && entries.size() < count; ++s) {
+            const Node* sub = tree.ChildAt(group, s);
+            for (int e = 0; e < tree.ChildCount(sub) && entries.size() < count; ++e)
+                if (StartsWith(tree.ChildAt(sub, e)->Text(), "["))
+                    entries.push_back(tree.ChildAt(sub, e));
+        }
+    }
+    return entries;
+}
+
+// Shows rows as a user who selects them sees them (their groups and subgroups expanded) and
+// selects them, the first one current.
+void ShowAndSelect(TMainForm& form, const std::vector<Node*>& rows) {
+    auto* model = static_cast<gw::ConfigTreeModel*>(form.OutputTree->model());
+    const Node* shown = nullptr;
+    for (const Node* row : rows) {
+        const Node* parent = form.Tree().NodeParent(row);
+        if (parent == shown) continue;
+        shown = parent;
+        form.OutputTree->expand(model->IndexOf(form.Tree().NodeParent(parent)));
+        form.OutputTree->expand(model->IndexOf(parent));
+    }
+    form.OutputTree->SelectRows(rows, rows.empty() ? nullptr : rows.front());
+    QCoreApplication::processEvents();
+}
+
+int Selected(TMainForm& form) { return form.OutputTree->SelectedRowCount(); }
 
 std::string ReadBytes(const std::string& path);
 
@@ -342,6 +393,14 @@ void RunOnce(Bench& bench, const std::string& path, const std::string& refTarget
     f.undoneRedone = f.undoneRedone && tree.ChildCount(sub) == before;
     f.redoBatchAdd.push_back(bench.UntilTreePainted([&] { form.MenuRedo->trigger(); }));
     f.undoneRedone = f.undoneRedone && tree.ChildCount(sub) == before + f.added;
+    {
+        // The added entries copied, to be pasted again further on.
+        std::vector<Node*> added;
+        for (int i = before; i < tree.ChildCount(sub); ++i) added.push_back(tree.ChildAt(sub, i));
+        form.OutputTree->SelectRows(added, added.front());
+        form.CopyActionExecute();
+        bench.Click(sub);
+    }
     form.MenuUndo->trigger();
     QCoreApplication::processEvents();
     if (tree.ChildCount(sub) != before) throw std::runtime_error("undo kept the added entries");
@@ -378,6 +437,39 @@ void RunOnce(Bench& bench, const std::string& path, const std::string& refTarget
         form.MenuUndo->trigger();
         QCoreApplication::processEvents();
         if (tree.NodeCount() != whole) throw std::runtime_error("undo did not put the group back");
+    }
+
+    // Several rows at once: a delete, 设置属性 and a paste, each with its undo.
+    {
+        const std::vector<Node*> doomed = FirstEntries(tree, 1000);
+        ShowAndSelect(form, doomed);
+        const int whole = tree.NodeCount();
+        f.rowsDeleted = Selected(form);
+        f.deleteRows.push_back(bench.UntilTreePainted([&] { form.DeleteButton->click(); }));
+        f.rowsDone = f.rowsDone && tree.NodeCount() < whole;
+        f.undoDeleteRows.push_back(bench.UntilTreePainted([&] { form.MenuUndo->trigger(); }));
+        f.rowsDone = f.rowsDone && tree.NodeCount() == whole && Selected(form) == f.rowsDeleted;
+
+        const std::vector<Node*> entries = FirstEntries(tree, 10000);
+        ShowAndSelect(form, entries);
+        f.entriesSet = Selected(form);
+        const std::string text = gw::PreviewTextOf(tree);
+        f.setProperty.push_back(bench.UntilTreePainted([&] {
+            form.SetPropertyExecute(gw::PropertySetting{"Log", "Log=0"});
+        }));
+        f.rowsDone = f.rowsDone && form.MessageMemo->toPlainText().endsWith(QStringLiteral(" 项"));
+        f.undoSetProperty.push_back(bench.UntilTreePainted([&] { form.MenuUndo->trigger(); }));
+        f.rowsDone = f.rowsDone && gw::PreviewTextOf(tree) == text;
+
+        form.OutputTree->SetAllRowsExpanded(false);
+        bench.Click(sub);
+        const int children = tree.ChildCount(sub);
+        f.paste.push_back(bench.UntilTreePainted([&] { form.PasteActionExecute(); }));
+        f.pasted = tree.ChildCount(sub) - children;
+        f.undoPaste.push_back(bench.UntilTreePainted([&] { form.MenuUndo->trigger(); }));
+        f.rowsDone = f.rowsDone && tree.ChildCount(sub) == children;
+        form.OutputTree->SetAllRowsExpanded(false);
+        QCoreApplication::processEvents();
     }
 
     // The preview widget on its own, with the file's text.
@@ -505,6 +597,12 @@ int TimeCommands(const std::string& file, int runs, const std::string& warmup) {
         {"memmem_end_ref", &f.memmemEndRef},
         {"memmem_missing_ref", &f.memmemMissingRef},
         {"apply_preview", &f.applyPreview},
+        {"delete_rows", &f.deleteRows},
+        {"undo_delete_rows", &f.undoDeleteRows},
+        {"set_property", &f.setProperty},
+        {"undo_set_property", &f.undoSetProperty},
+        {"paste", &f.paste},
+        {"undo_paste", &f.undoPaste},
     };
     for (const auto& [name, values] : times)
         std::printf(" \"%s\": %s,\n", name, Json(*values).c_str());
@@ -512,10 +610,11 @@ int TimeCommands(const std::string& file, int runs, const std::string& warmup) {
     std::printf(
         " \"added\": %d, \"group_nodes\": %d, \"toggled\": %s, \"removed\": %s, "
         "\"undone_redone\": %s, \"applied\": %s, \"save_kept_bytes\": %s, \"errors\": %lld, "
-        "\"found_end\": %s}\n",
+        "\"found_end\": %s, \"rows_deleted\": %d, \"entries_set\": %d, \"pasted\": %d, "
+        "\"rows_done\": %s}\n",
         f.added, f.groupNodes, flag(f.toggled), flag(f.removed), flag(f.undoneRedone),
         flag(f.applied), flag(f.saveKeptBytes), static_cast<long long>(bench.Errors().size()),
-        flag(f.foundEnd));
+        flag(f.foundEnd), f.rowsDeleted, f.entriesSet, f.pasted, flag(f.rowsDone));
     for (const QString& error : bench.Errors())
         std::fprintf(stderr, "error box: %s\n", qPrintable(error));
     return 0;

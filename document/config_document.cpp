@@ -111,6 +111,7 @@ void ConfigDocument::BeginStep(const TreePlace& before) {
     if (depth_++ > 0) return;  // part of the step already running
     stepBefore_ = before;
     stepLine_.reset();
+    joinMark_.reset();
     journal_.Begin();
 }
 
@@ -121,6 +122,14 @@ void ConfigDocument::EndStep(const TreePlace& after) {
     // Also after a failure: what the command changed so far can be taken back.
     TreeChange change = journal_.End();
     if (change.Empty() && !stepLine_) return;
+    if (JoinsLastStep()) {
+        Step& last = steps_.back();
+        last.change.Append(std::move(change));
+        last.after = after;
+        joinMark_.reset();
+        Changed();
+        return;
+    }
     Step step;
     step.change = std::move(change);
     step.before = stepBefore_;
@@ -128,6 +137,14 @@ void ConfigDocument::EndStep(const TreePlace& after) {
     step.line = std::move(stepLine_);
     stepLine_.reset();
     Push(std::move(step));
+}
+
+bool ConfigDocument::JoinsLastStep() const {
+    if (!joinMark_ || *joinMark_ != mark_ || stepLine_) return false;
+    // Saving and undoing move the mark on; the last step must also be the one done last.
+    if (index_ == 0 || index_ != steps_.size()) return false;
+    const Step& last = steps_.back();
+    return !last.other && !last.line;
 }
 
 void ConfigDocument::Push(Step step) {

@@ -15,10 +15,12 @@
 
 namespace gw {
 
-// Where the user was when a step began or ended: the tree's selected node and CurrentNode.
+// Where the user was when a step began or ended: the tree's selected node and CurrentNode,
+// and the other rows selected with it.
 struct TreePlace {
     Node* selected = nullptr;
     Node* current = nullptr;
+    std::vector<Node*> alsoSelected{};
 };
 
 // A line of the preview that a step replaced (the flag toggle's), with what it held before.
@@ -126,6 +128,13 @@ public:
     // changed anything. after: where the user is now.
     void EndStep(const TreePlace& after);
     bool InStep() const { return depth_ > 0; }
+    // Where the history stands: every step, undo, redo, save and clearing moves it on.
+    std::uint64_t HistoryMark() const { return mark_; }
+    // The running step becomes part of the last step of the history, so that one undo takes
+    // both back (a cut and the paste that follows it make one move), provided the history
+    // still stands at mark when the step ends and neither step replaced the whole document or
+    // a line of the preview. Otherwise the step stays a step of its own.
+    void JoinLastStep(std::uint64_t mark) { joinMark_ = mark; }
 
     // ---- History
     bool CanUndo() const { return index_ > 0; }
@@ -159,7 +168,11 @@ private:
     void Push(Step step);
     void Replay(Step& step, bool undo);
     void Bound();
-    void Changed() { view_->HistoryChanged(); }
+    bool JoinsLastStep() const;
+    void Changed() {
+        ++mark_;
+        view_->HistoryChanged();
+    }
 
     // Counts the tree's changes.
     struct VersionCounter : TreeObserver {
@@ -184,6 +197,8 @@ private:
     int depth_ = 0;                       // steps begun and not ended
     TreePlace stepBefore_;
     std::optional<PreviewLineChange> stepLine_;
+    std::uint64_t mark_ = 0;
+    std::optional<std::uint64_t> joinMark_;  // the running step joins the last one
 
     std::string filePath_;
     FileStamp stamp_;     // the file as the document last read or wrote it

@@ -302,6 +302,9 @@ private:
 
 }  // namespace
 
+bool IsGroupHeading(std::string_view line) { return IsHeadingLine(line, '='); }
+bool IsSubgroupHeading(std::string_view line) { return IsHeadingLine(line, '-'); }
+
 void ParseConfigText(const std::vector<std::string_view>& lines, ConfigTree& tree,
                      std::string_view banner) {
     // One block for every line, each followed by CR LF as in a file.

@@ -94,6 +94,11 @@ std::vector<std::string_view> SplitPreviewLines(std::string_view text);
 // The same, each line cut to kMaxLineBytes, as reading a file takes them.
 std::vector<std::string_view> ReadConfigLines(std::string_view text);
 
+// The heading tests that reading applies to a line: ";" and 14 "=" (or "-") as its first 15
+// characters and 15 of them as its last 15.
+bool IsGroupHeading(std::string_view line);
+bool IsSubgroupHeading(std::string_view line);
+
 // Builds the tree from the lines of a file behind a new banner (the tree should be empty):
 // heading, entry and comment lines attach to the group, subgroup and entry seen last. The
 // lines are copied into one block that the tree keeps.

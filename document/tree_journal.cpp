@@ -1,5 +1,7 @@
 #include "document/tree_journal.h"
 
+#include <iterator>
+
 namespace gw {
 
 namespace {
@@ -19,6 +21,12 @@ TreeChange::Record& TreeJournal::Add(Kind kind, Node* node) {
     record.kind = kind;
     record.node = node;
     return record;
+}
+
+void TreeChange::Append(TreeChange&& later) {
+    records_.insert(records_.end(), std::make_move_iterator(later.records_.begin()),
+                    std::make_move_iterator(later.records_.end()));
+    later.records_.clear();
 }
 
 void TreeChange::Undo(ConfigTree& tree) {

@@ -22,6 +22,8 @@ public:
     TreeChange& operator=(TreeChange&&) noexcept = default;
 
     bool Empty() const { return records_.empty(); }
+    // Makes later, a change made right after this one, part of it: undone, both go back.
+    void Append(TreeChange&& later);
     void Undo(ConfigTree& tree);
     void Redo(ConfigTree& tree);
     // The nodes this change holds out of the tree (removed ones while done, inserted ones while

@@ -1,6 +1,7 @@
 #include "editing/drop_rules.h"
 
 #include "document/config_tree.h"
+#include "editing/selected_rows.h"
 
 namespace gw {
 
@@ -15,6 +16,14 @@ bool ApplyDrop(ConfigTree& tree, Node* dragged, Node* target) {
     if (!DropAllowed(tree, dragged, target)) return false;
     tree.MoveUnder(dragged, target);
     return true;
+}
+
+std::vector<Node*> ApplyDropOfRows(ConfigTree& tree, std::vector<Node*> rows, Node* target) {
+    SortInTreeOrder(tree, rows);
+    std::vector<Node*> moved;
+    for (Node* row : rows)
+        if (ApplyDrop(tree, row, target)) moved.push_back(row);
+    return moved;
 }
 
 }  // namespace gw

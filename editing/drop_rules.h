@@ -1,5 +1,7 @@
 #pragma once
 
+#include <vector>
+
 // The rules of moving a node by drag and drop in the tree view.
 namespace gw {
 
@@ -18,5 +20,9 @@ bool DropAllowed(const ConfigTree& tree, const Node* dragged, const Node* target
 // Makes dragged the last child of target when DropAllowed says so (also when target already
 // holds it: it then moves behind its siblings). Returns whether it moved.
 bool ApplyDrop(ConfigTree& tree, Node* dragged, Node* target);
+
+// The drop of several dragged rows: each one that DropAllowed lets onto target becomes its last
+// child, in the rows' tree order; the rest stay. Returns the rows that moved, in that order.
+std::vector<Node*> ApplyDropOfRows(ConfigTree& tree, std::vector<Node*> rows, Node* target);
 
 }  // namespace gw

@@ -10,6 +10,8 @@
 #include "document/gbk_text.h"
 #include "document/line_forms.h"
 #include "editing/flag_lines.h"
+#include "editing/property_lines.h"
+#include "editing/selected_rows.h"
 
 namespace gw {
 namespace {
@@ -39,18 +41,11 @@ constexpr LineBox kLineBoxes[] = {
     {kLogBox, "Log"},
 };
 
-// The value of the first line whose key part (the text before its first "=") equals key,
-// ignoring letter case; blanks are part of the key part. Looking for the first "=" byte by
-// byte finds the same one as looking character by character in every line whose key part can
-// equal an ASCII key, since such a key part holds no lead byte.
+// The value of the first line whose key part equals key (ValueForKey).
 std::optional<std::string_view> LookUpKey(const std::vector<std::string>& lines,
                                           std::string_view key) {
-    for (const std::string& line : lines) {
-        const std::size_t eq = line.find('=');
-        if (eq == std::string::npos) continue;
-        if (gbk::EqualsIgnoringCase(std::string_view(line).substr(0, eq), key))
-            return std::string_view(line).substr(eq + 1);
-    }
+    for (const std::string& line : lines)
+        if (const std::optional<std::string_view> value = ValueForKey(line, key)) return value;
     return std::nullopt;
 }
 
@@ -198,12 +193,8 @@ void ItemEditor::AddItem() {
 
     const std::string name = panel_.Text(ItemNameEdit);
     const std::string entryLine = EntryLineText(name);
-    if (index_.Contains(entryLine)) {
-        log_.AppendLine(name + std::string(kExistsMessage));
-        return;
-    }
     // Reported before the tests below, which may still add nothing.
-    log_.AppendLine(std::string(kAddedMessage) + name);
+    if (!AdmitEntry(entryLine, name)) return;
 
     bool anyTicked = false;
     for (const LineBox& line : kLineBoxes) anyTicked = anyTicked || panel_.IsTicked(line.box);
@@ -232,12 +223,16 @@ void ItemEditor::ModifyItem() {
     tree_.ExpandSubtree(currentNode_);
 }
 
-bool ItemEditor::IsProtected(const Node* node) const {
-    if (tree_.AbsoluteIndex(node) < 2) return true;
-    // A settings line: level 1 under the root at sibling index 1, whatever its text.
-    const Node* parent = tree_.NodeParent(node);
-    return parent && !tree_.NodeParent(parent) && tree_.SiblingIndex(parent) == 1;
+bool ItemEditor::AdmitEntry(std::string_view entryLine, std::string_view name) {
+    if (index_.Contains(entryLine)) {
+        log_.AppendLine(std::string(name) + std::string(kExistsMessage));
+        return false;
+    }
+    log_.AppendLine(std::string(kAddedMessage) + std::string(name));
+    return true;
 }
+
+bool ItemEditor::IsProtected(const Node* node) const { return IsProtectedRow(tree_, node); }
 
 void ItemEditor::DeleteItem() {
     if (!currentNode_ || !selection_.SelectedNode()) return;

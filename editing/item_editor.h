@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "editing/existing_lines.h"
@@ -49,6 +50,10 @@ public:
     // Adds the entry named in ItemNameEdit under (level 1) or beside (level 2) CurrentNode,
     // refusing a line that already stands anywhere in the tree; one message per attempt.
     void AddItem();
+    // The add command's duplicate test with its message, for entries that come from elsewhere
+    // (a paste): "成功添加  " + name and true when no line equal to entryLine (ignoring ASCII
+    // case) stands in the tree; name + "  已经存在！" + "   跳过！" and false when one does.
+    bool AdmitEntry(std::string_view entryLine, std::string_view name);
     // Rewrites the entry of CurrentNode from the panel; moves CurrentNode from a property line
     // to its entry. A ticked flag box keeps the value (0 or 1) of the entry's own line of that
     // key, so flags set by double-click survive; a flag the entry did not have gets the box's.

@@ -157,7 +157,11 @@ void CheckListBox::focusInEvent(QFocusEvent* event) {
 void CheckListBox::keyPressEvent(QKeyEvent* event) {
     if (!event->isAutoRepeat()) pressedKeys_.insert(event->key());
     if (event->key() == Qt::Key_Space && event->modifiers() == Qt::NoModifier) {
-        ToggleByUser(CurrentLine());
+        const int row = CurrentLine();
+        if (row >= 0 && !IsEntryEnabled(row))
+            emit disabledEntryActivated(row);
+        else
+            ToggleByUser(row);
         event->accept();
         return;
     }
@@ -196,8 +200,10 @@ void CheckListBox::mouseDoubleClickEvent(QMouseEvent* event) {
     // A double-click on the check square is a second toggle, as two clicks would be.
     const QPoint position = event->position().toPoint();
     const QModelIndex index = indexAt(position);
-    if (event->button() == Qt::LeftButton && index.isValid() &&
-        OnCheckSquare(index.row(), position))
+    if (event->button() == Qt::LeftButton && index.isValid() && !IsEntryEnabled(index.row()))
+        emit disabledEntryActivated(index.row());
+    else if (event->button() == Qt::LeftButton && index.isValid() &&
+             OnCheckSquare(index.row(), position))
         ToggleByUser(index.row());
     else
         QListWidget::mouseDoubleClickEvent(event);

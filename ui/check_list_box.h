@@ -30,6 +30,8 @@ public:
 signals:
     // The user ticked or unticked an enabled entry.
     void checkToggled(int row);
+    // A double-click or Space on a disabled entry (which the user cannot tick).
+    void disabledEntryActivated(int row);
     void keyReleased();
     void mouseReleased();
 

@@ -108,6 +108,21 @@ bool QtDialogs::ConfirmDelete(QWidget* parent, const QString& question) {
     return box.exec() == QMessageBox::Yes;
 }
 
+bool QtDialogs::ConfirmDeleteRows(QWidget* parent, int rows, int linesBelow) {
+    QMessageBox box(QMessageBox::NoIcon, QStringLiteral("警告！"),
+                    DeleteRowsQuestion(rows, linesBelow), QMessageBox::Yes | QMessageBox::No,
+                    parent);
+    ShowAsPlainText(box);
+    box.setDefaultButton(QMessageBox::No);
+    return box.exec() == QMessageBox::Yes;
+}
+
+QString DeleteRowsQuestion(int rows, int linesBelow) {
+    return QStringLiteral("确定要删除选中的 %1 项及其下的 %2 行吗？（可用“撤销”恢复）")
+        .arg(rows)
+        .arg(linesBelow);
+}
+
 void QtDialogs::ShowError(QWidget* parent, const QString& message) {
     QMessageBox box(QMessageBox::Critical, kApplicationTitle, message, QMessageBox::Ok, parent);
     ShowAsPlainText(box);

@@ -19,6 +19,9 @@ public:
     virtual bool ConfirmOverwrite(QWidget* parent, const QString& path) = 0;
     // "警告！" with the question naming what goes: true only for Yes.
     virtual bool ConfirmDelete(QWidget* parent, const QString& question) = 0;
+    // "警告！" before several rows are deleted at once, naming how many go and how many lines
+    // go with them: true only for Yes.
+    virtual bool ConfirmDeleteRows(QWidget* parent, int rows, int linesBelow) = 0;
     // The application's error box; message already carries its closing period.
     virtual void ShowError(QWidget* parent, const QString& message) = 0;
     // "当前配置已修改，是否保存？" before unsaved work would be dropped.
@@ -46,12 +49,16 @@ public:
     QString SaveFileName(QWidget* parent, const QString& startPath) override;
     bool ConfirmOverwrite(QWidget* parent, const QString& path) override;
     bool ConfirmDelete(QWidget* parent, const QString& question) override;
+    bool ConfirmDeleteRows(QWidget* parent, int rows, int linesBelow) override;
     void ShowError(QWidget* parent, const QString& message) override;
     SaveAnswer AskSaveChanges(QWidget* parent) override;
     OutsideChangeAnswer AskOutsideChange(QWidget* parent, const QString& path) override;
     RecoveryAnswer AskRecover(QWidget* parent, const QString& path, const QString& time) override;
     bool ConfirmForgetRecentFile(QWidget* parent, const QString& path) override;
 };
+
+// The question of ConfirmDeleteRows.
+QString DeleteRowsQuestion(int rows, int linesBelow);
 
 // The width a box needs so that a title bar can show caption whole beside its buttons.
 int CaptionWidth(const QString& caption);

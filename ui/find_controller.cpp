@@ -143,9 +143,13 @@ bool FindController::FindInCatalogue(const SearchText& text, SearchDirection dir
         line = static_cast<std::size_t>(current);
         offset = forward ? std::string_view::npos : 0;
     }
-    const std::optional<LineMatch> match = FindInLines(
-        text, count, [](std::size_t i) { return ItemCatalogue::LineAt(i); }, line, offset,
-        direction);
+    // Lines the catalogue filter hides are not searched.
+    const auto lineAt = [this](std::size_t i) {
+        return c_.ItemsBox->isRowHidden(static_cast<int>(i)) ? std::string_view()
+                                                             : ItemCatalogue::LineAt(i);
+    };
+    const std::optional<LineMatch> match =
+        FindInLines(text, count, lineAt, line, offset, direction);
     if (!match) return false;
     wrapped = match->wrapped;
     c_.ItemsBox->setCurrentRow(static_cast<int>(match->line));

@@ -16,6 +16,7 @@ class QWidget;
 
 namespace gw {
 
+class CatalogueFilter;
 class CheckListBox;
 class FindBar;
 class OutputTreeView;
@@ -53,6 +54,9 @@ struct MainFormControls {
     QPlainTextEdit* DesMemo = nullptr;
     QComboBox* LevelName = nullptr;
     CheckListBox* ItemsBox = nullptr;
+    CatalogueFilter* ItemsFilter = nullptr;
+    QPushButton* TickAllButton = nullptr;
+    QPushButton* TickNoneButton = nullptr;
     QLabel* StaticText1 = nullptr;
     QFrame* Bevel1 = nullptr;
     QLabel* Image1 = nullptr;

@@ -24,6 +24,7 @@
 
 #include "catalogue/item_catalogue.h"
 #include "editing/ports.h"
+#include "ui/catalogue_filter.h"
 #include "ui/check_list_box.h"
 #include "ui/client_area_layout.h"
 #include "ui/description_field.h"
@@ -210,6 +211,22 @@ void PrepareItemPanel(MainFormControls& c) {
         control->setEnabled(false);
 }
 
+// The filter field above the list, which makes room for it, and the buttons that tick or
+// untick the lines shown.
+void BuildCatalogueFilter(MainFormControls& c) {
+    c.ItemsBox->setGeometry(0, 24, 265, 305);
+    c.ItemsFilter = new CatalogueFilter(*c.ItemsBox, c.TabSheet4);
+    c.ItemsFilter->setGeometry(0, 0, 265, 21);
+    c.ItemsFilter->setObjectName(QStringLiteral("ItemsFilter"));
+    SetHint(c.ItemsFilter, QStringLiteral("只显示含有所输入文字的物品，按 Esc 清除。"));
+    c.TickAllButton = Place<QPushButton>(c.TabSheet4, 280, 240, 57, 25, QStringLiteral("全选"),
+                                         QStringLiteral("勾选列表中显示的所有物品。"));
+    c.TickNoneButton = Place<QPushButton>(c.TabSheet4, 280, 272, 57, 25, QStringLiteral("全不选"),
+                                          QStringLiteral("取消勾选列表中显示的所有物品。"));
+    c.TickAllButton->setObjectName(QStringLiteral("TickAllButton"));
+    c.TickNoneButton->setObjectName(QStringLiteral("TickNoneButton"));
+}
+
 // The catalogue page: the list, the picture area and batch add.
 void BuildCatalogue(MainFormControls& c) {
     c.ItemsBox = Place<CheckListBox>(c.TabSheet4, 0, 0, 265, 329);
@@ -228,6 +245,7 @@ void BuildCatalogue(MainFormControls& c) {
     c.Image1->setScaledContents(false);
     c.BatchAdd = Place<QPushButton>(c.TabSheet4, 280, 304, 57, 25, QStringLiteral("批量添加"),
                                   QStringLiteral("将选中的物品批量添加到配置文件中。"));
+    BuildCatalogueFilter(c);
 }
 
 // The right-hand column, at its place in the client area: PageControl2 and GroupBox4 stand on
@@ -303,6 +321,9 @@ void SetTabOrder(MainFormControls& c) {
     for (std::size_t i = 1; i < std::size(panel); ++i)
         QWidget::setTabOrder(panel[i - 1], panel[i]);
     QWidget::setTabOrder(c.BatchAdd, c.ItemsBox);
+    QWidget::setTabOrder(c.ItemsBox, c.ItemsFilter);
+    QWidget::setTabOrder(c.ItemsFilter, c.TickAllButton);
+    QWidget::setTabOrder(c.TickAllButton, c.TickNoneButton);
 }
 
 }  // namespace

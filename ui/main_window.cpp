@@ -15,6 +15,7 @@
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTabWidget>
+#include <algorithm>
 #include <climits>
 #include <utility>
 #include <vector>
@@ -28,6 +29,9 @@
 #include "editing/drop_rules.h"
 #include "editing/item_editor.h"
 #include "ui/added_rows.h"
+#include "editing/property_lines.h"
+#include "editing/row_commands.h"
+#include "ui/catalogue_filter.h"
 #include "ui/check_list_box.h"
 #include "ui/client_area_layout.h"
 #include "ui/config_tree_model.h"
@@ -45,6 +49,8 @@
 #include "ui/recent_files.h"
 #include "ui/recovery_keeper.h"
 #include "ui/status_hints.h"
+#include "ui/tree_clipboard.h"
+#include "ui/tree_context_menu.h"
 #include "ui/widget_ports.h"
 #include "ui/window_settings.h"
 
@@ -104,6 +110,7 @@ TMainForm::TMainForm(Dialogs& dialogs, QWidget* parent) : QMainWindow(parent), d
     OutputTree->viewport()->installEventFilter(new ReleaseAfterPaint(this, Tree()));
     ports_ = std::make_unique<WidgetPorts>(*this, *this, dialogs_);
     editor_ = std::make_unique<ItemEditor>(Tree(), *ports_, *ports_, *ports_, *ports_);
+    rows_ = std::make_unique<RowCommands>(Tree(), *editor_, *ports_, *ports_, *ports_, *ports_);
     find_ = std::make_unique<FindController>(
         *this, *this, Tree(), [this](Node* node) { SelectTreeNode(node); },
         [this] { ExecuteAction(QStringLiteral("ShowImgAction")); });
@@ -222,6 +229,8 @@ void TMainForm::WireEvents() {
         {ModifyButton, &TMainForm::ModifyActionExecute},
         {DeleteButton, &TMainForm::DeleteItemActionExecute},
         {BatchAdd, &TMainForm::BatchAddClick},
+        {TickAllButton, &TMainForm::TickAllButtonClick},
+        {TickNoneButton, &TMainForm::TickNoneButtonClick},
     };
     for (const auto& [sender, handler] : commands) {
         if (auto* item = qobject_cast<QAction*>(sender))
@@ -256,6 +265,8 @@ void TMainForm::WireEvents() {
     const auto showImage = [this] { Guarded([this] { ExecuteAction("ShowImgAction"); }); };
     connect(ItemsBox, &CheckListBox::keyReleased, this, showImage);
     connect(ItemsBox, &CheckListBox::mouseReleased, this, showImage);
+    connect(ItemsBox, &CheckListBox::disabledEntryActivated, this,
+            [this](int line) { Guarded([&] { ItemsBoxHeadingActivated(line); }); });
 }
 
 void TMainForm::WireTree() {
@@ -263,6 +274,14 @@ void TMainForm::WireTree() {
             GuardedSlot(&TMainForm::TreeViewClickCheckExecute));
     connect(OutputTree->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             &TMainForm::SelectionChanged);
+    // Among several selected rows the current one is CurrentNode: it follows a right-click on
+    // a selected row, and Shift with the arrow keys.
+    connect(OutputTree->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            &TMainForm::SelectionChanged);
+    connect(OutputTree, &OutputTreeView::toggleKeyPressed, this,
+            GuardedSlot(&TMainForm::TreeViewDblClickActionExecute));
+    connect(OutputTree, &OutputTreeView::contextMenuRequested, this,
+            [this](const QPoint& global) { Guarded([&] { OutputTreeContextPopup(global); }); });
     connect(OutputTree, &OutputTreeView::doubleClicked, this,
             GuardedSlot(&TMainForm::TreeViewDblClickActionExecute));
     connect(OutputTree, &OutputTreeView::dragStarted, this, [this] { dropTarget_ = nullptr; });
@@ -270,6 +289,49 @@ void TMainForm::WireTree() {
             [this](const QModelIndex& index) { Guarded([&] { OutputTreeDragOver(index); }); });
     connect(OutputTree, &OutputTreeView::dropped, this,
             GuardedSlot(&TMainForm::OutputTreeDragDrop));
+    BuildTreeMenu();
+}
+
+void TMainForm::BuildTreeMenu() {
+    using Item = TreeContextMenu::Item;
+    TreeContextMenu::Commands commands;
+    commands.run = [this](Item item) {
+        static const std::pair<Item, void (TMainForm::*)()> handlers[] = {
+            {Item::Add, &TMainForm::AddItemActionExecute},
+            {Item::Modify, &TMainForm::ModifyActionExecute},
+            {Item::Delete, &TMainForm::DeleteItemActionExecute},
+            {Item::Copy, &TMainForm::CopyActionExecute},
+            {Item::Cut, &TMainForm::CutActionExecute},
+            {Item::Paste, &TMainForm::PasteActionExecute},
+            {Item::ExpandAll, &TMainForm::ExpandAllExecute},
+            {Item::CollapseAll, &TMainForm::CollapseAllExecute},
+        };
+        for (const auto& entry : handlers)
+            if (entry.first == item) Guarded([&] { (this->*entry.second)(); });
+    };
+    commands.setProperty = [this](const PropertySetting& setting) {
+        Guarded([&] { SetPropertyExecute(setting); });
+    };
+    commands.acts = [this](Item item) {
+        switch (item) {
+            case Item::Add: return AddButton->isEnabled();
+            case Item::Modify: return ModifyButton->isEnabled();
+            case Item::Delete:
+            case Item::Cut: return rows_->CanRemove();
+            case Item::Copy: return OutputTree->SelectedRowCount() > 0;
+            case Item::Paste: {
+                const std::optional<std::string> lines = TreeLinesOnClipboard();
+                return lines && rows_->CanPaste(*lines, BannerLine());
+            }
+            case Item::ExpandAll: return OutputTree->HasCollapsedRows();
+            case Item::CollapseAll: return OutputTree->HasExpandedRows();
+        }
+        return false;
+    };
+    commands.setsProperty = [this](const PropertySetting& setting) {
+        return rows_->CanSetProperty(setting);
+    };
+    treeMenu_ = new TreeContextMenu(OutputTree, std::move(commands));
 }
 
 void TMainForm::FormCreate() {
@@ -555,13 +617,25 @@ void TMainForm::RecordStep(Command&& command) {
     command();
 }
 
-TreePlace TMainForm::CurrentPlace() const { return {ports_->SelectedNode(), CurrentNode()}; }
+TreePlace TMainForm::CurrentPlace() const {
+    TreePlace place{ports_->SelectedNode(), CurrentNode(), {}};
+    if (OutputTree->SelectedRowCount() > 1) {
+        place.alsoSelected = OutputTree->SelectedRowNodes();
+        std::erase(place.alsoSelected, place.selected);
+    }
+    return place;
+}
 
 void TMainForm::RestorePlace(const TreePlace& place) {
     if (place.selected) {
         const QModelIndex index = model_->IndexOf(place.selected);
         OutputTree->scrollTo(index);
         OutputTree->setCurrentIndex(index);
+        if (!place.alsoSelected.empty()) {
+            std::vector<Node*> rows = place.alsoSelected;
+            rows.push_back(place.selected);
+            OutputTree->SelectRows(rows, place.selected);
+        }
         editor_->TreeViewClickCheck();  // the panel shows the node again
     } else {
         OutputTree->selectionModel()->clear();
@@ -594,6 +668,7 @@ bool TMainForm::PreviewUndoesFirst() const { return PageControl1->currentIndex()
 void TMainForm::UndoActionExecute() {
     if (PreviewUndoesFirst() && OutputMemo->CanUndo()) return OutputMemo->Undo();
     ApplyPreviewEdits();
+    LetGoOfRows(document_.CanUndo());
     document_.Undo();
     if (PreviewUndoesFirst()) RefreshPreview();  // the preview shown shows the document
 }
@@ -601,8 +676,15 @@ void TMainForm::UndoActionExecute() {
 void TMainForm::RedoActionExecute() {
     if (PreviewUndoesFirst() && OutputMemo->CanRedo()) return OutputMemo->Redo();
     ApplyPreviewEdits();
+    LetGoOfRows(document_.CanRedo());
     document_.Redo();
     if (PreviewUndoesFirst()) RefreshPreview();
+}
+
+void TMainForm::LetGoOfRows(bool replaying) {
+    // A step puts its own selection back when replayed. Selected rows that it removes one by
+    // one would each make the view move its selection and measure itself again.
+    if (replaying && OutputTree->SelectedRowCount() > 1) OutputTree->SelectRows({}, nullptr);
 }
 
 void TMainForm::UpdateUndoActions() {
@@ -678,10 +760,22 @@ void TMainForm::OutputTreeDragOver(const QModelIndex& index) {
 
 void TMainForm::OutputTreeDragDrop() {
     RecordStep([this] {
+        if (OutputTree->SelectedRowCount() > 1) return DropRows();
         Node* dragged = ports_->SelectedNode();
         if (ApplyDrop(Tree(), dragged, dropTarget_))
             OutputTree->setCurrentIndex(model_->IndexOf(dragged));
     });
+}
+
+void TMainForm::DropRows() {
+    // The selected rows that the drop rules allow move, in tree order; they alone stay selected.
+    const std::vector<Node*> rows = OutputTree->SelectedRowNodes();
+    Node* current = CurrentNode();
+    OutputTree->SelectRows({}, nullptr);
+    const std::vector<Node*> moved = ApplyDropOfRows(Tree(), rows, dropTarget_);
+    if (moved.empty()) return OutputTree->SelectRows(rows, current);
+    if (std::find(moved.begin(), moved.end(), current) == moved.end()) current = moved.front();
+    OutputTree->SelectRows(moved, current);
 }
 
 template <typename Command>
@@ -708,7 +802,12 @@ void TMainForm::ModifyActionExecute() {
     RecordStep([this] { editor_->ModifyItem(); });
 }
 void TMainForm::DeleteItemActionExecute() {
-    RecordStep([this] { editor_->DeleteItem(); });
+    RecordStep([this] {
+        if (OutputTree->SelectedRowCount() > 1)
+            rows_->DeleteRows();
+        else
+            editor_->DeleteItem();
+    });
 }
 void TMainForm::CheckListExecute() { editor_->CheckList(); }
 
@@ -719,6 +818,44 @@ void TMainForm::BatchAddClick() {
     });
     ItemsBox->viewport()->update();
 }
+
+// ---- Several rows: the context menu, the clipboard, 设置属性 -------------------------------
+
+void TMainForm::OutputTreeContextPopup(const QPoint& global) { treeMenu_->Popup(global); }
+
+void TMainForm::CopyActionExecute() {
+    if (OutputTree->SelectedRowCount() > 0) PutTreeLines(rows_->CopyRows());
+}
+
+void TMainForm::CutActionExecute() {
+    std::string lines;
+    RecordStep([&] { lines = rows_->CutRows(); });
+    if (lines.empty()) return;
+    PutTreeLines(lines);
+    cutLines_ = std::move(lines);
+    cutMark_ = document_.HistoryMark();
+}
+
+void TMainForm::PasteActionExecute() {
+    const std::optional<std::string> lines = TreeLinesOnClipboard();
+    if (!lines) return;
+    RecordStep([&] {
+        // Right after the cut of these very lines, the paste moves them: one step for both.
+        if (cutMark_ && *lines == cutLines_) document_.JoinLastStep(*cutMark_);
+        rows_->Paste(*lines, BannerLine());
+    });
+}
+
+void TMainForm::SetPropertyExecute(const PropertySetting& setting) {
+    RecordStep([&] { rows_->SetProperty(setting); });
+}
+
+void TMainForm::ExpandAllExecute() { OutputTree->SetAllRowsExpanded(true); }
+void TMainForm::CollapseAllExecute() { OutputTree->SetAllRowsExpanded(false); }
+
+void TMainForm::TickAllButtonClick() { TickShownLines(*ItemsBox, true); }
+void TMainForm::TickNoneButtonClick() { TickShownLines(*ItemsBox, false); }
+void TMainForm::ItemsBoxHeadingActivated(int line) { ToggleSection(*ItemsBox, line); }
 
 // ---- Item pictures -------------------------------------------------------------------------
 

@@ -21,8 +21,11 @@ class FindController;
 class ItemEditor;
 class RecentFiles;
 class RecoveryKeeper;
+class RowCommands;
 class StatusHints;
+class TreeContextMenu;
 class WidgetPorts;
+struct PropertySetting;
 
 // The editor's one window. Its controls are the members of MainFormControls, under their
 // names, built by BuildControls and BuildMenu (main_form_layout.h). The window itself only
@@ -104,6 +107,19 @@ public:
     void FindNextExecute();
     void FindPreviousExecute();
     void CloseFindBar();
+    // The tree's context menu and keys (tree_context_menu.h) over the selected rows.
+    void OutputTreeContextPopup(const QPoint& global);
+    void CopyActionExecute();
+    void CutActionExecute();
+    void PasteActionExecute();
+    void SetPropertyExecute(const PropertySetting& setting);
+    void ExpandAllExecute();
+    void CollapseAllExecute();
+    // The catalogue: the lines shown ticked or unticked, a heading's section ticked.
+    void TickAllButtonClick();
+    void TickNoneButtonClick();
+    void ItemsBoxHeadingActivated(int line);
+    TreeContextMenu& TreeMenu() { return *treeMenu_; }
 
     // Shows node in the tree (its ancestors expanded), makes it the tree's current and selected
     // row and runs the selection command unless node is CurrentNode already.
@@ -140,6 +156,7 @@ private:
     void BuildActions();
     void WireEvents();
     void WireTree();
+    void BuildTreeMenu();
     // The tree's selected node changed: the selection command follows it (see the .cpp).
     void SelectionChanged();
     void FollowSelection();
@@ -152,6 +169,8 @@ private:
     void RecordStepShowingAdded(Command&& command);
     TreePlace CurrentPlace() const;
     void OpenAfterAsking(const QString& path);
+    void LetGoOfRows(bool replaying);
+    void DropRows();
     bool SaveAs();
     bool SaveDocument();
     // Writes the document to its own file, after asking when another program changed the file
@@ -182,6 +201,8 @@ private:
     std::unique_ptr<ConfigTreeModel> model_;
     std::unique_ptr<WidgetPorts> ports_;
     std::unique_ptr<ItemEditor> editor_;
+    std::unique_ptr<RowCommands> rows_;
+    TreeContextMenu* treeMenu_ = nullptr;  // owned by the tree view
     std::unique_ptr<FindController> find_;
     std::unique_ptr<RecentFiles> recentFiles_;
     StatusHints* hints_ = nullptr;  // owned by the window as its child
@@ -199,6 +220,11 @@ private:
     std::optional<std::uint64_t> previewVersion_;
 
     int pictureLine_ = -1;           // the catalogue line whose picture was looked up last
+    // The lines the last cut put on the clipboard, and where the history stood after it: a
+    // paste of those lines right after it makes one step with it.
+    std::string cutLines_;
+    std::optional<std::uint64_t> cutMark_;
+
     int handlerDepth_ = 0;           // handlers running, nested ones included
     bool selectionPending_ = false;  // the selection changed while a handler ran
 };

@@ -1,15 +1,19 @@
 #include "ui/output_tree_view.h"
 
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QDrag>
 #include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QKeyEvent>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
 #include <QWheelEvent>
 #include <algorithm>
+#include <cstdint>
+#include <functional>
 #include <utility>
 
 #include "ui/config_tree_model.h"
@@ -19,7 +23,7 @@ namespace gw {
 OutputTreeView::OutputTreeView(QWidget* parent) : QTreeView(parent) {
     setHeaderHidden(true);
     setEditTriggers(NoEditTriggers);
-    setSelectionMode(SingleSelection);
+    setSelectionMode(ExtendedSelection);
     // The drag is started and judged here, not by Qt's model moves. Setting the mode first:
     // it also decides whether drops are accepted.
     setDragDropMode(NoDragDrop);
@@ -48,8 +52,9 @@ OutputTreeView::OutputTreeView(QWidget* parent) : QTreeView(parent) {
     setAutoScrollMargin(0);
     dragScroll_.setInterval(50);
     connect(&dragScroll_, &QTimer::timeout, this, &OutputTreeView::DragScrollStep);
-    // A right-click selects like a left one and opens no menu.
-    setContextMenuPolicy(Qt::NoContextMenu);
+    // A right-click selects like a left one (a selected row stays selected with the others)
+    // and asks for the context menu.
+    setContextMenuPolicy(Qt::DefaultContextMenu);
 }
 
 void OutputTreeView::setModel(QAbstractItemModel* model) {
@@ -114,10 +119,209 @@ Node* OutputTreeView::CurrentRowNode() const {
     return document_ ? document_->NodeOf(currentIndex()) : nullptr;
 }
 
+namespace {
+
+// Whether a comes before b in the tree's order.
+bool ComesFirst(const QModelIndex& a, const QModelIndex& b) {
+    const auto path = [](QModelIndex index) {
+        std::vector<int> rows;
+        for (; index.isValid(); index = index.parent()) rows.push_back(index.row());
+        return std::vector<int>(rows.rbegin(), rows.rend());
+    };
+    return path(a) < path(b);
+}
+
+}  // namespace
+
 Node* OutputTreeView::SelectedRowNode() const {
     if (!document_ || !selectionModel()) return nullptr;
-    const QModelIndexList selected = selectionModel()->selectedIndexes();
-    return selected.isEmpty() ? nullptr : document_->NodeOf(selected.constFirst());
+    const QModelIndex current = currentIndex();
+    if (current.isValid() && selectionModel()->isSelected(current))
+        return document_->NodeOf(current);
+    QModelIndex first;
+    for (const QItemSelectionRange& range : selectionModel()->selection())
+        if (range.isValid() && (!first.isValid() || ComesFirst(range.topLeft(), first)))
+            first = range.topLeft();
+    return document_->NodeOf(first);
+}
+
+std::vector<Node*> OutputTreeView::SelectedRowNodes() const {
+    std::vector<Node*> rows;
+    if (!document_ || !selectionModel()) return rows;
+    for (const QItemSelectionRange& range : selectionModel()->selection()) {
+        if (!range.isValid()) continue;
+        for (int row = range.top(); row <= range.bottom(); ++row)
+            rows.push_back(document_->NodeOf(document_->index(row, 0, range.parent())));
+    }
+    return rows;
+}
+
+int OutputTreeView::SelectedRowCount() const {
+    int count = 0;
+    if (selectionModel())
+        for (const QItemSelectionRange& range : selectionModel()->selection())
+            if (range.isValid()) count += range.height();
+    return count;
+}
+
+void OutputTreeView::SelectRows(const std::vector<Node*>& rows, const Node* current) {
+    if (!document_) return;
+    if (rows.empty()) {
+        selectionModel()->clear();
+        return;
+    }
+    // Neighbouring rows of one parent as one range: the view draws and asks about a range of
+    // rows as fast as about one.
+    std::vector<QModelIndex> indexes;
+    indexes.reserve(rows.size());
+    for (const Node* row : rows) indexes.push_back(document_->IndexOf(row));
+    const auto key = [](const QModelIndex& index) {
+        return std::pair(reinterpret_cast<std::uintptr_t>(index.parent().internalPointer()),
+                         index.row());
+    };
+    std::sort(indexes.begin(), indexes.end(),
+              [&key](const QModelIndex& a, const QModelIndex& b) { return key(a) < key(b); });
+    indexes.erase(std::unique(indexes.begin(), indexes.end()), indexes.end());
+    QItemSelection selection;
+    for (std::size_t i = 0; i < indexes.size();) {
+        std::size_t last = i;
+        while (last + 1 < indexes.size() && indexes[last + 1].parent() == indexes[i].parent() &&
+               indexes[last + 1].row() == indexes[last].row() + 1)
+            ++last;
+        selection.select(indexes[i], indexes[last]);
+        i = last + 1;
+    }
+    // Cleared first: the selection model compares an old selection with a new one range by
+    // range, which for thousands of ranges on each side takes long.
+    selectionModel()->clearSelection();
+    selectionModel()->select(selection, QItemSelectionModel::Select);
+    selectionModel()->setCurrentIndex(document_->IndexOf(current), QItemSelectionModel::NoUpdate);
+}
+
+bool OutputTreeView::AnyParentRow(bool onlyShown,
+                                  const std::function<bool(const QModelIndex&)>& visit) const {
+    if (!document_) return false;
+    std::vector<QModelIndex> pending{QModelIndex()};
+    while (!pending.empty()) {
+        const QModelIndex index = pending.back();
+        pending.pop_back();
+        const int rows = document_->rowCount(index);
+        if (rows == 0) continue;
+        if (index.isValid()) {
+            if (visit(index)) return true;
+            if (onlyShown && !document_->NodeOf(index)->Expanded()) continue;
+        }
+        for (int row = 0; row < rows; ++row) pending.push_back(document_->index(row, 0, index));
+    }
+    return false;
+}
+
+void OutputTreeView::SetAllRowsExpanded(bool expanded) {
+    if (!document_) return;
+    AnyParentRow(false, [this, expanded](const QModelIndex& index) {
+        document_->SetExpanded(index, expanded);
+        return false;
+    });
+    // One layout for every row instead of one per row expanded or collapsed.
+    const bool wasShowing = std::exchange(showingExpansion_, true);
+    if (expanded)
+        expandAll();
+    else
+        collapseAll();
+    showingExpansion_ = wasShowing;
+    ScheduleMeasure();
+}
+
+bool OutputTreeView::HasCollapsedRows() const {
+    // Only rows in sight count: those under a collapsed row show nothing either way.
+    return AnyParentRow(true, [this](const QModelIndex& index) {
+        return !document_->NodeOf(index)->Expanded();
+    });
+}
+
+bool OutputTreeView::HasExpandedRows() const {
+    if (!document_) return false;
+    for (int row = 0; row < document_->rowCount(); ++row) {
+        const QModelIndex index = document_->index(row, 0);
+        if (document_->rowCount(index) > 0 && document_->NodeOf(index)->Expanded()) return true;
+    }
+    return false;
+}
+
+QItemSelectionModel::SelectionFlags OutputTreeView::selectionCommand(const QModelIndex& index,
+                                                                     const QEvent* event) const {
+    // Without an event the program itself makes a row current (find, undo, a drop, a removal):
+    // that row alone is selected, also while Shift or Ctrl is held (Ctrl+Z must not add the
+    // row it puts back to the selection, nor take it out).
+    if (!event) return QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows;
+    return QTreeView::selectionCommand(index, event);
+}
+
+void OutputTreeView::keyboardSearch(const QString& search) {
+    // Typing a row's first letters selects it, as before several rows could be selected.
+    const QModelIndex before = currentIndex();
+    QTreeView::keyboardSearch(search);
+    if (currentIndex() != before) setCurrentIndex(currentIndex());
+}
+
+void OutputTreeView::keyPressEvent(QKeyEvent* event) {
+    const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
+    const int key = event->key();
+    if ((key == Qt::Key_Space || key == Qt::Key_Return || key == Qt::Key_Enter) &&
+        modifiers == Qt::NoModifier) {
+        event->accept();
+        emit toggleKeyPressed();
+        return;
+    }
+    if (key == Qt::Key_Menu || (key == Qt::Key_F10 && modifiers == Qt::ShiftModifier)) {
+        event->accept();
+        emit contextMenuRequested(viewport()->mapToGlobal(KeyboardMenuPoint()));
+        return;
+    }
+    QTreeView::keyPressEvent(event);
+}
+
+void OutputTreeView::contextMenuEvent(QContextMenuEvent* event) {
+    event->accept();
+    const QPoint at = event->reason() == QContextMenuEvent::Keyboard
+                          ? viewport()->mapToGlobal(KeyboardMenuPoint())
+                          : event->globalPos();
+    emit contextMenuRequested(at);
+}
+
+QPoint OutputTreeView::KeyboardMenuPoint() const {
+    // Under the current row's text, or in the middle when no row is current or in sight.
+    const QRect row = visualRect(currentIndex());
+    if (row.isValid() && viewport()->rect().intersects(row))
+        return QPoint(row.left() + std::min(row.width() / 2, 24), row.bottom());
+    return viewport()->rect().center();
+}
+
+void OutputTreeView::dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight,
+                                 const QList<int>& roles) {
+    // A row under a collapsed row is drawn nowhere, yet the base class would look for it among
+    // every row shown before it found it missing: 设置属性 changes thousands of such rows.
+    if (topLeft == bottomRight)
+        for (QModelIndex up = topLeft.parent(); up.isValid(); up = up.parent())
+            if (!isExpanded(up)) return;
+    QTreeView::dataChanged(topLeft, bottomRight, roles);
+}
+
+void OutputTreeView::rowsAboutToBeRemoved(const QModelIndex& parent, int start, int end) {
+    // As with a single selection: when the current row goes, the next row of its parent that
+    // stays (else the one before it, else the parent) becomes current and selected, so that a
+    // command that removes the highlighted row leaves one highlighted.
+    const QModelIndex current = currentIndex();
+    if (current.isValid() && current.parent() == parent && current.row() >= start &&
+        current.row() <= end) {
+        QModelIndex next = parent;
+        if (end + 1 < model()->rowCount(parent))
+            next = model()->index(end + 1, 0, parent);
+        else if (start > 0)
+            next = model()->index(start - 1, 0, parent);
+        if (next.isValid()) setCurrentIndex(next);
+    }
+    QTreeView::rowsAboutToBeRemoved(parent, start, end);
 }
 
 void OutputTreeView::RevealNode(const Node* node) {
@@ -217,8 +421,12 @@ void OutputTreeView::mouseDoubleClickEvent(QMouseEvent* event) {
 
 void OutputTreeView::StartDrag() {
     dragging_ = true;
-    // The dragged node becomes the selected node; it is not clicked.
-    setCurrentIndex(pressIndex_);
+    // The dragged node becomes the selected node; it is not clicked. Pressed among other
+    // selected rows, it drags them all, and they stay selected.
+    if (selectionModel()->isSelected(pressIndex_))
+        selectionModel()->setCurrentIndex(pressIndex_, QItemSelectionModel::NoUpdate);
+    else
+        setCurrentIndex(pressIndex_);
     emit dragStarted();
     auto* mime = new QMimeData;
     mime->setData(kDragMimeType, QByteArray());

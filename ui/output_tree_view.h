@@ -4,6 +4,7 @@
 #include <QPoint>
 #include <QTimer>
 #include <QTreeView>
+#include <functional>
 #include <vector>
 
 namespace gw {
@@ -18,6 +19,10 @@ namespace gw {
 // collapsing is written back to the nodes, and a new document shows as its flags say. Only
 // rows that can be seen are visited: the rows under a collapsed node follow their flags when
 // it is expanded.
+//
+// Several rows can be selected (Ctrl+click, Shift+click, Shift with the arrow keys, Home and
+// End, Ctrl+A), yet the program's own selecting (find, undo, a drop) always selects the one row
+// it names, whatever keys are held.
 class ConfigTreeModel;
 class Node;
 
@@ -34,9 +39,22 @@ public:
     void RevealNode(const Node* node);
     // The same without touching the current or selected row.
     void ScrollToNode(const Node* node);
-    // The node of the current row and of the selected row, or null.
+    // The node of the current row, or null.
     Node* CurrentRowNode() const;
+    // The selected row the commands act on: the current row when it is selected, else the
+    // first selected row in tree order; null when none is selected.
     Node* SelectedRowNode() const;
+    // Every selected row, in no particular order, and how many there are.
+    std::vector<Node*> SelectedRowNodes() const;
+    int SelectedRowCount() const;
+    // Selects exactly rows (none: nothing selected, no current row) and makes current the
+    // current row.
+    void SelectRows(const std::vector<Node*>& rows, const Node* current);
+    // Every row expanded, or every row collapsed, flags and view alike; and whether that would
+    // change what the view shows.
+    void SetAllRowsExpanded(bool expanded);
+    bool HasCollapsedRows() const;
+    bool HasExpandedRows() const;
     // Measures the column afresh from the rows in view (a new document); until the next reset
     // its width only grows.
     void ResetColumnWidth();
@@ -52,8 +70,17 @@ signals:
     // is the node under the pointer, invalid over empty space and when leaving.
     void dragOver(const QModelIndex& index);
     void dropped();
+    // Space or Return on the current row.
+    void toggleKeyPressed();
+    // A right-click, the menu key or Shift+F10: the context menu is wanted at global.
+    void contextMenuRequested(const QPoint& global);
 
 protected:
+    QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex& index,
+                                                         const QEvent* event) const override;
+    void keyboardSearch(const QString& search) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
@@ -68,6 +95,11 @@ protected:
     void drawBranches(QPainter* painter, const QRect& rect,
                       const QModelIndex& index) const override;
 
+protected slots:
+    void rowsAboutToBeRemoved(const QModelIndex& parent, int start, int end) override;
+    void dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight,
+                     const QList<int>& roles) override;
+
 private:
     // Shows index and the rows under it that can be seen as their nodes' flags say.
     void ShowExpansion(const QModelIndex& index);
@@ -76,6 +108,11 @@ private:
     void ScheduleMeasure();
     void MeasureColumn();
     void StartDrag();
+    // Where the menu key opens the context menu, in the viewport.
+    QPoint KeyboardMenuPoint() const;
+    // Calls visit for the rows that have children (with onlyShown, not below a collapsed
+    // one) until it returns true; returns whether it did.
+    bool AnyParentRow(bool onlyShown, const std::function<bool(const QModelIndex&)>& visit) const;
     void ReportDragAt(const QPoint& position);
     // While a drag rests near an edge of the view, the view keeps scrolling that way.
     QPoint EdgeDirection(const QPoint& position) const;

@@ -90,6 +90,12 @@ void WidgetPorts::SetTicked(int box, bool ticked) { c_.CheckListBox1->SetTicked(
 
 Node* WidgetPorts::SelectedNode() const { return c_.OutputTree->SelectedRowNode(); }
 
+std::vector<Node*> WidgetPorts::SelectedRows() const { return c_.OutputTree->SelectedRowNodes(); }
+
+void WidgetPorts::SelectRows(const std::vector<Node*>& rows, Node* current) {
+    c_.OutputTree->SelectRows(rows, current);
+}
+
 void WidgetPorts::AppendLine(std::string_view line) {
     c_.MessageMemo->appendPlainText(DecodeGbk(line));
 }
@@ -103,6 +109,10 @@ bool WidgetPorts::ConfirmDelete(std::string_view text, int linesBelow) {
                   .arg(linesBelow)
             : QStringLiteral("确定要删除这一行吗？（可用“撤销”恢复）");
     return dialogs_.ConfirmDelete(&window_, question);
+}
+
+bool WidgetPorts::ConfirmDeleteRows(int rows, int linesBelow) {
+    return dialogs_.ConfirmDeleteRows(&window_, rows, linesBelow);
 }
 
 int ItemsBoxList::LineCount() const { return box_.LineCount(); }

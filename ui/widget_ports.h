@@ -5,6 +5,7 @@
 
 #include "catalogue/batch_add.h"
 #include "editing/ports.h"
+#include "editing/row_commands.h"
 
 class QWidget;
 
@@ -17,8 +18,10 @@ struct MainFormControls;
 // The editing rules' ports, implemented on the window's real controls.
 class WidgetPorts : public ItemPanel,
                     public TreeSelection,
+                    public RowSelection,
                     public MessageLog,
-                    public DeleteConfirmation {
+                    public DeleteConfirmation,
+                    public RowsDeleteConfirmation {
 public:
     // window: the main window, whose colour disabled fields take and over which boxes show.
     WidgetPorts(QWidget& window, MainFormControls& controls, Dialogs& dialogs)
@@ -38,11 +41,17 @@ public:
     // TreeSelection
     Node* SelectedNode() const override;
 
+    // RowSelection
+    std::vector<Node*> SelectedRows() const override;
+    void SelectRows(const std::vector<Node*>& rows, Node* current) override;
+
     // MessageLog
     void AppendLine(std::string_view line) override;
 
     // DeleteConfirmation
     bool ConfirmDelete(std::string_view text, int linesBelow) override;
+    // RowsDeleteConfirmation
+    bool ConfirmDeleteRows(int rows, int linesBelow) override;
 
 private:
     QWidget* Widget(PanelControl control) const;

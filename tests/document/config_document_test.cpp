@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -179,6 +180,51 @@ TEST_F(DocumentTest, UndoingBackToTheSavedStateIsUnmodifiedAndANewStepDropsIt) {
     EXPECT_TRUE(document.IsModified());
     while (document.CanUndo()) document.Undo();
     EXPECT_TRUE(document.IsModified());
+}
+
+// A step joins the last one only while the history stands where it was when the mark was
+// taken: a cut and the paste right behind it undo as one move.
+TEST_F(DocumentTest, AStepJoinsTheLastOneOnlyRightBehindIt) {
+    struct Case {
+        const char* between;
+        bool joins;
+    };
+    const Case cases[] = {
+        {"nothing", true},
+        {"a step", false},
+        {"undo and redo", false},
+        {"a save", false},
+        {"a step that changes nothing", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.between);
+        document.ClearHistory();
+        const std::string start = document.Flatten();
+        AddRoot(";cut");
+        const std::uint64_t mark = document.HistoryMark();
+        const std::string between = c.between;
+        if (between == "a step") AddRoot(";other");
+        if (between == "undo and redo") document.Undo(), document.Redo();
+        if (between == "a save") document.Save(path, document.Flatten());
+        if (between == "a step that changes nothing") document.BeginStep({}), document.EndStep({});
+        const int steps = document.StepCount();
+
+        document.BeginStep({});
+        document.JoinLastStep(mark);
+        document.Tree().AppendChild(nullptr, ";paste");
+        document.EndStep({});
+
+        EXPECT_EQ(document.StepCount(), c.joins ? steps : steps + 1);
+        if (c.joins) {
+            document.Undo();
+            EXPECT_EQ(document.Flatten(), start);  // both taken back by one undo
+            document.Redo();
+            EXPECT_EQ(document.Tree().RootAt(document.Tree().RootCount() - 1)->Text(),
+                      std::string(";paste"));
+        }
+        while (document.CanUndo()) document.Undo();
+        EXPECT_EQ(document.Flatten(), start);
+    }
 }
 
 TEST_F(DocumentTest, AppliedTextIsOneStepThatGivesTheOldDocumentBack) {

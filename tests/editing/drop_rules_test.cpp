@@ -81,5 +81,25 @@ TEST(DropRules, MoveOnlyOneLevelUpAndNeverAtTheFirstEightNodes) {
     }
 }
 
+// Several rows dropped at once: those one level below the target move, in tree order, the
+// rest stay where they were.
+TEST(DropRules, SeveralRowsMoveInTreeOrderWhereAllowed) {
+    DropTree t;
+    ConfigTree& tree = t.tree;
+    const std::vector<Node*> moved =
+        ApplyDropOfRows(tree,
+                        {Find(tree, "E1b"), Find(tree, "P2"), Find(tree, "E1"), Find(tree, "S3"),
+                         Find(tree, "PickupRadius=12"), Find(tree, "E2")},
+                        Find(tree, "S3"));
+    EXPECT_EQ(moved, (std::vector{Find(tree, "E1"), Find(tree, "E1b"), Find(tree, "E2")}));
+    EXPECT_EQ(
+        Outline(tree),
+        (std::vector<std::string>{
+            "Banner", "[config]", "  PickupRadius=12", "  TelekinesisRadius=16", "  ",
+            "  PickupEnabled=1", "  GoldEnabled=1", "  GoldTelekinesis=1", "G1", "  S1", "  S2",
+            "G2", "  S3", "    E1", "      P1", "      P1b", "    E1b", "    E2", "      P2"}));
+    EXPECT_TRUE(ApplyDropOfRows(tree, {Find(tree, "G1"), Find(tree, "P1")}, nullptr).empty());
+}
+
 }  // namespace
 }  // namespace gw

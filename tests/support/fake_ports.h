@@ -14,6 +14,7 @@
 #include "document/line_forms.h"
 #include "editing/item_editor.h"
 #include "editing/ports.h"
+#include "editing/row_commands.h"
 
 // Plain-struct stand-ins for the window's controls, for the tests of the editing rules and of
 // batch add. Their fields are public so that a test can set up and read any state directly.
@@ -122,6 +123,54 @@ struct FakeConfirmation : DeleteConfirmation {
     std::deque<bool> answers;
     int shown = 0;
     std::vector<std::pair<std::string, int>> asked;  // the line and the lines below it
+    std::optional<bool> deleteButtonEnabledWhileShown;
+};
+
+// The selection of several rows over a FakeSelection: the row the commands act on is the
+// current one, as in the tree view; rows that leave the tree leave the selection.
+struct FakeRowSelection : RowSelection, TreeObserver {
+    FakeRowSelection(ConfigTree& tree, FakeSelection& single) : tree(tree), single(single) {
+        tree.AddObserver(this);
+    }
+    ~FakeRowSelection() override { tree.RemoveObserver(this); }
+
+    std::vector<Node*> SelectedRows() const override { return rows; }
+    void SelectRows(const std::vector<Node*>& selected, Node* current) override {
+        rows = selected;
+        single.selected = current;
+        ++selections;
+    }
+    // Selects rows, the first of them current, and runs the selection command as a click would.
+    void Select(ItemEditor& editor, std::vector<Node*> selected) {
+        SelectRows(selected, selected.empty() ? nullptr : selected.front());
+        editor.TreeViewClickCheck();
+    }
+    void BeforeRemove(Node* parent, int first, int last) override {
+        for (int row = first; row <= last; ++row) {
+            const Node* gone = tree.ChildAt(parent, row);
+            std::erase_if(rows, [&](Node* n) { return n == gone || tree.IsDescendant(n, gone); });
+        }
+    }
+
+    ConfigTree& tree;
+    FakeSelection& single;
+    std::vector<Node*> rows;
+    int selections = 0;
+};
+
+// Answers the question before several rows are deleted in the order of answers (No once they
+// are used up).
+struct FakeRowsConfirmation : RowsDeleteConfirmation {
+    explicit FakeRowsConfirmation(const ItemPanel& panel) : panel(panel) {}
+    bool ConfirmDeleteRows(int rows, int linesBelow) override {
+        asked.emplace_back(rows, linesBelow);
+        deleteButtonEnabledWhileShown = panel.IsEnabled(PanelControl::DeleteButton);
+        return asked.size() <= answers.size() && answers[asked.size() - 1];
+    }
+
+    const ItemPanel& panel;
+    std::vector<bool> answers;
+    std::vector<std::pair<int, int>> asked;  // the rows and the lines below them
     std::optional<bool> deleteButtonEnabledWhileShown;
 };
 

@@ -35,6 +35,12 @@ bool QueuedDialogs::ConfirmDelete(QWidget*, const QString& question) {
     return !deleteAnswers.isEmpty() && deleteAnswers.dequeue();
 }
 
+bool QueuedDialogs::ConfirmDeleteRows(QWidget*, int rows, int linesBelow) {
+    deleteRowsQuestions << DeleteRowsQuestion(rows, linesBelow);
+    if (window) deleteButtonEnabledWhileAsked = window->DeleteButton->isEnabled();
+    return !deleteAnswers.isEmpty() && deleteAnswers.dequeue();
+}
+
 void QueuedDialogs::ShowError(QWidget*, const QString& message) { errors << message; }
 
 Dialogs::SaveAnswer QueuedDialogs::AskSaveChanges(QWidget*) {

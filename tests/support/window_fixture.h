@@ -39,6 +39,9 @@ public:
     QStringList openStartPaths;
     int deleteQuestions = 0;
     QStringList deleteTexts;
+    // The questions before several rows were deleted at once, as the box words them; they take
+    // their answers from deleteAnswers too.
+    QStringList deleteRowsQuestions;
     bool deleteButtonEnabledWhileAsked = true;
     TMainForm* window = nullptr;
     // An empty queue answers 不保存, so a test that does not expect the question goes on.
@@ -49,6 +52,7 @@ public:
     QString SaveFileName(QWidget*, const QString&) override;
     bool ConfirmOverwrite(QWidget*, const QString& path) override;
     bool ConfirmDelete(QWidget*, const QString& question) override;
+    bool ConfirmDeleteRows(QWidget*, int rows, int linesBelow) override;
     void ShowError(QWidget*, const QString& message) override;
     SaveAnswer AskSaveChanges(QWidget*) override;
     // An empty queue answers 取消.

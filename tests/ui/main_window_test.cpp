@@ -143,6 +143,10 @@ private slots:
         QCOMPARE(box->CurrentLine(), 0);  // a heading can still become current
         QTest::keyClick(box, Qt::Key_Space);
         QVERIFY(!box->IsTicked(0));
+        // Space on a heading ticks the entries of its section instead; once more unticks them.
+        QVERIFY(box->IsTicked(2));
+        QTest::keyClick(box, Qt::Key_Space);
+        QVERIFY(!box->IsTicked(0) && !box->IsTicked(2));
         const QRect entry = box->visualRect(box->model()->index(2, 0));
         QTest::mouseClick(box->viewport(), Qt::LeftButton, {},
                           QPoint(entry.left() + 8, entry.center().y()));

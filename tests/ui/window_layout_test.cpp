@@ -15,6 +15,7 @@
 #include <QTabWidget>
 
 #include "support/window_fixture.h"
+#include "ui/catalogue_filter.h"
 #include "ui/check_list_box.h"
 #include "ui/client_area_layout.h"
 #include "ui/output_tree_view.h"
@@ -32,49 +33,72 @@ struct Place {
     const char* name;
     QRect rect;
 };
+// clang-format off
 const Place kFixedLayout[] = {
-    {"PageControl1", {0, 0, 401, 481}},   {"PageControl2", {400, 0, 353, 369}},
-    {"GroupBox4", {400, 376, 353, 105}},  {"OutputTree", {0, 0, 393, 449}},
-    {"OutputMemo", {0, 0, 393, 449}},     {"GroupBox3", {0, 0, 265, 169}},
-    {"GroupNameEdit", {8, 16, 249, 21}},  {"AddGroupButton", {16, 48, 73, 25}},
-    {"SubGroupButton", {96, 48, 73, 25}}, {"ChangeGroupButton", {176, 48, 73, 25}},
-    {"ItemNameEdit", {16, 96, 233, 21}},  {"AddButton", {16, 128, 73, 25}},
-    {"ModifyButton", {96, 128, 73, 25}},  {"DeleteButton", {176, 128, 73, 25}},
-    {"GroupBox2", {0, 176, 265, 161}},    {"CheckListBox1", {8, 22, 121, 125}},
-    {"CodeEdit", {182, 16, 35, 21}},      {"DesMemo", {136, 40, 121, 81}},
-    {"LevelName", {136, 126, 121, 21}},   {"ItemsBox", {0, 0, 265, 329}},
-    {"StaticText1", {272, 0, 52, 17}},    {"Bevel1", {272, 24, 65, 121}},
-    {"Image1", {272, 24, 65, 121}},       {"BatchAdd", {280, 304, 57, 25}},
+    {"PageControl1", {0, 0, 401, 481}},
+    {"PageControl2", {400, 0, 353, 369}},
+    {"GroupBox4", {400, 376, 353, 105}},
+    {"OutputTree", {0, 0, 393, 449}},
+    {"OutputMemo", {0, 0, 393, 449}},
+    {"GroupBox3", {0, 0, 265, 169}},
+    {"GroupNameEdit", {8, 16, 249, 21}},
+    {"AddGroupButton", {16, 48, 73, 25}},
+    {"SubGroupButton", {96, 48, 73, 25}},
+    {"ChangeGroupButton", {176, 48, 73, 25}},
+    {"ItemNameEdit", {16, 96, 233, 21}},
+    {"AddButton", {16, 128, 73, 25}},
+    {"ModifyButton", {96, 128, 73, 25}},
+    {"DeleteButton", {176, 128, 73, 25}},
+    {"GroupBox2", {0, 176, 265, 161}},
+    {"CheckListBox1", {8, 22, 121, 125}},
+    {"CodeEdit", {182, 16, 35, 21}},
+    {"DesMemo", {136, 40, 121, 81}},
+    {"LevelName", {136, 126, 121, 21}},
+    // The catalogue below its filter field, with the buttons that tick the lines shown.
+    {"ItemsFilter", {0, 0, 265, 21}},
+    {"ItemsBox", {0, 24, 265, 305}},
+    {"TickAllButton", {280, 240, 57, 25}},
+    {"TickNoneButton", {280, 272, 57, 25}},
+    {"StaticText1", {272, 0, 52, 17}},
+    {"Bevel1", {272, 24, 65, 121}},
+    {"Image1", {272, 24, 65, 121}},
+    {"BatchAdd", {280, 304, 57, 25}},
     {"MessageMemo", {0, 16, 353, 89}},
 };
+// clang-format on
 const char* const kTopLevel[] = {"PageControl1", "PageControl2", "GroupBox4"};
 
 QWidget* Control(TMainForm& form, const QString& name) {
-    const QHash<QString, QWidget*> controls{{"PageControl1", form.PageControl1},
-                                            {"PageControl2", form.PageControl2},
-                                            {"GroupBox4", form.GroupBox4},
-                                            {"OutputTree", form.OutputTree},
-                                            {"OutputMemo", form.OutputMemo},
-                                            {"GroupBox3", form.GroupBox3},
-                                            {"GroupNameEdit", form.GroupNameEdit},
-                                            {"AddGroupButton", form.AddGroupButton},
-                                            {"SubGroupButton", form.SubGroupButton},
-                                            {"ChangeGroupButton", form.ChangeGroupButton},
-                                            {"ItemNameEdit", form.ItemNameEdit},
-                                            {"AddButton", form.AddButton},
-                                            {"ModifyButton", form.ModifyButton},
-                                            {"DeleteButton", form.DeleteButton},
-                                            {"GroupBox2", form.GroupBox2},
-                                            {"CheckListBox1", form.CheckListBox1},
-                                            {"CodeEdit", form.CodeEdit},
-                                            {"DesMemo", form.DesMemo},
-                                            {"LevelName", form.LevelName},
-                                            {"ItemsBox", form.ItemsBox},
-                                            {"StaticText1", form.StaticText1},
-                                            {"Bevel1", form.Bevel1},
-                                            {"Image1", form.Image1},
-                                            {"BatchAdd", form.BatchAdd},
-                                            {"MessageMemo", form.MessageMemo}};
+    const QHash<QString, QWidget*> controls{
+        {"PageControl1", form.PageControl1},
+        {"PageControl2", form.PageControl2},
+        {"GroupBox4", form.GroupBox4},
+        {"OutputTree", form.OutputTree},
+        {"OutputMemo", form.OutputMemo},
+        {"GroupBox3", form.GroupBox3},
+        {"GroupNameEdit", form.GroupNameEdit},
+        {"AddGroupButton", form.AddGroupButton},
+        {"SubGroupButton", form.SubGroupButton},
+        {"ChangeGroupButton", form.ChangeGroupButton},
+        {"ItemNameEdit", form.ItemNameEdit},
+        {"AddButton", form.AddButton},
+        {"ModifyButton", form.ModifyButton},
+        {"DeleteButton", form.DeleteButton},
+        {"GroupBox2", form.GroupBox2},
+        {"CheckListBox1", form.CheckListBox1},
+        {"CodeEdit", form.CodeEdit},
+        {"DesMemo", form.DesMemo},
+        {"LevelName", form.LevelName},
+        {"ItemsFilter", form.ItemsFilter},
+        {"ItemsBox", form.ItemsBox},
+        {"TickAllButton", form.TickAllButton},
+        {"TickNoneButton", form.TickNoneButton},
+        {"StaticText1", form.StaticText1},
+        {"Bevel1", form.Bevel1},
+        {"Image1", form.Image1},
+        {"BatchAdd", form.BatchAdd},
+        {"MessageMemo", form.MessageMemo},
+    };
     return controls.value(name);
 }
 

@@ -1,0 +1,93 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "editing/property_lines.h"
+
+namespace gw {
+
+class ConfigTree;
+class ItemEditor;
+class ItemPanel;
+class MessageLog;
+class Node;
+
+// The tree view's selection of rows, as the commands over several rows read and set it.
+class RowSelection {
+public:
+    virtual ~RowSelection() = default;
+    // Every selected row, in any order.
+    virtual std::vector<Node*> SelectedRows() const = 0;
+    // Selects exactly rows (none: nothing) and makes current the current row (null: none).
+    virtual void SelectRows(const std::vector<Node*>& rows, Node* current) = 0;
+};
+
+// The modal box before several rows are deleted at once; true only for the answer Yes.
+class RowsDeleteConfirmation {
+public:
+    virtual ~RowsDeleteConfirmation() = default;
+    // rows: how many rows go; linesBelow: how many lines go with them.
+    virtual bool ConfirmDeleteRows(int rows, int linesBelow) = 0;
+};
+
+// The commands over the selected rows of the tree: delete, copy, cut and paste of rows, and
+// 设置属性. They change the document only through ConfigTree, reach CurrentNode, the panel's
+// refresh and the add command's duplicate test through ItemEditor, and leave every command of
+// a single row to ItemEditor.
+class RowCommands {
+public:
+    RowCommands(ConfigTree& tree, ItemEditor& editor, ItemPanel& panel, RowSelection& selection,
+                MessageLog& log, RowsDeleteConfirmation& confirmation);
+    RowCommands(const RowCommands&) = delete;
+    RowCommands& operator=(const RowCommands&) = delete;
+
+    // 删除 with several rows selected: asks once, naming how many rows go (protected rows and
+    // rows inside another selected row's subtree are not counted; the latter go with it) and
+    // how many lines below them, and removes them on Yes. DeleteButton is disabled while the
+    // box is open; the selection command runs afterwards whatever the answer. Nothing at all
+    // when no selected row may go.
+    void DeleteRows();
+
+    // The lines of the selected rows with their subtrees, as the file would hold them.
+    std::string CopyRows() const;
+    // The lines of the selected rows that may go (as DeleteRows counts them), which are then
+    // removed without a question; empty, changing nothing, when none may go.
+    std::string CutRows();
+
+    // Reads text exactly as Open reads a file (behind banner, which is left out as Open leaves
+    // it out) and inserts what it finds at CurrentNode's place: groups as new last roots,
+    // subgroups as the last ones of CurrentNode's group, entries and comments as the last ones
+    // of its subgroup, other lines into its entry before the entry's closing empty line. Every
+    // entry, also one inside a pasted group or subgroup, passes the add command's duplicate
+    // test with its message; an entry that already stands in the tree stays out. Protected rows
+    // take nothing, and a protected CurrentNode takes nothing at all.
+    void Paste(std::string_view text, std::string_view banner);
+    // Whether Paste would put any line into the tree (the lines it would test as duplicates
+    // count).
+    bool CanPaste(std::string_view text, std::string_view banner) const;
+
+    // 设置属性: gives every selected entry, and the entry of every selected property line, the
+    // setting's line; writes "已修改 N 项", N the entries that changed, and runs the selection
+    // command. Nothing when the selection holds no entry.
+    void SetProperty(const PropertySetting& setting);
+    // Whether SetProperty would change any entry.
+    bool CanSetProperty(const PropertySetting& setting) const;
+    // Whether the selection holds an entry or a property line.
+    bool HasEntries() const;
+    // Whether DeleteRows and CutRows would remove anything.
+    bool CanRemove() const;
+
+private:
+    void Remove(const std::vector<Node*>& rows);
+
+    ConfigTree& tree_;
+    ItemEditor& editor_;
+    ItemPanel& panel_;
+    RowSelection& selection_;
+    MessageLog& log_;
+    RowsDeleteConfirmation& confirmation_;
+};
+
+}  // namespace gw

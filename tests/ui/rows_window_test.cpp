@@ -1,0 +1,626 @@
+// The commands over several rows through the real window: extended selection with delete,
+// drags of several rows, 设置属性, copy, cut and paste (also into a second window and from
+// other programs), the context menu and the keys of the tree, and the catalogue filter.
+#include <QAction>
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QDragMoveEvent>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QTimer>
+#include <random>
+
+#include "catalogue/item_catalogue.h"
+#include "document/config_text.h"
+#include "document/line_forms.h"
+#include "editing/item_editor.h"
+#include "editing/property_lines.h"
+#include "editing/selected_rows.h"
+#include "support/window_fixture.h"
+#include "ui/catalogue_filter.h"
+#include "ui/check_list_box.h"
+#include "ui/find_bar.h"
+#include "ui/gbk_codec.h"
+#include "ui/tree_clipboard.h"
+#include "ui/tree_context_menu.h"
+
+using namespace gw;
+using namespace gw::test;
+using Item = TreeContextMenu::Item;
+
+namespace {
+
+std::string Bytes(TMainForm& form) { return PreviewTextOf(form.Tree()); }
+
+// count entries "[E<first>]" ... under sub, each with a code line, a flag and its empty line.
+std::vector<Node*> AddEntries(ConfigTree& tree, Node* sub, int count, int first = 0) {
+    std::vector<Node*> entries;
+    for (int i = first; i < first + count; ++i) {
+        Node* entry = tree.AppendChild(sub, "[E" + std::to_string(i) + "]");
+        tree.AppendChild(entry, "Code=\"e" + std::to_string(i % 100) + "\"");
+        tree.AppendChild(entry, i % 2 ? "Log=1" : "Pickup=1");
+        tree.AppendChild(entry, "");
+        entries.push_back(entry);
+    }
+    return entries;
+}
+
+// The default document with entries E0 to E9 in its first subgroup and E10 and E11 in its
+// second, both shown.
+struct EntriesWindow : Window {
+    Node* group = nullptr;
+    Node* first = nullptr;   // "Aldur's Watchtower"
+    Node* second = nullptr;  // "Bul Kathos' Children"
+    std::vector<Node*> entries;
+    EntriesWindow() {
+        ConfigTree& tree = form->Tree();
+        group = NodeAt(8);
+        first = tree.ChildAt(group, 0);
+        second = tree.ChildAt(group, 1);
+        entries = AddEntries(tree, first, 10);
+        for (Node* entry : AddEntries(tree, second, 2, 10)) entries.push_back(entry);
+        form->OutputTree->expand(IndexOf(group));
+        form->OutputTree->expand(IndexOf(first));
+        form->OutputTree->expand(IndexOf(second));
+        form->OutputTree->setFocus();
+    }
+    void Key(Qt::Key key, Qt::KeyboardModifiers modifiers = {}) {
+        QTest::keyClick(form->OutputTree, key, modifiers);
+    }
+    void CtrlClick(const Node* node) {
+        QTest::mouseClick(form->OutputTree->viewport(), Qt::LeftButton, Qt::ControlModifier,
+                          PointOn(node));
+    }
+    std::vector<Node*> Selected() const {
+        std::vector<Node*> rows = form->OutputTree->SelectedRowNodes();
+        std::sort(rows.begin(), rows.end(), [this](const Node* a, const Node* b) {
+            return form->Tree().AbsoluteIndex(a) < form->Tree().AbsoluteIndex(b);
+        });
+        return rows;
+    }
+    // Opens the context menu with a right-click on node, as the user does.
+    QMenu* RightClick(const Node* node) {
+        QWidget* viewport = form->OutputTree->viewport();
+        const QPoint at = PointOn(node);
+        QTest::mouseClick(viewport, Qt::RightButton, {}, at);
+        QContextMenuEvent event(QContextMenuEvent::Mouse, at, viewport->mapToGlobal(at));
+        QApplication::sendEvent(viewport, &event);
+        return form->TreeMenu().Menu();
+    }
+    QAction* MenuAction(Item item) const { return form->TreeMenu().Action(item); }
+    QAction* Setting(const QString& line) const {
+        for (QAction* action : form->TreeMenu().PropertyMenu()->actions())
+            if (action->text() == line) return action;
+        return nullptr;
+    }
+    QStringList Messages() const {
+        return form->MessageMemo->toPlainText().split('\n').mid(1);  // behind the start-up line
+    }
+};
+
+// Sends the drag events a drag over the view would: to the viewport, in viewport positions.
+void SendDrag(QWidget* viewport, QEvent::Type type, const QPoint& at) {
+    QMimeData mime;
+    mime.setData(OutputTreeView::kDragMimeType, QByteArray());
+    if (type == QEvent::Drop) {
+        QDropEvent drop(QPointF(at), Qt::MoveAction, &mime, Qt::LeftButton, {});
+        QApplication::sendEvent(viewport, &drop);
+    } else {
+        QDragEnterEvent enter(at, Qt::MoveAction, &mime, Qt::LeftButton, {});
+        QApplication::sendEvent(viewport, &enter);
+    }
+}
+
+int CatalogueLine(std::string_view text) {
+    for (std::size_t i = 0; i < ItemCatalogue::LineCount(); ++i)
+        if (ItemCatalogue::LineAt(i) == text) return static_cast<int>(i);
+    return -1;
+}
+
+}  // namespace
+
+class RowsWindowTest : public QObject {
+    Q_OBJECT
+private slots:
+    void shiftDownSelectsRowsAndDeleteRemovesThemAsOneStep() {
+        EntriesWindow w;
+        TMainForm& form = *w.form;
+        const std::string before = Bytes(form);
+        w.Click(w.entries[2]);
+        for (int i = 0; i < 4; ++i) w.Key(Qt::Key_Down, Qt::ShiftModifier);
+        QCOMPARE(w.Selected(), std::vector(w.entries.begin() + 2, w.entries.begin() + 7));
+        // The current row is CurrentNode, and the panel shows it.
+        QCOMPARE(form.CurrentNode(), w.entries[6]);
+        QCOMPARE(form.ItemNameEdit->text(), QStringLiteral("E6"));
+
+        w.dialogs.deleteAnswers << false << true;
+        w.Key(Qt::Key_Delete);
+        QCOMPARE(w.dialogs.deleteRowsQuestions,
+                 QStringList{"确定要删除选中的 5 项及其下的 15 行吗？（可用“撤销”恢复）"});
+        QCOMPARE(Bytes(form), before);
+        QTest::mouseClick(form.DeleteButton, Qt::LeftButton);  // the same with the button
+        QCOMPARE(w.dialogs.deleteRowsQuestions.size(), 2);
+        QCOMPARE(w.dialogs.deleteQuestions, 0);
+        QVERIFY(!w.dialogs.deleteButtonEnabledWhileAsked);
+        QVERIFY(form.DeleteButton->isEnabled());
+        QCOMPARE(form.Tree().ChildCount(w.first), 5);
+        QCOMPARE(form.Document().StepCount(), 1);
+        // The row behind the removed ones is the one highlighted and acted on.
+        QCOMPARE(w.Selected(), std::vector{w.entries[7]});
+        QCOMPARE(form.CurrentNode(), w.entries[7]);
+        const std::string after = Bytes(form);
+
+        w.Key(Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(Bytes(form), before);
+        QCOMPARE(w.Selected(), std::vector(w.entries.begin() + 2, w.entries.begin() + 7));
+        QCOMPARE(form.CurrentNode(), w.entries[6]);
+        w.Key(Qt::Key_Y, Qt::ControlModifier);
+        QCOMPARE(Bytes(form), after);
+
+        // One row selected: the single row's question, as always.
+        w.Click(w.entries[0]);
+        w.dialogs.deleteAnswers << true;
+        w.Key(Qt::Key_Delete);
+        QCOMPARE(w.dialogs.deleteQuestions, 1);
+        QCOMPARE(w.dialogs.deleteRowsQuestions.size(), 2);
+        QCOMPARE(form.Tree().ChildCount(w.first), 4);
+    }
+
+    void ctrlClickShiftClickAndCtrlASelect() {
+        EntriesWindow w;
+        TMainForm& form = *w.form;
+        w.Click(w.entries[1]);
+        w.CtrlClick(w.entries[3]);
+        w.CtrlClick(w.entries[5]);
+        QCOMPARE(w.Selected(), (std::vector{w.entries[1], w.entries[3], w.entries[5]}));
+        QCOMPARE(form.CurrentNode(), w.entries[5]);
+        w.CtrlClick(w.entries[3]);  // out again; it is the current row now, not highlighted
+        QCOMPARE(w.Selected(), (std::vector{w.entries[1], w.entries[5]}));
+        QCOMPARE(form.CurrentNode(), w.entries[1]);  // the first highlighted row
+        // Shift+click: from the current row, 3, to 8.
+        QTest::mouseClick(form.OutputTree->viewport(), Qt::LeftButton, Qt::ShiftModifier,
+                          w.PointOn(w.entries[8]));
+        QCOMPARE(w.Selected(), (std::vector{w.entries[1], w.entries[3], w.entries[4], w.entries[5],
+                                            w.entries[6], w.entries[7], w.entries[8]}));
+        QCOMPARE(form.CurrentNode(), w.entries[8]);
+        // A right-click on a selected row keeps the selection and makes that row current.
+        w.RightClick(w.entries[6])->close();
+        QCOMPARE(w.Selected().size(), 7u);
+        QCOMPARE(form.CurrentNode(), w.entries[6]);
+        // Ctrl+A: every row shown (9 roots, 12 subgroups, 12 entries), the current one stays.
+        w.Key(Qt::Key_A, Qt::ControlModifier);
+        QCOMPARE(form.OutputTree->SelectedRowCount(), 9 + 12 + 12);
+        QCOMPARE(form.CurrentNode(), w.entries[6]);
+        // The program's own selecting names one row, whatever keys are held.
+        form.OutputTree->RevealNode(w.entries[0]);
+        QCOMPARE(w.Selected(), std::vector{w.entries[0]});
+    }
+
+    void aDragOfSeveralRowsMovesThoseTheRulesAllow() {
+        EntriesWindow w;
+        TMainForm& form = *w.form;
+        const std::string before = Bytes(form);
+        Node* third = form.Tree().ChildAt(w.group, 2);
+        w.Click(w.entries[4]);
+        w.CtrlClick(w.entries[1]);
+        w.CtrlClick(w.second);  // a subgroup: it cannot go under a subgroup
+        w.CtrlClick(w.entries[7]);
+        QWidget* viewport = form.OutputTree->viewport();
+        const QPoint start = w.PointOn(w.entries[4]);
+        QTest::mousePress(viewport, Qt::LeftButton, {}, start);
+        QMouseEvent move(QEvent::MouseMove, QPointF(start + QPoint(0, 30)),
+                         QPointF(viewport->mapToGlobal(start + QPoint(0, 30))), Qt::NoButton,
+                         Qt::LeftButton, {});
+        QApplication::sendEvent(viewport, &move);
+        QCOMPARE(form.OutputTree->SelectedRowCount(), 4);  // the press kept them all
+        SendDrag(viewport, QEvent::DragEnter, w.PointOn(third));
+        SendDrag(viewport, QEvent::Drop, w.PointOn(third));
+
+        QCOMPARE(form.Tree().ChildCount(third), 3);
+        QCOMPARE(form.Tree().ChildAt(third, 0), w.entries[1]);  // in tree order
+        QCOMPARE(form.Tree().ChildAt(third, 1), w.entries[4]);
+        QCOMPARE(form.Tree().ChildAt(third, 2), w.entries[7]);
+        QCOMPARE(form.Tree().NodeParent(w.second), w.group);
+        QCOMPARE(w.Selected(), (std::vector{w.entries[1], w.entries[4], w.entries[7]}));
+        QCOMPARE(form.Document().StepCount(), 1);
+        form.MenuUndo->trigger();
+        QCOMPARE(Bytes(form), before);
+    }
+
+    void setPropertySetsTheLineInEveryEntryOfAMixedSelection() {
+        EntriesWindow w;
+        TMainForm& form = *w.form;
+        const std::string before = Bytes(form);
+        // Entries with and without a log line, a property line of one of them, its own entry,
+        // a subgroup and the protected head.
+        w.Click(w.entries[0]);
+        w.CtrlClick(w.entries[1]);
+        form.OutputTree->expand(w.IndexOf(w.entries[3]));
+        w.CtrlClick(form.Tree().ChildAt(w.entries[3], 0));
+        w.CtrlClick(w.entries[3]);
+        w.CtrlClick(w.second);
+        w.CtrlClick(w.NodeAt(0));
+        w.CtrlClick(w.NodeAt(1));
+        QMenu* menu = w.RightClick(w.entries[1]);
+        QVERIFY(menu->isVisible());
+        QVERIFY(w.MenuAction(Item::Delete)->isEnabled());
+        QVERIFY(w.Setting("Log=0")->isEnabled());
+        w.Setting("Log=0")->trigger();
+        menu->close();
+
+        ConfigTree& tree = form.Tree();
+        QCOMPARE(tree.ChildAt(w.entries[0], 2)->Text(), std::string("Log=0"));  // inserted
+        QCOMPARE(tree.ChildAt(w.entries[0], 3)->Text(), std::string(""));
+        QCOMPARE(tree.ChildAt(w.entries[1], 1)->Text(), std::string("Log=0"));  // set
+        QCOMPARE(tree.ChildAt(w.entries[3], 1)->Text(), std::string("Log=0"));
+        QCOMPARE(tree.ChildCount(w.entries[3]), 3);
+        QCOMPARE(tree.ChildCount(w.entries[2]), 3);  // not selected
+        QCOMPARE(w.Messages(), QStringList{"已修改 3 项"});
+        QCOMPARE(form.Document().StepCount(), 1);
+        QCOMPARE(form.OutputTree->SelectedRowCount(), 7);
+        // Level from the menu, into the same selection.
+        w.RightClick(w.entries[1]);
+        w.Setting("Level=Rare")->trigger();
+        w.form->TreeMenu().Menu()->close();
+        QCOMPARE(tree.ChildAt(w.entries[0], 1)->Text(), std::string("Level=Rare"));
+        QCOMPARE(w.Messages().last(), QStringLiteral("已修改 3 项"));
+        form.MenuUndo->trigger();
+        form.MenuUndo->trigger();
+        QCOMPARE(Bytes(form), before);
+    }
+
+    // Which items of the menu are on, by what is selected and what the clipboard holds.
+    void theContextMenuEnablesWhatWouldAct_data() {
+        QTest::addColumn<QString>("rows");       // what is selected, the last one right-clicked
+        QTest::addColumn<QString>("clipboard");  // "" nothing, "entry", "lines"
+        QTest::addColumn<QString>("enabled");    // the items that act
+        QTest::newRow("banner") << "banner"
+                                << "entry"
+                                << "copy expand collapse";
+        QTest::newRow("group, an entry to paste") << "group"
+                                                  << "entry"
+                                                  << "delete copy cut expand collapse";
+        QTest::newRow("group, a subgroup to paste") << "group"
+                                                    << "subgroup"
+                                                    << "delete copy cut paste expand collapse";
+        QTest::newRow("subgroup") << "subgroup"
+                                  << "entry"
+                                  << "add delete copy cut paste expand collapse";
+        QTest::newRow("entry, nothing to paste")
+            << "entry"
+            << ""
+            << "add modify delete copy cut property expand collapse";
+        QTest::newRow("property line, lines to paste")
+            << "line"
+            << "lines"
+            << "modify delete copy cut paste property expand collapse";
+        QTest::newRow("entry and banner") << "banner entry"
+                                          << "entry"
+                                          << "add modify delete copy cut paste property expand "
+                                             "collapse";
+    }
+    void theContextMenuEnablesWhatWouldAct() {
+        QFETCH(QString, rows);
+        QFETCH(QString, clipboard);
+        QFETCH(QString, enabled);
+        EntriesWindow w;
+        QGuiApplication::clipboard()->clear();
+        if (clipboard == "entry") QGuiApplication::clipboard()->setText("[New]\r\nLog=1\r\n");
+        if (clipboard == "subgroup")
+            QGuiApplication::clipboard()->setText(QString::fromStdString(SubgroupLineText("New")));
+        if (clipboard == "lines") QGuiApplication::clipboard()->setText("Log=0\r\n");
+        const QHash<QString, Node*> nodes{{"banner", w.NodeAt(0)},
+                                          {"group", w.group},
+                                          {"subgroup", w.first},
+                                          {"entry", w.entries[0]},
+                                          {"line", w.form->Tree().ChildAt(w.entries[0], 0)}};
+        const QStringList names = rows.split(' ');
+        w.form->OutputTree->expand(w.IndexOf(w.entries[0]));
+        w.Click(nodes.value(names.first()));
+        for (const QString& name : names.mid(1)) w.CtrlClick(nodes.value(name));
+        QMenu* menu = w.RightClick(nodes.value(names.last()));
+        QVERIFY(menu->isVisible());
+        const std::pair<Item, QString> items[] = {
+            {Item::Add, "add"},          {Item::Modify, "modify"},
+            {Item::Delete, "delete"},    {Item::Copy, "copy"},
+            {Item::Cut, "cut"},          {Item::Paste, "paste"},
+            {Item::ExpandAll, "expand"}, {Item::CollapseAll, "collapse"}};
+        QStringList on;
+        for (const auto& [item, name] : items) {
+            if (w.MenuAction(item)->isEnabled()) on << name;
+            if (name == "paste" && w.form->TreeMenu().PropertyMenu()->menuAction()->isEnabled())
+                on << "property";
+        }
+        menu->close();
+        QCOMPARE(on.join(' '), enabled);
+    }
+
+    void copyAndPasteKeepEveryByteWithinADocumentAndIntoAnotherWindow() {
+        EntriesWindow w;
+        ConfigTree& tree = w.form->Tree();
+        // Bytes that are no GBK characters, the 0xFF of batch add and a two-byte name.
+        Node* odd = tree.AppendChild(w.second, "[\xB1\xE0\xBC\xAD]");
+        tree.AppendChild(odd,
+                         "Description=\xFF"
+                         "c4 \x81\x30 x\xFF");
+        tree.AppendChild(odd, "");
+        w.Click(w.entries[10]);
+        w.Key(Qt::Key_Down, Qt::ShiftModifier);
+        w.Key(Qt::Key_Down, Qt::ShiftModifier);
+        w.Key(Qt::Key_C, Qt::ControlModifier);
+        const std::string copied =
+            "[E10]\r\nCode=\"e10\"\r\nPickup=1\r\n\r\n[E11]\r\nCode=\"e11\"\r\nLog=1\r\n\r\n"
+            "[\xB1\xE0\xBC\xAD]\r\nDescription=\xFF"
+            "c4 \x81\x30 x\xFF\r\n\r\n";
+        QCOMPARE(TreeLinesOnClipboard().value(), copied);
+        QCOMPARE(QGuiApplication::clipboard()->text(), DecodeGbk(copied));  // for other programs
+
+        // Pasted into the same document: every entry is there already.
+        w.Click(w.first);
+        const std::string before = Bytes(*w.form);
+        w.Key(Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(Bytes(*w.form), before);
+        QCOMPARE(w.Messages(), (QStringList{"E10  已经存在！   跳过！", "E11  已经存在！   跳过！",
+                                            "编辑  已经存在！   跳过！"}));
+        QCOMPARE(w.form->Document().StepCount(), 0);
+
+        // Into a second window, under a subgroup with an entry: behind its last entry.
+        Window other;
+        Node* target = other.form->Tree().ChildAt(other.NodeAt(8), 4);
+        AddEntries(other.form->Tree(), target, 1, 50);
+        other.form->OutputTree->RevealNode(other.form->Tree().ChildAt(target, 0));
+        other.form->OutputTree->setFocus();
+        QTest::keyClick(other.form->OutputTree, Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(other.form->Tree().ChildCount(target), 4);
+        std::vector<Node*> pasted;
+        for (int i = 1; i < 4; ++i) pasted.push_back(other.form->Tree().ChildAt(target, i));
+        QCOMPARE(RowsText(other.form->Tree(), pasted), copied);
+        QCOMPARE(other.form->MessageMemo->toPlainText().split('\n').mid(1),
+                 (QStringList{"成功添加  E10", "成功添加  E11", "成功添加  编辑"}));
+        QCOMPARE(other.form->Document().StepCount(), 1);
+    }
+
+    void cutAndPasteMoveTheRowsAsOneStep() {
+        EntriesWindow w;
+        TMainForm& form = *w.form;
+        const std::string before = Bytes(form);
+        w.Click(w.entries[2]);
+        w.Key(Qt::Key_Down, Qt::ShiftModifier);
+        w.Key(Qt::Key_Down, Qt::ShiftModifier);
+        w.Key(Qt::Key_X, Qt::ControlModifier);
+        QCOMPARE(form.Tree().ChildCount(w.first), 7);
+        QCOMPARE(form.Document().StepCount(), 1);
+        QVERIFY(w.dialogs.deleteRowsQuestions.isEmpty());  // a cut asks nothing
+        w.Click(w.second);
+        w.Key(Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(form.Tree().ChildCount(w.second), 5);
+        QCOMPARE(form.Tree().ChildAt(w.second, 2)->Text(), std::string("[E2]"));
+        QCOMPARE(form.Tree().ChildAt(w.second, 4)->Text(), std::string("[E4]"));
+        QCOMPARE(w.Messages(), (QStringList{"成功添加  E2", "成功添加  E3", "成功添加  E4"}));
+        QCOMPARE(form.Document().StepCount(), 1);  // the cut and the paste: one move
+        const std::string moved = Bytes(form);
+        form.MenuUndo->trigger();
+        QCOMPARE(Bytes(form), before);
+        QVERIFY(!form.Document().CanUndo());
+        form.MenuRedo->trigger();
+        QCOMPARE(Bytes(form), moved);
+
+        // A paste that does not follow its cut at once is a step of its own; so is a second
+        // paste of the same lines (every entry is there then).
+        w.Click(w.entries[0]);
+        w.Key(Qt::Key_X, Qt::ControlModifier);
+        w.Click(w.first);
+        form.GroupNameEdit->setText("Z");
+        form.ChangeGroupButton->click();
+        w.Click(w.second);
+        w.Key(Qt::Key_V, Qt::ControlModifier);
+        w.Key(Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(form.Document().StepCount(), 4);
+        QCOMPARE(w.Messages().last(), QStringLiteral("E0  已经存在！   跳过！"));
+        while (form.Document().CanUndo()) form.MenuUndo->trigger();
+        QCOMPARE(Bytes(form), before);
+    }
+
+    void textFromATextEditorPastesAsOpenReadsIt() {
+        EntriesWindow w;
+        TMainForm& form = *w.form;
+        w.Click(w.entries[9]);
+        // LF line breaks, an entry already there in other letter case, a character GBK lacks.
+        QGuiApplication::clipboard()->setText(
+            "[e1]\nCode=\"xxx\"\n\n[Brand New]\nCode=\"bnw\"\nDescription=a\u263A\nPickup=1\n\n");
+        w.Key(Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(w.Messages(), (QStringList{"e1  已经存在！   跳过！", "成功添加  Brand New"}));
+        Node* added = form.Tree().ChildAt(w.first, 10);
+        QCOMPARE(RowsText(form.Tree(), {added}),
+                 std::string("[Brand New]\r\nCode=\"bnw\"\r\nDescription=a?\r\nPickup=1\r\n\r\n"));
+        QCOMPARE(form.Tree().ChildCount(w.first), 11);
+    }
+
+    void spaceAndReturnToggleAFlagLineAndTheMenuKeyOpensTheMenu() {
+        EntriesWindow w;
+        TMainForm& form = *w.form;
+        form.OutputTree->expand(w.IndexOf(w.entries[1]));
+        Node* flag = form.Tree().ChildAt(w.entries[1], 1);
+        w.Click(flag);
+        w.Key(Qt::Key_Space);
+        QCOMPARE(flag->Text(), std::string("Log=0"));
+        w.Key(Qt::Key_Return);
+        QCOMPARE(flag->Text(), std::string("Log=1"));
+        QCOMPARE(form.Document().StepCount(), 2);
+        w.Click(w.entries[1]);
+        w.Key(Qt::Key_Space);  // an entry is no flag line
+        QCOMPARE(form.Document().StepCount(), 2);
+        for (const auto& [key, modifiers] :
+             {std::pair(Qt::Key_Menu, Qt::KeyboardModifiers()),
+              std::pair(Qt::Key_F10, Qt::KeyboardModifiers(Qt::ShiftModifier))}) {
+            w.Key(key, modifiers);
+            QMenu* menu = form.TreeMenu().Menu();
+            QVERIFY(menu->isVisible());
+            QVERIFY(w.MenuAction(Item::Modify)->isEnabled());
+            menu->close();
+        }
+        // 折叠全部 and 展开全部 from the menu, view and flags alike.
+        w.RightClick(w.entries[1]);
+        w.MenuAction(Item::CollapseAll)->trigger();
+        form.TreeMenu().Menu()->close();
+        QVERIFY(!form.OutputTree->isExpanded(w.IndexOf(w.group)) && !w.group->Expanded());
+        QVERIFY(!w.first->Expanded());
+        form.OutputTree->RevealNode(w.group);
+        w.RightClick(w.group);
+        QVERIFY(w.MenuAction(Item::ExpandAll)->isEnabled());
+        w.MenuAction(Item::ExpandAll)->trigger();
+        form.TreeMenu().Menu()->close();
+        QVERIFY(form.OutputTree->isExpanded(w.IndexOf(w.entries[5])) && w.entries[5]->Expanded());
+        QVERIFY(!form.OutputTree->HasCollapsedRows());
+    }
+
+    void theCatalogueFilterShowsMatchingLinesAndKeepsTicks() {
+        EntriesWindow w;
+        TMainForm& form = *w.form;
+        CheckListBox* box = form.ItemsBox;
+        form.PageControl2->setCurrentIndex(1);
+        box->SetTicked(CatalogueLine("Gold"), true);
+        QCOMPARE(form.ItemsFilter->placeholderText(), QStringLiteral("筛选…"));
+        form.ItemsFilter->setFocus();
+        QTest::keyClicks(form.ItemsFilter, "rune");
+        int shown = 0;
+        for (int i = 0; i < box->LineCount(); ++i) shown += box->isRowHidden(i) ? 0 : 1;
+        QCOMPARE(shown, 44);
+        QVERIFY(box->isRowHidden(CatalogueLine("Gold")));
+        QVERIFY(!box->isRowHidden(CatalogueLine("----- Runes -----")));
+        QTest::mouseClick(form.TickAllButton, Qt::LeftButton);
+        int ticked = 0;
+        for (int i = 0; i < box->LineCount(); ++i) ticked += box->IsTicked(i) ? 1 : 0;
+        QCOMPARE(ticked, 37 + 1);  // the shown entries, and Gold that stays ticked while hidden
+
+        // A double-click on a heading unticks its section's lines shown, then ticks them again.
+        const int runes = CatalogueLine("----- Runes -----");
+        const QRect heading = box->visualRect(box->model()->index(runes, 0));
+        QTest::mouseDClick(box->viewport(), Qt::LeftButton, {}, heading.center());
+        QVERIFY(!box->IsTicked(runes + 1) && !box->IsTicked(runes + 33));
+        QVERIFY(box->IsTicked(CatalogueLine("{Rune Bow} Magewrath")));
+        QTest::mouseDClick(box->viewport(), Qt::LeftButton, {}, heading.center());
+        QVERIFY(box->IsTicked(runes + 1) && box->IsTicked(runes + 33));
+
+        QTest::keyClick(form.ItemsFilter, Qt::Key_Escape);
+        QCOMPARE(form.ItemsFilter->text(), QString());
+        QVERIFY(!box->isRowHidden(CatalogueLine("Gold")));
+        // 全不选 takes only the lines shown: with the filter on "gold", Gold alone goes.
+        QTest::keyClicks(form.ItemsFilter, "Gold");
+        QTest::mouseClick(form.TickNoneButton, Qt::LeftButton);
+        QVERIFY(!box->IsTicked(CatalogueLine("Gold")));
+        QVERIFY(box->IsTicked(runes + 1));
+        box->SetTicked(CatalogueLine("Gold"), true);
+
+        // Batch add takes every ticked line, shown or not, in list order.
+        w.Click(w.second);
+        QTest::mouseClick(form.BatchAdd, Qt::LeftButton);
+        const QStringList messages = w.Messages();
+        QCOMPARE(messages.size(), 38);
+        QCOMPARE(messages.first(), QStringLiteral("成功添加  {Rune Bow} Magewrath"));
+        QCOMPARE(messages.at(4), QStringLiteral("成功添加  Rune{01} El"));
+        QCOMPARE(messages.last(), QStringLiteral("成功添加  Gold"));
+        for (int i = 0; i < box->LineCount(); ++i) QVERIFY(!box->IsTicked(i));
+
+        // Find in the catalogue passes over the lines the filter hides.
+        form.PageControl2->setCurrentIndex(1);
+        box->setFocus();
+        QTest::keyClick(box, Qt::Key_F, Qt::ControlModifier);
+        QTest::keyClicks(form.FindBar1->FindField, "Rune");
+        QTest::keyClick(form.FindBar1->FindField, Qt::Key_Return);
+        QCOMPARE(form.StatusBar1->currentMessage(), QStringLiteral("找不到 \"Rune\"。"));
+        form.FindBar1->FindField->selectAll();
+        QTest::keyClicks(form.FindBar1->FindField, "gold");
+        QTest::keyClick(form.FindBar1->FindField, Qt::Key_Return);
+        QCOMPARE(box->CurrentLine(), CatalogueLine("{Gothic Bow} Goldstrike Arch"));
+    }
+
+    void theRowsDeleteBoxDefaultsToNo() {
+        QtDialogs dialogs;
+        QWidget parent;
+        QString caption, text;
+        QMessageBox::Icon icon = QMessageBox::Critical;
+        QAbstractButton* chosen = nullptr;
+        QTimer::singleShot(0, [&] {
+            auto* shown = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!shown) return;
+            caption = shown->windowTitle();
+            text = shown->text();
+            icon = shown->icon();
+            chosen = shown->defaultButton();
+            QTest::keyClick(shown, Qt::Key_Return);
+        });
+        QVERIFY(!dialogs.ConfirmDeleteRows(&parent, 12, 70));
+        QCOMPARE(caption, QStringLiteral("警告！"));
+        QCOMPARE(text,
+                 QStringLiteral("确定要删除选中的 12 项及其下的 70 行吗？（可用“撤销”恢复）"));
+        QCOMPARE(icon, QMessageBox::NoIcon);
+        QVERIFY(chosen);
+    }
+
+    // Random commands over random selections, then every step undone and redone: the bytes
+    // of the start and of the end come back exactly.
+    void randomCommandsOverSeveralRowsUndoToTheByte() {
+        EntriesWindow w;
+        TMainForm& form = *w.form;
+        // Eighty catalogue entries more, so that most random rows are entries or their lines.
+        form.SelectTreeNode(w.first);
+        for (int line = 0, ticked = 0; line < form.ItemsBox->LineCount() && ticked < 80; ++line)
+            if (form.ItemsBox->IsEntryEnabled(line)) form.ItemsBox->SetTicked(line, true), ++ticked;
+        form.BatchAdd->click();
+        form.Document().ClearHistory();
+        form.OutputTree->SetAllRowsExpanded(true);
+        std::mt19937 random(20);
+        const std::string start = Bytes(form);
+        // Mostly entries and their lines: a group deleted early would leave little to work on.
+        const auto pick = [&] {
+            ConfigTree& tree = form.Tree();
+            Node* node = nullptr;
+            for (int tries = 0; tries < 3 && (!node || tree.NodeLevel(node) < 2); ++tries)
+                node = tree.NodeAt(
+                    static_cast<int>(random() % static_cast<unsigned>(tree.NodeCount())));
+            return node;
+        };
+        const std::vector<PropertySetting> settings = PropertySettings();
+        for (int i = 0; i < 300; ++i) {
+            std::vector<Node*> rows;
+            for (int k = 1 + static_cast<int>(random() % 6); k > 0; --k) rows.push_back(pick());
+            form.OutputTree->SelectRows(rows, rows.front());
+            QCoreApplication::processEvents();
+            switch (random() % 7) {
+                case 0:
+                    w.dialogs.deleteAnswers.enqueue(random() % 4 != 0);
+                    form.DeleteButton->click();
+                    w.dialogs.deleteAnswers.clear();
+                    break;
+                case 1: form.CutActionExecute(); break;
+                case 2: form.CopyActionExecute(); break;
+                case 3:
+                    form.SelectTreeNode(pick());
+                    form.PasteActionExecute();
+                    break;
+                case 4: form.SetPropertyExecute(settings[random() % settings.size()]); break;
+                default:
+                    form.OutputTreeDragOver(w.IndexOf(pick()));
+                    form.OutputTreeDragDrop();
+                    break;
+            }
+        }
+        QVERIFY(form.Document().StepCount() > 100);
+        QVERIFY(w.dialogs.errors.isEmpty());
+        const std::string end = Bytes(form);
+        while (form.Document().CanUndo()) form.MenuUndo->trigger();
+        QCOMPARE(Bytes(form), start);
+        while (form.Document().CanRedo()) form.MenuRedo->trigger();
+        QCOMPARE(Bytes(form), end);
+    }
+};
+
+QTEST_MAIN(RowsWindowTest)
+#include "rows_window_test.moc"

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+// The tree's rows on the system clipboard: as text for other programs, shown through the
+// display codec, and as the raw bytes under a type of this program's own, so that a paste into
+// this editor (this window or another) gets back every byte.
+namespace gw {
+
+inline constexpr const char* kTreeLinesMimeType = "application/x-grabwell-config-lines";
+
+// bytes: the rows' lines, each followed by CR LF.
+void PutTreeLines(std::string_view bytes);
+
+// What the clipboard holds to paste into the tree: the raw bytes when it holds this program's
+// type, else its text turned into GBK bytes (a character GBK lacks becomes "?"); none when it
+// holds neither. Whatever it holds is only read as lines, never run.
+std::optional<std::string> TreeLinesOnClipboard();
+
+}  // namespace gw

@@ -69,6 +69,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QStandardPaths>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTest>
@@ -142,6 +143,7 @@ public:
     RecoveryAnswer AskRecover(QWidget*, const QString&, const QString&) override {
         return RecoveryAnswer::Later;
     }
+    bool ConfirmForgetRecentFile(QWidget*, const QString&) override { return false; }
 };
 
 // Notes the paint events a widget receives.
@@ -680,6 +682,8 @@ int MeasureCoreMemory(const std::string& file) {
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    // The files the bench opens go to the recent files of Qt's test folders, not the user's.
+    QStandardPaths::setTestModeEnabled(true);
     std::string mode, file, warmup;
     int runs = 5;
     for (int i = 1; i < argc; ++i) {

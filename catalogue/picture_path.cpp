@@ -1,5 +1,7 @@
 #include "catalogue/picture_path.h"
 
+#include <algorithm>
+
 namespace gw {
 
 std::string ImageFolderFor(std::string_view workingDirectory) {
@@ -13,6 +15,26 @@ std::string PicturePath(std::string_view imageFolder, std::string_view lineText)
     path += lineText;
     path += ".bmp";
     return path;
+}
+
+std::string EditorDataFolder(std::string_view dataFolder) {
+    std::string folder(dataFolder);
+    folder += "/grabwell-editor/";
+    return folder;
+}
+
+std::vector<std::string> PictureFolders(std::string_view imageFolder, std::string_view openFile,
+                                        const std::vector<std::string>& dataFolders) {
+    std::vector<std::string> folders;
+    const auto add = [&folders](std::string folder) {
+        if (std::find(folders.begin(), folders.end(), folder) == folders.end())
+            folders.push_back(std::move(folder));
+    };
+    add(std::string(imageFolder));
+    const std::size_t slash = openFile.rfind('/');
+    if (slash != std::string_view::npos) add(std::string(openFile.substr(0, slash + 1)) + "Items/");
+    for (const std::string& data : dataFolders) add(EditorDataFolder(data) + "Items/");
+    return folders;
 }
 
 }  // namespace gw

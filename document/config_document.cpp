@@ -32,6 +32,18 @@ SharedText ConfigDocument::Open(const std::string& path) {
     return text;
 }
 
+void ConfigDocument::New(const std::string& path) {
+    view_->BeforeReplace();
+    tree_.ClearTree();
+    AppendDefaultDocument(tree_);
+    tree_.PrependChild(nullptr, banner_);
+    view_->AfterReplace(false);
+    filePath_ = path;
+    stamp_ = {};  // no file read yet: saving asks nothing
+    reported_ = {};
+    ClearHistory();
+}
+
 void ConfigDocument::Save(const std::string& path, std::string_view text) {
     SaveTextFile(path, text);
     filePath_ = path;

@@ -89,6 +89,10 @@ public:
     // clean and belongs to path. Returns the file's normalised text, which the tree's nodes
     // share.
     SharedText Open(const std::string& path);
+    // Replaces the tree with the document of start-up (the stored default document behind the
+    // banner), belonging to path (empty: to no file yet); nothing to undo, nothing unsaved, and
+    // nothing known of a file at path.
+    void New(const std::string& path);
     // Writes text (Preview's, see Flatten) to path safely; afterwards the document belongs to
     // path and is clean there.
     void Save(const std::string& path, std::string_view text);

@@ -19,5 +19,5 @@ BUILD_PACKAGES=(cmake make g++ libgtest-dev libbenchmark-dev qt6-base-dev)
 # What the window needs at run time beyond the libraries it links: the SVG plugins draw its icon,
 # a CJK font shows its Chinese texts, and Qt's translations make Qt's own texts Chinese.
 RUNTIME_PACKAGES=(libqt6svg6 fonts-wqy-microhei qt6-translations-l10n)
-# Building the Debian package and checking it.
-PACKAGE_PACKAGES=(dpkg-dev desktop-file-utils appstream lintian)
+# Building the Debian package and checking it (the file type with the system's MIME database).
+PACKAGE_PACKAGES=(dpkg-dev desktop-file-utils appstream lintian shared-mime-info libglib2.0-bin)

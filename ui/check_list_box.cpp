@@ -1,5 +1,6 @@
 #include "ui/check_list_box.h"
 
+#include <QApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -13,6 +14,37 @@ namespace {
 
 constexpr int kEnabledRole = Qt::UserRole + 1;
 
+// The check square in the colours of the palette, over the style's own: the frame between the
+// text and the base colour, the tick in the text colour. Styles derive their frame from the
+// window colour, which a dark theme makes as dark as the base, so the squares vanished.
+void DrawCheckSquare(QPainter& painter, const QRect& square, const QStyleOptionViewItem& option) {
+    const QPalette::ColorGroup group = !(option.state & QStyle::State_Enabled) ? QPalette::Disabled
+                                       : (option.state & QStyle::State_Active) ? QPalette::Active
+                                                                               : QPalette::Inactive;
+    const QColor base = option.palette.color(group, QPalette::Base);
+    const QColor text = option.palette.color(group, QPalette::Text);
+    const QColor frame = QColor::fromRgbF((text.redF() * 2 + base.redF()) / 3,
+                                          (text.greenF() * 2 + base.greenF()) / 3,
+                                          (text.blueF() * 2 + base.blueF()) / 3);
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    painter.fillRect(square, base);
+    painter.setPen(frame);
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRect(square.adjusted(0, 0, -1, -1));
+    if (option.checkState == Qt::Checked) {
+        painter.setRenderHint(QPainter::Antialiasing, true);
+        QPen tick(text, std::max(1.5, square.width() / 7.0));
+        painter.setPen(tick);
+        const QRectF in = QRectF(square).adjusted(3, 3, -3, -3);
+        const QPointF points[] = {{in.left(), in.center().y()},
+                                  {in.left() + in.width() * 0.4, in.bottom()},
+                                  {in.right(), in.top()}};
+        painter.drawPolyline(points, 3);
+    }
+    painter.restore();
+}
+
 // Draws a disabled entry as the style draws a disabled item: grey text and an inactive check
 // square. The entries themselves stay enabled for the view, so they can become current.
 class EntryDelegate : public QStyledItemDelegate {
@@ -24,6 +56,18 @@ public:
             option->state &= ~QStyle::State_Enabled;
             option->palette.setCurrentColorGroup(QPalette::Disabled);
         }
+    }
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override {
+        QStyledItemDelegate::paint(painter, option, index);
+        QStyleOptionViewItem opt = option;
+        initStyleOption(&opt, index);
+        if (!(opt.features & QStyleOptionViewItem::HasCheckIndicator)) return;
+        const QStyle* style = opt.widget ? opt.widget->style() : QApplication::style();
+        DrawCheckSquare(*painter,
+                        style->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &opt,
+                                              opt.widget),
+                        opt);
     }
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
         QSize size = QStyledItemDelegate::sizeHint(option, index);

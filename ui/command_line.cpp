@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QPlainTextEdit>
+#include <QSet>
 #include <cstdio>
 
 #include "ui/dialogs.h"
@@ -31,17 +32,61 @@ QString CommandLine::VersionText() {
     return kApplicationTitle + QLatin1Char(' ') + ProgramVersion() + QLatin1Char('\n');
 }
 
+QStringList WithoutQtOptions(const QStringList& arguments) {
+    // The options of QGuiApplication and QApplication, with one dash or two, and those of them
+    // that take a value (as the next argument, or after "=").
+    static const QSet<QString> withValue{
+        "style",         "stylesheet", "qmljsdebugger",   "platform",    "platformpluginpath",
+        "platformtheme", "plugin",     "qwindowgeometry", "qwindowicon", "qwindowtitle",
+        "session",       "display",    "geometry",        "title",       "icon",
+        "name",          "dialogs",    "fontengine",      "visual"};
+    static const QSet<QString> flags{"widgetcount", "reverse", "nograb",
+                                     "dograb",      "sync",    "testability"};
+    QStringList kept;
+    for (qsizetype i = 0; i < arguments.size(); ++i) {
+        const QString& argument = arguments[i];
+        if (argument == QLatin1String("--")) {
+            kept += arguments.mid(i);
+            break;
+        }
+        if (i == 0 || !argument.startsWith(QLatin1Char('-'))) {
+            kept << argument;
+            continue;
+        }
+        QString name = argument.mid(argument.startsWith(QLatin1String("--")) ? 2 : 1);
+        const qsizetype equals = name.indexOf(QLatin1Char('='));
+        if (equals >= 0) name.truncate(equals);
+        if (withValue.contains(name)) {
+            if (equals < 0) ++i;  // the value follows
+            continue;
+        }
+        if (equals < 0 && flags.contains(name)) continue;
+        kept << argument;
+    }
+    return kept;
+}
+
+int ReportUsageError(const CommandLine& commandLine) {
+    const QString program = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
+    const QString text = program + QStringLiteral("：") + commandLine.ErrorText() +
+                         QStringLiteral("\n请用 --help 查看用法。\n");
+    std::fputs(text.toUtf8().constData(), stderr);
+    return kUsageErrorStatus;
+}
+
 std::optional<int> AnswerWithoutWindow(int& argc, char** argv) {
     QCoreApplication probe(argc, argv);
     InstallQtTranslations(probe);
     CommandLine commandLine;
-    // Qt's own window options (-platform and the like) are unknown here; they make no error yet.
-    commandLine.Parse(QCoreApplication::arguments());
+    // Qt's own window options are left to the window's application object.
+    const bool parsed = commandLine.Parse(WithoutQtOptions(QCoreApplication::arguments()));
     QString text;
     if (commandLine.HelpRequested())
         text = commandLine.HelpText();
     else if (commandLine.VersionRequested())
         text = CommandLine::VersionText();
+    else if (!parsed)
+        return ReportUsageError(commandLine);  // before Qt would need a display for it
     else
         return std::nullopt;
     std::fputs(text.toUtf8().constData(), stdout);
@@ -50,11 +95,18 @@ std::optional<int> AnswerWithoutWindow(int& argc, char** argv) {
 
 void OpenFromCommandLine(TMainForm& form, const QStringList& files) {
     if (files.isEmpty()) return;
-    const QString path = QFileInfo(files.front()).absoluteFilePath();
+    const QFileInfo first(files.front());
+    const QString path = first.absoluteFilePath();
     // When unsaved work of that very file was just restored, it is the document already:
     // reading the file again would only ask whether to drop it.
     const bool restored = form.IsModified() && form.CurrentFileName() == path;
-    if (!restored) form.OpenExternalFile(path);
+    if (!restored) {
+        // A file that does not exist yet is begun, as text editors do: Save writes it.
+        if (first.exists())
+            form.OpenExternalFile(path);
+        else if (form.ConfirmDiscardChanges())  // restored work of another file may be open
+            form.StartNewDocument(path);
+    }
     if (files.size() == 1) return;
     form.MessageMemo->appendPlainText(QStringLiteral("一次只能打开一个文件，以下文件没有打开："));
     for (qsizetype i = 1; i < files.size(); ++i) form.MessageMemo->appendPlainText(files[i]);

@@ -33,14 +33,25 @@ private:
     QCommandLineOption version_;
 };
 
+// The arguments without Qt's own options (-platform NAME, -style=NAME, -reverse and the like),
+// which the window's application object takes for itself.
+QStringList WithoutQtOptions(const QStringList& arguments);
+
+// The exit status of a command line that cannot be parsed.
+inline constexpr int kUsageErrorStatus = 2;
+// Prints why the command line cannot be parsed to standard error; gives kUsageErrorStatus.
+int ReportUsageError(const CommandLine& commandLine);
+
 // Answers --help and --version before the window's application object exists, so neither needs
-// a display: prints to standard output and gives the exit status. Nothing for any other command
-// line; that is parsed again once the window's application object has taken Qt's own options.
+// a display: prints to standard output and gives the exit status; so is a command line that
+// cannot be parsed (Qt's own options apart), to standard error. Nothing for any other command
+// line; that is parsed again once the window's application object has taken Qt's options.
 std::optional<int> AnswerWithoutWindow(int& argc, char** argv);
 
 // Start-up with the files of the command line, paths relative to the working directory: the
 // first is opened as Open opens a chosen file (a file that cannot be read shows the error box
-// over the document as it was); the message area names the others, which are not opened.
+// over the document as it was), or, when it does not exist yet, the document of start-up
+// belongs to it; the message area names the others, which are not opened.
 void OpenFromCommandLine(TMainForm& form, const QStringList& files);
 
 }  // namespace gw

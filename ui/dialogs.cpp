@@ -1,7 +1,10 @@
 #include "ui/dialogs.h"
 
+#include <QApplication>
 #include <QFileDialog>
 #include <QFileSystemModel>
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QMessageBox>
 #include <QPushButton>
 #include <initializer_list>
@@ -39,6 +42,15 @@ QString RunFileDialog(QWidget* parent, const QString& startPath, QFileDialog::Ac
 // Every box shows its text as it stands: a path holding "<b>" is no markup.
 void ShowAsPlainText(QMessageBox& box) { box.setTextFormat(Qt::PlainText); }
 
+// A box as narrow as its text would have its caption cut short by the title bar ("Grab…
+// 编辑器"): a spacer below its contents keeps it wide enough.
+void KeepCaptionWhole(QMessageBox& box) {
+    auto* grid = qobject_cast<QGridLayout*>(box.layout());
+    if (!grid) return;
+    grid->addItem(new QSpacerItem(CaptionWidth(box.windowTitle()), 0, QSizePolicy::Minimum),
+                  grid->rowCount(), 0, 1, grid->columnCount());
+}
+
 // A box with the application's title and buttons of the program's own words; returns the index
 // of the button chosen. Enter chooses the default one, Escape (and closing the box) the last.
 int AskWithButtons(QWidget* parent, QMessageBox::Icon icon, const QString& text,
@@ -46,6 +58,7 @@ int AskWithButtons(QWidget* parent, QMessageBox::Icon icon, const QString& text,
                    int defaultButton = 0) {
     QMessageBox box(icon, kApplicationTitle, text, QMessageBox::NoButton, parent);
     ShowAsPlainText(box);
+    KeepCaptionWhole(box);
     QList<QPushButton*> added;
     for (const auto& [caption, role] : buttons) added.append(box.addButton(caption, role));
     box.setDefaultButton(added.at(defaultButton));
@@ -56,6 +69,19 @@ int AskWithButtons(QWidget* parent, QMessageBox::Icon icon, const QString& text,
 }
 
 }  // namespace
+
+int CaptionWidth(const QString& caption) {
+    // Title bars draw their caption in a font of their own, mostly bold and a little larger
+    // than the program's; beside it stand the window's icon and its three buttons.
+    QFont font = QApplication::font();
+    font.setBold(true);
+    if (font.pixelSize() > 0)
+        font.setPixelSize(font.pixelSize() * 6 / 5);
+    else
+        font.setPointSizeF(font.pointSizeF() * 1.2);
+    constexpr int kButtonsAndIcon = 200;
+    return QFontMetrics(font).horizontalAdvance(caption) + kButtonsAndIcon;
+}
 
 QString QtDialogs::OpenFileName(QWidget* parent, const QString& startPath) {
     return RunFileDialog(parent, startPath, QFileDialog::AcceptOpen);
@@ -100,6 +126,7 @@ QString DeleteRowsQuestion(int rows, int linesBelow) {
 void QtDialogs::ShowError(QWidget* parent, const QString& message) {
     QMessageBox box(QMessageBox::Critical, kApplicationTitle, message, QMessageBox::Ok, parent);
     ShowAsPlainText(box);
+    KeepCaptionWhole(box);
     box.setDefaultButton(QMessageBox::Ok);
     box.exec();
 }
@@ -136,6 +163,14 @@ Dialogs::RecoveryAnswer QtDialogs::AskRecover(QWidget* parent, const QString& pa
     return chosen == 0 ? RecoveryAnswer::Restore
            : chosen == 1 ? RecoveryAnswer::Discard
                          : RecoveryAnswer::Later;
+}
+
+bool QtDialogs::ConfirmForgetRecentFile(QWidget* parent, const QString& path) {
+    return AskWithButtons(parent, QMessageBox::Question,
+                          QStringLiteral("文件不存在：\n%1\n\n要从最近打开的文件列表中删除它吗？")
+                              .arg(path),
+                          {{QStringLiteral("删除(&D)"), QMessageBox::DestructiveRole},
+                           {QStringLiteral("保留(&K)"), QMessageBox::RejectRole}}) == 0;
 }
 
 }  // namespace gw

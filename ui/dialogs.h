@@ -35,6 +35,8 @@ public:
     enum class RecoveryAnswer { Restore, Discard, Later };
     virtual RecoveryAnswer AskRecover(QWidget* parent, const QString& path,
                                       const QString& time) = 0;
+    // "文件不存在" for a recent file that is gone: true when it is to leave the list.
+    virtual bool ConfirmForgetRecentFile(QWidget* parent, const QString& path) = 0;
 };
 
 // The file filter of both file dialogs; the first choice is selected before each use.
@@ -52,10 +54,14 @@ public:
     SaveAnswer AskSaveChanges(QWidget* parent) override;
     OutsideChangeAnswer AskOutsideChange(QWidget* parent, const QString& path) override;
     RecoveryAnswer AskRecover(QWidget* parent, const QString& path, const QString& time) override;
+    bool ConfirmForgetRecentFile(QWidget* parent, const QString& path) override;
 };
 
 // The question of ConfirmDeleteRows.
 QString DeleteRowsQuestion(int rows, int linesBelow);
+
+// The width a box needs so that a title bar can show caption whole beside its buttons.
+int CaptionWidth(const QString& caption);
 
 // The application title: the caption of the error box, distinct from the window caption.
 inline const QString kApplicationTitle = QStringLiteral("Grabwell.ini 编辑器");

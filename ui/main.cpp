@@ -1,5 +1,4 @@
 #include <QApplication>
-#include <cstdio>
 
 #include "ui/command_line.h"
 #include "ui/dialogs.h"
@@ -23,10 +22,7 @@ int main(int argc, char** argv) {
     gw::InstallQtTranslations(app);
 
     gw::CommandLine commandLine;
-    if (!commandLine.Parse(QApplication::arguments())) {
-        std::fprintf(stderr, "%s\n", commandLine.ErrorText().toUtf8().constData());
-        return 1;
-    }
+    if (!commandLine.Parse(QApplication::arguments())) return gw::ReportUsageError(commandLine);
 
     gw::QtDialogs dialogs;
     gw::TMainForm form(dialogs);

@@ -9,6 +9,7 @@ class QLineEdit;
 class QMenu;
 class QPlainTextEdit;
 class QPushButton;
+class QScrollArea;
 class QStatusBar;
 class QTabWidget;
 class QWidget;
@@ -20,6 +21,7 @@ class CheckListBox;
 class FindBar;
 class OutputTreeView;
 class PreviewArea;
+class RecentFilesMenu;
 
 // Every control of the main window under its name, and nothing else: BuildControls and
 // BuildMenu (main_form_layout.h) make them, the window (main_window.h) gives them their
@@ -27,6 +29,8 @@ class PreviewArea;
 struct MainFormControls {
     QTabWidget* PageControl1 = nullptr;
     QTabWidget* PageControl2 = nullptr;
+    // The right-hand column, PageControl2 above GroupBox4, which scrolls in a short window.
+    QScrollArea* RightPanel = nullptr;
     QWidget* TabSheet1 = nullptr;
     QWidget* TabSheet2 = nullptr;
     QWidget* TabSheet3 = nullptr;
@@ -62,7 +66,9 @@ struct MainFormControls {
     FindBar* FindBar1 = nullptr;
 
     QMenu* MenuFile = nullptr;
+    QAction* MenuNew = nullptr;
     QAction* MenuOpen = nullptr;
+    RecentFilesMenu* MenuRecent = nullptr;
     QAction* MenuSave = nullptr;
     QAction* MenuPreeview = nullptr;
     QAction* MenuSaveas = nullptr;

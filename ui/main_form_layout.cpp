@@ -13,6 +13,7 @@
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QStatusBar>
 #include <QTabBar>
 #include <QTabWidget>
@@ -25,13 +26,17 @@
 #include "editing/ports.h"
 #include "ui/catalogue_filter.h"
 #include "ui/check_list_box.h"
+#include "ui/client_area_layout.h"
+#include "ui/description_field.h"
 #include "ui/find_bar.h"
 #include "ui/gbk_codec.h"
 #include "ui/main_form_controls.h"
 #include "ui/output_tree_delegate.h"
 #include "ui/output_tree_view.h"
 #include "ui/preview_area.h"
+#include "ui/recent_files.h"
 #include "ui/single_line_validator.h"
+#include "ui/start_text.h"
 #include "ui/status_hints.h"
 #include "ui/text_field_keys.h"
 
@@ -171,7 +176,8 @@ void BuildGroupBox2(MainFormControls& c) {
     c.CodeEdit->setValidator(new SingleLineValidator(c.CodeEdit, 3));
     SetHint(c.CodeEdit, QStringLiteral("代码，最多3位"));
     BoldLabel(c.GroupBox2, QStringLiteral("\""), 218, 20);
-    c.DesMemo = Place<QPlainTextEdit>(c.GroupBox2, 136, 40, 121, 81);
+    // Shows the bytes that are no GBK characters as the tree does (description_field.h).
+    c.DesMemo = Place<DescriptionField>(c.GroupBox2, 136, 40, 121, 81);
     c.DesMemo->setPlainText(QStringLiteral("编辑物品描述"));
     SwallowEnter(c.DesMemo);
     for (QWidget* field :
@@ -190,6 +196,9 @@ void PrepareItemPanel(MainFormControls& c) {
     for (QWidget* field :
          std::initializer_list<QWidget*>{c.ItemNameEdit, c.CodeEdit, c.DesMemo, c.LevelName})
         StartUpColour(field);
+    for (QWidget* field :
+         std::initializer_list<QWidget*>{c.GroupNameEdit, c.ItemNameEdit, c.CodeEdit, c.DesMemo})
+        SelectStartTextOnFocus(field);
     // Names have no length limit (Qt's default would cut them at 32,767 characters) and never
     // take a line break.
     for (QLineEdit* name : {c.GroupNameEdit, c.ItemNameEdit}) {
@@ -239,9 +248,23 @@ void BuildCatalogue(MainFormControls& c) {
     BuildCatalogueFilter(c);
 }
 
+// The right-hand column, at its place in the client area: PageControl2 and GroupBox4 stand on
+// a page that scrolls when the window is too short for it (ClientAreaLayout sizes it).
+QWidget* BuildRightPanel(QWidget* client, MainFormControls& c) {
+    c.RightPanel = Place<QScrollArea>(client, 400, 0, 353, 483);
+    c.RightPanel->setObjectName(QStringLiteral("RightPanel"));
+    c.RightPanel->setFrameShape(QFrame::NoFrame);
+    c.RightPanel->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    c.RightPanel->setFocusPolicy(Qt::NoFocus);  // no stop of its own in the keyboard order
+    auto* page = new QWidget;
+    page->resize(353, 483);
+    c.RightPanel->setWidget(page);
+    return page;
+}
+
 // The message area and the status bar, which also holds the find bar.
-void BuildMessages(QMainWindow& window, QWidget* client, MainFormControls& c) {
-    c.GroupBox4 = Place<QGroupBox>(client, 400, 376, 353, 105);
+void BuildMessages(QMainWindow& window, QWidget* column, MainFormControls& c) {
+    c.GroupBox4 = Place<QGroupBox>(column, 0, 376, 353, 105);
     c.GroupBox4->setTitle(QStringLiteral("系统信息"));
     c.MessageMemo = Place<QPlainTextEdit>(c.GroupBox4, 0, 16, 353, 89);
     c.MessageMemo->setReadOnly(true);
@@ -286,21 +309,17 @@ void NameControls(MainFormControls& c) {
     for (const auto& [widget, name] : names) widget->setObjectName(QString::fromLatin1(name));
 }
 
-// Keyboard order inside each container.
+// Keyboard order inside each container. The item panel's follows its reading order: each name
+// field before the buttons that use it, the property boxes before the fields they enable.
 void SetTabOrder(MainFormControls& c) {
     QWidget::setTabOrder(c.PageControl1, c.PageControl2);
     QWidget::setTabOrder(c.PageControl2, c.MessageMemo);
-    QWidget::setTabOrder(c.AddGroupButton, c.GroupNameEdit);
-    QWidget::setTabOrder(c.GroupNameEdit, c.ChangeGroupButton);
-    QWidget::setTabOrder(c.ChangeGroupButton, c.SubGroupButton);
-    QWidget::setTabOrder(c.SubGroupButton, c.ItemNameEdit);
-    QWidget::setTabOrder(c.ItemNameEdit, c.DeleteButton);
-    QWidget::setTabOrder(c.DeleteButton, c.ModifyButton);
-    QWidget::setTabOrder(c.ModifyButton, c.AddButton);
-    QWidget::setTabOrder(c.AddButton, c.LevelName);
-    QWidget::setTabOrder(c.LevelName, c.DesMemo);
-    QWidget::setTabOrder(c.DesMemo, c.CodeEdit);
-    QWidget::setTabOrder(c.CodeEdit, c.CheckListBox1);
+    QWidget* const panel[] = {c.GroupNameEdit, c.AddGroupButton, c.SubGroupButton,
+                              c.ChangeGroupButton, c.ItemNameEdit, c.AddButton,
+                              c.ModifyButton, c.DeleteButton, c.CheckListBox1,
+                              c.CodeEdit, c.DesMemo, c.LevelName};
+    for (std::size_t i = 1; i < std::size(panel); ++i)
+        QWidget::setTabOrder(panel[i - 1], panel[i]);
     QWidget::setTabOrder(c.BatchAdd, c.ItemsBox);
     QWidget::setTabOrder(c.ItemsBox, c.ItemsFilter);
     QWidget::setTabOrder(c.ItemsFilter, c.TickAllButton);
@@ -312,30 +331,36 @@ void SetTabOrder(MainFormControls& c) {
 void BuildControls(QMainWindow& window, MainFormControls& c) {
     auto* client = new QWidget(&window);
     window.setCentralWidget(client);
-    client->setMinimumSize(753, 483);
     BuildDocumentPages(client, c);
+    QWidget* column = BuildRightPanel(client, c);
     c.PageControl2 = PageControl(
-        client, 400, 0, 353, 369, QStringLiteral("PageControl2"),
+        column, 0, 0, 353, 369, QStringLiteral("PageControl2"),
         {{&c.TabSheet3, QStringLiteral("手动添加")}, {&c.TabSheet4, QStringLiteral("选择添加")}});
     BuildGroupBox3(c);
     BuildGroupBox2(c);
     PrepareItemPanel(c);
     BuildCatalogue(c);
-    BuildMessages(window, client, c);
+    BuildMessages(window, column, c);
 
     c.PageControl1->setCurrentIndex(0);
     c.PageControl2->setCurrentIndex(1);
     c.OutputMemo->SetText(EncodeGbk(u"预览结果"));
     NameControls(c);
     SetTabOrder(c);
+    new ClientAreaLayout(*client, c);  // owned by the client area
 }
 
 namespace {
 
-void BuildFileMenu(QMainWindow& window, MainFormControls& c) {
+void BuildFileMenu(QMainWindow& window, MainFormControls& c, RecentFiles& recentFiles) {
     c.MenuFile = window.menuBar()->addMenu(QStringLiteral("文件(&F)"));
+    c.MenuNew = c.MenuFile->addAction(QStringLiteral("新建(&N)"));
+    c.MenuNew->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_N));
     c.MenuOpen = c.MenuFile->addAction(QStringLiteral("打开 (&O)..."));
     c.MenuOpen->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
+    c.MenuRecent =
+        new RecentFilesMenu(QStringLiteral("最近打开的文件(&R)"), recentFiles, c.MenuFile);
+    c.MenuFile->addMenu(c.MenuRecent);
     c.MenuSave = c.MenuFile->addAction(QStringLiteral("保存 (&S)"));
     // Enabled from the start: Save of a document that belongs to no file asks where.
     c.MenuSave->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
@@ -344,7 +369,9 @@ void BuildFileMenu(QMainWindow& window, MainFormControls& c) {
     c.MenuSaveas = c.MenuFile->addAction(QStringLiteral("另存为 (&A)..."));
     // A command on the menu bar itself, not a menu.
     c.MenuClose = window.menuBar()->addAction(QStringLiteral("退出 (&X)"));
+    c.MenuNew->setObjectName(QStringLiteral("MenuNew"));
     c.MenuOpen->setObjectName(QStringLiteral("MenuOpen"));
+    c.MenuRecent->setObjectName(QStringLiteral("MenuRecent"));
     c.MenuSave->setObjectName(QStringLiteral("MenuSave"));
     c.MenuPreeview->setObjectName(QStringLiteral("MenuPreeview"));
     c.MenuSaveas->setObjectName(QStringLiteral("MenuSaveas"));
@@ -378,8 +405,8 @@ void BuildEditMenu(QMainWindow& window, MainFormControls& c) {
 
 }  // namespace
 
-void BuildMenu(QMainWindow& window, MainFormControls& c) {
-    BuildFileMenu(window, c);
+void BuildMenu(QMainWindow& window, MainFormControls& c, RecentFiles& recentFiles) {
+    BuildFileMenu(window, c, recentFiles);
     BuildEditMenu(window, c);
 }
 

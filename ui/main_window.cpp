@@ -6,7 +6,6 @@
 #include <QCloseEvent>
 #include <QFile>
 #include <QFileInfo>
-#include <QGuiApplication>
 #include <QIcon>
 #include <QImageReader>
 #include <QItemSelectionModel>
@@ -14,11 +13,11 @@
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QScreen>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <algorithm>
 #include <climits>
+#include <utility>
 #include <vector>
 
 #include "catalogue/batch_add.h"
@@ -29,10 +28,12 @@
 #include "document/editor_error.h"
 #include "editing/drop_rules.h"
 #include "editing/item_editor.h"
+#include "ui/added_rows.h"
 #include "editing/property_lines.h"
 #include "editing/row_commands.h"
 #include "ui/catalogue_filter.h"
 #include "ui/check_list_box.h"
+#include "ui/client_area_layout.h"
 #include "ui/config_tree_model.h"
 #include "ui/dialogs.h"
 #include "ui/file_drop.h"
@@ -42,13 +43,16 @@
 #include "ui/gbk_codec.h"
 #include "ui/main_form_layout.h"
 #include "ui/output_tree_view.h"
+#include "ui/picture_search.h"
 #include "ui/preview_area.h"
 #include "ui/program_info.h"
+#include "ui/recent_files.h"
 #include "ui/recovery_keeper.h"
 #include "ui/status_hints.h"
 #include "ui/tree_clipboard.h"
 #include "ui/tree_context_menu.h"
 #include "ui/widget_ports.h"
+#include "ui/window_settings.h"
 
 namespace gw {
 
@@ -99,8 +103,9 @@ TMainForm::TMainForm(Dialogs& dialogs, QWidget* parent) : QMainWindow(parent), d
     setWindowIcon(QIcon(ProgramIconPath()));
     document_.SetView(this);
     model_ = std::make_unique<ConfigTreeModel>(document_.Tree());
+    recentFiles_ = std::make_unique<RecentFiles>();
     BuildControls(*this, *this);
-    BuildMenu(*this, *this);
+    BuildMenu(*this, *this, *recentFiles_);
     OutputTree->setModel(model_.get());
     OutputTree->viewport()->installEventFilter(new ReleaseAfterPaint(this, Tree()));
     ports_ = std::make_unique<WidgetPorts>(*this, *this, dialogs_);
@@ -206,6 +211,7 @@ void TMainForm::WireEvents() {
     const auto guard = [this](void (TMainForm::*handler)()) { return GuardedSlot(handler); };
     // The menu's commands and the panel's buttons, each with its handler.
     const std::pair<QObject*, void (TMainForm::*)()> commands[] = {
+        {MenuNew, &TMainForm::NewActionExecute},
         {MenuOpen, &TMainForm::OpenActionExecute},
         {MenuSave, &TMainForm::SaveFileActionExecute},
         {MenuPreeview, &TMainForm::PreeviewExecute},
@@ -232,6 +238,10 @@ void TMainForm::WireEvents() {
         else
             connect(static_cast<QPushButton*>(sender), &QPushButton::clicked, this, guard(handler));
     }
+    connect(MenuRecent, &RecentFilesMenu::fileChosen, this,
+            [this](const QString& path) { Guarded([&] { OpenRecentFile(path); }); });
+    connect(MenuRecent, &RecentFilesMenu::clearChosen, this,
+            guard(&TMainForm::ClearRecentFilesExecute));
     connect(FindBar1, &FindBar::findNext, this, guard(&TMainForm::FindNextExecute));
     connect(FindBar1, &FindBar::findPrevious, this, guard(&TMainForm::FindPreviousExecute));
     connect(FindBar1, &FindBar::closeRequested, this, guard(&TMainForm::CloseFindBar));
@@ -333,10 +343,11 @@ void TMainForm::FormCreate() {
             CatalogueLineKind::Entry)
             ItemsBox->SetEntryEnabled(i, false);
     }
-    // The window's outer size, centred on the screen when first shown.
-    resize(760, menuBar()->sizeHint().height() + 483 + StatusBar1->height());
-    if (QScreen* screen = QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().center() - QPoint(width() / 2, height() / 2));
+    // The window's outer size, centred on the screen when first shown, unless the window is
+    // to open where it was closed last time.
+    const QSize client = ClientAreaLayout::kDefaultSize;
+    PlaceWindow(*this, QSize(client.width(), menuBar()->sizeHint().height() + client.height() +
+                                                 StatusBar1->height()));
 }
 
 QString TMainForm::CurrentFileName() const {
@@ -355,6 +366,18 @@ QString TMainForm::HintFor(QWidget* under) const { return gw::HintFor(this, unde
 
 // ---- File commands -------------------------------------------------------------------------
 
+void TMainForm::NewActionExecute() {
+    if (ConfirmDiscardChanges()) StartNewDocument({});
+}
+
+void TMainForm::StartNewDocument(const QString& path) {
+    document_.New(LocalPath(path));
+    SetPreviewBytes(EncodeGbk(u"预览结果"));  // the start text again, which is no document
+    previewVersion_.reset();
+    PageControl1->setCurrentIndex(0);
+    FileChanged();
+}
+
 void TMainForm::OpenActionExecute() {
     if (!ConfirmDiscardChanges()) return;
     const QString path = dialogs_.OpenFileName(this, lastOpenPath_);
@@ -369,6 +392,7 @@ void TMainForm::OpenPath(const QString& path) {
     // A file that cannot be read changes nothing at all, so a Save after a failed Open cannot
     // wipe the last good file. A new document: nothing to undo, and nothing unsaved.
     SharedText text = document_.Open(LocalPath(path));
+    recentFiles_->Add(QFileInfo(path).absoluteFilePath());
     SetPreviewBytes(std::move(text));  // the file's own lines, until the document changes
     previewVersion_ = document_.Version();
     FileChanged();
@@ -409,12 +433,24 @@ std::string TMainForm::SavedBytes() const {
 }
 
 void TMainForm::OpenExternalFile(const QString& path) {
-    Guarded([&] {
-        if (!ConfirmDiscardChanges()) return;
-        OpenPath(path);
-        PageControl1->setCurrentIndex(0);
-    });
+    Guarded([&] { OpenAfterAsking(path); });
 }
+
+void TMainForm::OpenAfterAsking(const QString& path) {
+    if (!ConfirmDiscardChanges()) return;
+    OpenPath(path);
+    PageControl1->setCurrentIndex(0);
+}
+
+void TMainForm::OpenRecentFile(const QString& path) {
+    if (!QFileInfo::exists(path)) {
+        if (dialogs_.ConfirmForgetRecentFile(this, path)) recentFiles_->Remove(path);
+        return;
+    }
+    OpenAfterAsking(path);
+}
+
+void TMainForm::ClearRecentFilesExecute() { recentFiles_->Clear(); }
 
 void TMainForm::PreeviewExecute() {
     ApplyPreviewEdits();  // what the user typed is part of the document, not lost
@@ -557,10 +593,12 @@ void TMainForm::closeEvent(QCloseEvent* event) {
     // Every way of closing the window comes here: the close box, Exit, Alt+X.
     bool mayClose = true;
     Guarded([&] { mayClose = ConfirmDiscardChanges(); });
-    if (mayClose)
+    if (mayClose) {
+        RememberWindowPlace(*this);
         event->accept();
-    else
+    } else {
         event->ignore();
+    }
 }
 
 // ---- Undo and redo -------------------------------------------------------------------------
@@ -740,17 +778,25 @@ void TMainForm::DropRows() {
     OutputTree->SelectRows(moved, current);
 }
 
+template <typename Command>
+void TMainForm::RecordStepShowingAdded(Command&& command) {
+    RecordStep([&] {
+        AddedRowsShown shown(*OutputTree, *model_);
+        command();
+    });
+}
+
 void TMainForm::AddGroupButtonClick() {
-    RecordStep([this] { editor_->AddGroup(); });
+    RecordStepShowingAdded([this] { editor_->AddGroup(); });
 }
 void TMainForm::SubGroupButtonClick() {
-    RecordStep([this] { editor_->AddSubGroup(); });
+    RecordStepShowingAdded([this] { editor_->AddSubGroup(); });
 }
 void TMainForm::ChangeGroupButtonClick() {
     RecordStep([this] { editor_->ChangeGroup(); });
 }
 void TMainForm::AddItemActionExecute() {
-    RecordStep([this] { editor_->AddItem(); });
+    RecordStepShowingAdded([this] { editor_->AddItem(); });
 }
 void TMainForm::ModifyActionExecute() {
     RecordStep([this] { editor_->ModifyItem(); });
@@ -766,7 +812,7 @@ void TMainForm::DeleteItemActionExecute() {
 void TMainForm::CheckListExecute() { editor_->CheckList(); }
 
 void TMainForm::BatchAddClick() {
-    RecordStep([this] {
+    RecordStepShowingAdded([this] {
         ItemsBoxList list(*ItemsBox);
         gw::BatchAdd(*editor_, *ports_, list, [this] { PageControl1->setCurrentIndex(0); });
     });
@@ -815,18 +861,23 @@ void TMainForm::ItemsBoxHeadingActivated(int line) { ToggleSection(*ItemsBox, li
 
 void TMainForm::ShowImgActionExecute() {
     const int line = ItemsBox->CurrentLine();
+    const int lastLine = std::exchange(pictureLine_, line);
     if (line < 0) {
         Image1->hide();
         return;
     }
-    const std::string path =
-        PicturePath(imageFolder_, ItemCatalogue::LineAt(static_cast<std::size_t>(line)));
-    const QString file = QFile::decodeName(QByteArray::fromStdString(path));
-    // Only a regular file is a picture: a folder of that name hides the picture like no file.
-    if (!QFileInfo(file).isFile()) {
+    const std::string_view text = ItemCatalogue::LineAt(static_cast<std::size_t>(line));
+    const PictureSearch search = FindPicture(imageFolder_, document_.FilePath(), text);
+    if (search.found.empty()) {
         Image1->hide();
+        // Said once when the line becomes current, not at every key or click on it.
+        if (line != lastLine) StatusBar1->showMessage(search.MissingText());
         return;
     }
+    if (StatusBar1->currentMessage().startsWith(PictureSearch::kMissingPrefix))
+        hints_->ClearMessage();
+    const std::string& path = search.found;
+    const QString file = QFile::decodeName(QByteArray::fromStdString(path));
     Image1->show();
     QImageReader reader(file, "bmp");
     const QImage image = reader.read();

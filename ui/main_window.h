@@ -19,6 +19,7 @@ class Dialogs;
 class FileWatch;
 class FindController;
 class ItemEditor;
+class RecentFiles;
 class RecoveryKeeper;
 class RowCommands;
 class StatusHints;
@@ -74,7 +75,12 @@ public:
 
     // The handlers, one per command.
     void FormCreate();
+    void NewActionExecute();
     void OpenActionExecute();
+    // 文件 › 最近打开的文件: opens path as Open opens a chosen file; a file that is gone is
+    // offered for removal from the list instead.
+    void OpenRecentFile(const QString& path);
+    void ClearRecentFilesExecute();
     void SaveFileActionExecute();
     void PreeviewExecute();
     void SaveAsActionExecute();
@@ -126,6 +132,9 @@ public:
     // dropped from the file manager) as Open opens a chosen one, with the same error box, and
     // shows the tree page. Asks first whether unsaved work may go.
     void OpenExternalFile(const QString& path);
+    // The steps of New: the document of start-up, belonging to path (empty: to no file, and
+    // Save asks where), with the caption naming it, and the tree page shown.
+    void StartNewDocument(const QString& path);
     // At start-up: offers the unsaved work that a window no longer running left behind
     // ("上次未保存的修改可以恢复：…"); 恢复 makes it this window's document, modified.
     void OfferRecovery();
@@ -155,7 +164,11 @@ private:
     // joins the outer step).
     template <typename Command>
     void RecordStep(Command&& command);
+    // The same for a command that adds rows: the last one added is shown (added_rows.h).
+    template <typename Command>
+    void RecordStepShowingAdded(Command&& command);
     TreePlace CurrentPlace() const;
+    void OpenAfterAsking(const QString& path);
     void LetGoOfRows(bool replaying);
     void DropRows();
     bool SaveAs();
@@ -191,6 +204,7 @@ private:
     std::unique_ptr<RowCommands> rows_;
     TreeContextMenu* treeMenu_ = nullptr;  // owned by the tree view
     std::unique_ptr<FindController> find_;
+    std::unique_ptr<RecentFiles> recentFiles_;
     StatusHints* hints_ = nullptr;  // owned by the window as its child
     std::unique_ptr<FileWatch> watch_;
     std::unique_ptr<RecoveryKeeper> recovery_;
@@ -205,6 +219,7 @@ private:
     // no document.
     std::optional<std::uint64_t> previewVersion_;
 
+    int pictureLine_ = -1;           // the catalogue line whose picture was looked up last
     // The lines the last cut put on the clipboard, and where the history stood after it: a
     // paste of those lines right after it makes one step with it.
     std::string cutLines_;

@@ -46,6 +46,12 @@ OutputTreeView::OutputTreeView(QWidget* parent) : QTreeView(parent) {
             [this](const QModelIndex& index) { UserExpanded(index, false); });
     setHorizontalScrollMode(ScrollPerPixel);
     setTextElideMode(Qt::ElideNone);
+    // Qt's own scrolling near the edges during a drag moves one row and stops when the
+    // pointer rests; the view scrolls by itself instead (FollowDragToEdge). Auto-scroll itself
+    // stays on: it also keeps the current row in view.
+    setAutoScrollMargin(0);
+    dragScroll_.setInterval(50);
+    connect(&dragScroll_, &QTimer::timeout, this, &OutputTreeView::DragScrollStep);
     // A right-click selects like a left one (a selected row stays selected with the others)
     // and asks for the context menu.
     setContextMenuPolicy(Qt::DefaultContextMenu);
@@ -320,6 +326,12 @@ void OutputTreeView::rowsAboutToBeRemoved(const QModelIndex& parent, int start, 
 
 void OutputTreeView::RevealNode(const Node* node) {
     if (!document_ || !node) return;
+    ScrollToNode(node);
+    setCurrentIndex(document_->IndexOf(node));
+}
+
+void OutputTreeView::ScrollToNode(const Node* node) {
+    if (!document_ || !node) return;
     // Outermost ancestor first, so that each one is shown when it is expanded. The flag is set
     // first, so that it is set even for an ancestor the view already shows expanded.
     std::vector<QModelIndex> ancestors;
@@ -329,9 +341,7 @@ void OutputTreeView::RevealNode(const Node* node) {
         document_->SetExpanded(*it, true);
         expand(*it);
     }
-    const QModelIndex index = document_->IndexOf(node);
-    scrollTo(index);
-    setCurrentIndex(index);
+    scrollTo(document_->IndexOf(node));
 }
 
 void OutputTreeView::ResetColumnWidth() {
@@ -423,6 +433,7 @@ void OutputTreeView::StartDrag() {
     auto* drag = new QDrag(this);
     drag->setMimeData(mime);
     drag->exec(Qt::MoveAction);
+    StopDragScroll();
     qApp->removeEventFilter(this);
     // The drag has ended (dropped or cancelled). dragging_ stays set until the next press, so
     // that a release still to come is no click.
@@ -448,19 +459,53 @@ void OutputTreeView::dragEnterEvent(QDragEnterEvent* event) {
     qApp->removeEventFilter(this);
     qApp->installEventFilter(this);
     ReportDragAt(event->position().toPoint());
+    FollowDragToEdge(event->position().toPoint());
 }
 
 void OutputTreeView::dragMoveEvent(QDragMoveEvent* event) {
     if (!event->mimeData()->hasFormat(kDragMimeType)) return event->ignore();
-    // The base class scrolls while the pointer is near an edge; the drop rules are the
-    // window's, so the event is accepted everywhere whatever the base class decided.
+    // The drop rules are the window's, so the event is accepted everywhere whatever the base
+    // class decided.
     QTreeView::dragMoveEvent(event);
     event->acceptProposedAction();
     ReportDragAt(event->position().toPoint());
+    FollowDragToEdge(event->position().toPoint());
+}
+
+QPoint OutputTreeView::EdgeDirection(const QPoint& position) const {
+    constexpr int margin = 16;  // as near as Qt's own auto-scroll reacts
+    const QRect area = viewport()->rect();
+    const auto direction = [](int at, int low, int high) {
+        return at < low + margin ? -1 : at > high - margin ? 1 : 0;
+    };
+    return {direction(position.x(), area.left(), area.right()),
+            direction(position.y(), area.top(), area.bottom())};
+}
+
+void OutputTreeView::FollowDragToEdge(const QPoint& position) {
+    dragPosition_ = position;
+    if (EdgeDirection(position).isNull()) return StopDragScroll();
+    if (dragScroll_.isActive()) return;
+    dragScrollSteps_ = 0;
+    dragScroll_.start();
+}
+
+void OutputTreeView::StopDragScroll() { dragScroll_.stop(); }
+
+void OutputTreeView::DragScrollStep() {
+    const QPoint direction = EdgeDirection(dragPosition_);
+    if (direction.isNull()) return StopDragScroll();
+    // A row at a time at first, faster the longer the pointer rests, at most a quarter page.
+    QScrollBar* rows = verticalScrollBar();
+    const int steps = std::min(1 + dragScrollSteps_++ / 10, std::max(1, rows->pageStep() / 4));
+    rows->setValue(rows->value() + direction.y() * steps * rows->singleStep());
+    QScrollBar* columns = horizontalScrollBar();
+    columns->setValue(columns->value() + direction.x() * steps * columns->singleStep());
+    ReportDragAt(dragPosition_);  // another node is under the pointer now
 }
 
 void OutputTreeView::dragLeaveEvent(QDragLeaveEvent* event) {
-    stopAutoScroll();
+    StopDragScroll();
     qApp->removeEventFilter(this);
     event->accept();
     emit dragOver(QModelIndex());
@@ -485,7 +530,7 @@ bool OutputTreeView::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void OutputTreeView::dropEvent(QDropEvent* event) {
-    stopAutoScroll();
+    StopDragScroll();
     qApp->removeEventFilter(this);
     if (!event->mimeData()->hasFormat(kDragMimeType)) return event->ignore();
     event->acceptProposedAction();

@@ -2,6 +2,7 @@
 
 #include <QPersistentModelIndex>
 #include <QPoint>
+#include <QTimer>
 #include <QTreeView>
 #include <functional>
 #include <vector>
@@ -36,6 +37,8 @@ public:
     // Shows node: its ancestors expanded (their flags set), scrolled into view, and made the
     // current and selected row.
     void RevealNode(const Node* node);
+    // The same without touching the current or selected row.
+    void ScrollToNode(const Node* node);
     // The node of the current row, or null.
     Node* CurrentRowNode() const;
     // The selected row the commands act on: the current row when it is selected, else the
@@ -111,6 +114,11 @@ private:
     // one) until it returns true; returns whether it did.
     bool AnyParentRow(bool onlyShown, const std::function<bool(const QModelIndex&)>& visit) const;
     void ReportDragAt(const QPoint& position);
+    // While a drag rests near an edge of the view, the view keeps scrolling that way.
+    QPoint EdgeDirection(const QPoint& position) const;
+    void FollowDragToEdge(const QPoint& position);
+    void StopDragScroll();
+    void DragScrollStep();
 
     QPoint pressPosition_;
     QPersistentModelIndex pressIndex_;
@@ -122,6 +130,9 @@ private:
     std::vector<QMetaObject::Connection> modelConnections_;
     bool releaseEndsDoubleClick_ = false;
     QPersistentModelIndex dropHighlight_;
+    QTimer dragScroll_;
+    QPoint dragPosition_;  // where the drag last was in the viewport
+    int dragScrollSteps_ = 0;
 };
 
 }  // namespace gw

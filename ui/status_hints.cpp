@@ -3,7 +3,9 @@
 #include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QCursor>
+#include <QHelpEvent>
 #include <QStatusBar>
+#include <QToolTip>
 #include <QVariant>
 #include <QWidget>
 
@@ -29,6 +31,30 @@ StatusHints::StatusHints(QWidget& window, QStatusBar& bar)
     : QObject(&window), window_(window), bar_(bar) {
     if (auto* dispatcher = QAbstractEventDispatcher::instance())
         connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this, &StatusHints::Update);
+    // Qt asks the widget under the pointer for its tooltip, and its parents after it; the
+    // first of them in this window is answered here, and none of them is asked again.
+    qApp->installEventFilter(this);
+}
+
+bool StatusHints::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() != QEvent::ToolTip || !watched->isWidgetType()) return false;
+    auto* widget = static_cast<QWidget*>(watched);
+    if (widget->window() != &window_) return false;
+    const auto* help = static_cast<QHelpEvent*>(event);
+    // The innermost control there, disabled ones included: those count as their box.
+    QWidget* under = widget->childAt(help->pos());
+    const QString hint = HintFor(&window_, under ? under : widget);
+    if (hint.isEmpty())
+        QToolTip::hideText();
+    else
+        QToolTip::showText(help->globalPos(), hint, widget);
+    return true;
+}
+
+void StatusHints::ClearMessage() {
+    bar_.clearMessage();
+    shown_.clear();
+    Update();
 }
 
 void StatusHints::Update() {

@@ -3,6 +3,7 @@
 #include <QObject>
 #include <QString>
 
+class QEvent;
 class QStatusBar;
 class QWidget;
 
@@ -20,10 +21,16 @@ QString HintFor(const QWidget* window, QWidget* underPointer);
 
 // Keeps the status bar showing the hint under the pointer, refreshed whenever the program is
 // idle (Qt has no idle signal, and a 0 ms timer would spin: the event dispatcher's
-// aboutToBlock is the hook).
+// aboutToBlock is the hook). The same hint is the tooltip of the control under the pointer,
+// decided the same way, so that the two never disagree.
 class StatusHints : public QObject {
 public:
     StatusHints(QWidget& window, QStatusBar& bar);
+    // Takes a message of the program off the bar and shows the hint under the pointer again.
+    void ClearMessage();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void Update();

@@ -98,6 +98,23 @@ TEST_F(DocumentTest, OpenReadsBehindTheBannerAndSaveWritesTheFlattenedTree) {
     EXPECT_EQ(Read(), PreviewTextOf(document.Tree()));
 }
 
+TEST_F(DocumentTest, NewGivesTheStartUpDocumentBelongingToTheGivenFile) {
+    const std::string startUp = document.Flatten();
+    Write("[config]\r\nPickupRadius=12\r\n");
+    document.Open(path);
+    AddRoot(";added");
+    view.calls.clear();
+    document.New(path + ".new");
+    EXPECT_EQ(document.Flatten(), startUp);
+    EXPECT_EQ(document.FilePath(), path + ".new");
+    EXPECT_FALSE(document.IsModified());
+    EXPECT_FALSE(document.CanUndo());
+    EXPECT_EQ(view.calls, (std::vector<std::string>{"before replace", "replaced"}));
+    document.New("");
+    EXPECT_TRUE(document.FilePath().empty());
+    EXPECT_EQ(document.Flatten(), startUp);
+}
+
 TEST_F(DocumentTest, AFileThatCannotBeReadChangesNothing) {
     AddRoot(";kept");
     const std::vector<std::string> before = Outline(document.Tree());

@@ -1,10 +1,16 @@
 #include "support/window_fixture.h"
 
+#include <QAction>
+#include <QDir>
 #include <QPushButton>
+#include <QSettings>
+#include <QTemporaryDir>
 #include <algorithm>
 
 #include "catalogue/item_catalogue.h"
 #include "ui/check_list_box.h"
+#include "ui/recent_files.h"
+#include "ui/window_settings.h"
 
 namespace gw::test {
 
@@ -54,7 +60,41 @@ Dialogs::RecoveryAnswer QueuedDialogs::AskRecover(QWidget*, const QString& path,
     return recoveryAnswers.isEmpty() ? RecoveryAnswer::Later : recoveryAnswers.dequeue();
 }
 
-Window::Window() {
+bool QueuedDialogs::ConfirmForgetRecentFile(QWidget*, const QString& path) {
+    forgetRecentQuestions << path;
+    return !forgetRecentAnswers.isEmpty() && forgetRecentAnswers.dequeue();
+}
+
+QString TemporaryUserFolder() {
+    static const QString folder = [] {
+        static QTemporaryDir dir;
+        const QString root = dir.path();
+        for (const char* sub : {"config", "system-config", "data", "system-data"})
+            QDir(root).mkpath(QString::fromLatin1(sub));
+        for (QSettings::Format format : {QSettings::NativeFormat, QSettings::IniFormat}) {
+            QSettings::setPath(format, QSettings::UserScope, root + "/config");
+            QSettings::setPath(format, QSettings::SystemScope, root + "/system-config");
+        }
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(root + "/config"));
+        qputenv("XDG_DATA_HOME", QFile::encodeName(root + "/data"));
+        qputenv("XDG_DATA_DIRS", QFile::encodeName(root + "/system-data"));
+        return root;
+    }();
+    return folder;
+}
+
+void ForgetSettings() {
+    TemporaryUserFolder();
+    const std::unique_ptr<QSettings> settings = OpenProgramSettings();
+    settings->clear();
+    settings->sync();
+}
+
+Window::Window(Settings settings) {
+    if (settings == Settings::Fresh)
+        ForgetSettings();
+    else
+        TemporaryUserFolder();
     form = std::make_unique<TMainForm>(dialogs);
     dialogs.window = form.get();
     form->show();
@@ -93,6 +133,13 @@ void Window::Open(const QString& path) {
     form->MenuOpen->trigger();
 }
 
+QAction* RecentEntry(TMainForm& form, const QString& path) {
+    form.MenuRecent->Refill();
+    for (QAction* entry : form.MenuRecent->actions())
+        if (entry->data().toString() == path) return entry;
+    return nullptr;
+}
+
 void TickByMouse(CheckListBox* box, int row) {
     const QModelIndex index = box->model()->index(row, 0);
     box->scrollTo(index);
@@ -105,6 +152,12 @@ int CatalogueRowOf(std::string_view text) {
     for (std::size_t i = 0; i < ItemCatalogue::LineCount(); ++i)
         if (ItemCatalogue::LineAt(i) == text) return static_cast<int>(i);
     return -1;
+}
+
+QWidget* TabStopBefore(QWidget* target) {
+    for (QWidget* w = target->previousInFocusChain(); w != target; w = w->previousInFocusChain())
+        if ((w->focusPolicy() & Qt::TabFocus) && w->isVisible() && w->isEnabled()) return w;
+    return nullptr;
 }
 
 QByteArray ReadFile(const QString& path) {

@@ -63,14 +63,29 @@ public:
     QQueue<RecoveryAnswer> recoveryAnswers;
     QStringList recoveryQuestions;
     RecoveryAnswer AskRecover(QWidget*, const QString& path, const QString& time) override;
+    // An empty queue answers No.
+    QQueue<bool> forgetRecentAnswers;
+    QStringList forgetRecentQuestions;
+    bool ConfirmForgetRecentFile(QWidget*, const QString& path) override;
 };
+
+// The user's folders of a test program: its settings (QSettings' user and system files),
+// $XDG_CONFIG_HOME, $XDG_DATA_HOME ("data") and $XDG_DATA_DIRS ("system-data") lie in one
+// temporary folder made for the program's run, so that no test reads or writes the user's own
+// files. The first window of a test program makes it.
+QString TemporaryUserFolder();
+// Removes the program's settings file, as on a machine where the editor has never run.
+void ForgetSettings();
 
 // A real window on the offscreen platform with queued dialogs.
 struct Window {
+    // A window starts as on a first run unless it is to find what earlier windows kept.
+    enum class Settings { Fresh, Kept };
+
     QueuedDialogs dialogs;
     std::unique_ptr<TMainForm> form;
 
-    Window();
+    explicit Window(Settings settings = Settings::Fresh);
 
     ConfigTreeModel* Model() const;
     QModelIndex IndexOf(const Node* node) const { return Model()->IndexOf(node); }
@@ -85,6 +100,9 @@ struct Window {
     void Open(const QString& path);
 };
 
+// The entry of 文件 › 最近打开的文件 for path, as the menu shows when it opens; null when none.
+QAction* RecentEntry(TMainForm& form, const QString& path);
+
 // Ticks a line of a check list with the mouse, on its check square.
 void TickByMouse(CheckListBox* box, int row);
 // The row of a catalogue line, by its text.
@@ -92,6 +110,10 @@ int CatalogueRowOf(std::string_view text);
 
 // The banner line's bytes, as every file the editor writes starts.
 inline const QByteArray kBanner(kBannerLine.data(), static_cast<qsizetype>(kBannerLine.size()));
+
+// The control that the Tab key leaves for target: the nearest one before it in the keyboard
+// order that takes the focus by Tab.
+QWidget* TabStopBefore(QWidget* target);
 
 QByteArray ReadFile(const QString& path);
 void WriteFile(const QString& path, const QByteArray& bytes);

@@ -115,13 +115,69 @@ private slots:
         VerifyOpened(w, path);
     }
 
-    void aMissingFileShowsTheErrorBoxOverTheDefaultDocument() {
+    void aFileThatCannotBeReadShowsTheErrorBoxOverTheDefaultDocument() {
         Window w;
-        const QString missing = dir.filePath("missing.ini");
-        OpenFromCommandLine(*w.form, {missing});
+        const QString folder = dir.filePath("folder.ini");
+        QVERIFY(QDir(dir.path()).mkpath("folder.ini"));
+        OpenFromCommandLine(*w.form, {folder});
         QCOMPARE(w.dialogs.errors,
-                 QStringList{"Cannot open file \"" + missing + "\". No such file or directory."});
+                 QStringList{"Cannot open file \"" + folder + "\". Is a directory."});
         VerifyStartUpDocument(w);
+    }
+
+    // As in text editors, a file that does not exist yet is begun: the document of start-up
+    // belongs to it, the caption names it and Save writes it.
+    void aMissingFileStartsTheDefaultDocumentBelongingToIt() {
+        Window w;
+        const QString missing = dir.filePath("begun.ini");
+        OpenFromCommandLine(*w.form, {missing});
+        QVERIFY(w.dialogs.errors.isEmpty());
+        QCOMPARE(w.form->CurrentFileName(), missing);
+        QCOMPARE(w.form->windowHandle()->title(), kStartCaption + "  " + missing);
+        QVERIFY(w.form->MenuSave->isEnabled());
+        QCOMPARE(w.form->Tree().NodeCount(), 65);
+        QVERIFY(!w.form->IsModified());
+        QVERIFY(!QFile::exists(missing));
+        w.form->MenuSave->trigger();
+        QCOMPARE(ReadFile(missing).toStdString(), w.form->Document().Flatten());
+        QVERIFY(w.dialogs.errors.isEmpty());
+    }
+
+    // Unsaved work open already (work restored after a crash): beginning the file asks first.
+    void beginningAMissingFileAsksAboutUnsavedWork() {
+        Window w;
+        w.form->SelectTreeNode(w.NodeAt(0));
+        w.form->AddGroupButton->click();
+        QVERIFY(w.form->IsModified());
+        const QString missing = dir.filePath("begun-later.ini");
+        w.dialogs.saveChangesAnswers.enqueue(Dialogs::SaveAnswer::Cancel);
+        OpenFromCommandLine(*w.form, {missing});
+        QCOMPARE(w.dialogs.saveChangesQuestions, 1);
+        QVERIFY(w.form->IsModified());
+        QVERIFY(w.form->CurrentFileName().isEmpty());
+        w.dialogs.saveChangesAnswers.enqueue(Dialogs::SaveAnswer::Discard);
+        OpenFromCommandLine(*w.form, {missing});
+        QCOMPARE(w.form->CurrentFileName(), missing);
+        QVERIFY(!w.form->IsModified());
+    }
+
+    // 文件 › 新建 (Ctrl+N): the document of start-up again, belonging to no file.
+    void newGivesTheDocumentOfStartUp() {
+        Window w;
+        OpenFromCommandLine(*w.form, {path});
+        w.form->PageControl1->setCurrentIndex(1);
+        QCOMPARE(w.form->MenuNew->text(), QStringLiteral("新建(&N)"));
+        QTest::keyClick(w.form.get(), Qt::Key_N, Qt::ControlModifier);
+        VerifyStartUpDocument(w);
+        QCOMPARE(w.form->PageControl1->currentIndex(), 0);
+        QVERIFY(!w.form->IsModified());
+        QVERIFY(!w.form->Document().CanUndo());
+        QCOMPARE(w.dialogs.saveChangesQuestions, 0);  // nothing was changed
+        // Save As still asks where.
+        const QString saved = dir.filePath("saved-new.ini");
+        w.dialogs.saveAnswers.enqueue(saved);
+        w.form->MenuSaveas->trigger();
+        QCOMPARE(ReadFile(saved).toStdString(), w.form->Document().Flatten());
     }
 
     void moreFilesOpenTheFirstAndNameTheOthers() {
@@ -181,6 +237,29 @@ private slots:
         QCOMPARE(commandLine.HelpRequested(), help);
         QCOMPARE(commandLine.VersionRequested(), version);
         QCOMPARE(commandLine.Files(), files);
+    }
+
+    // Qt's own options are the window's application object's: the program's parser never sees
+    // them, with or without their values.
+    void qtOptionsAreLeftToQt_data() {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QStringList>("left");
+        QTest::newRow("value after") << QStringList{"p", "-platform", "offscreen", "a.ini"}
+                                     << QStringList{"p", "a.ini"};
+        QTest::newRow("two dashes, value after =")
+            << QStringList{"p", "--style=fusion", "-reverse", "--bogus", "b.ini"}
+            << QStringList{"p", "--bogus", "b.ini"};
+        QTest::newRow("ours stay") << QStringList{"p", "-h", "--version", "-v"}
+                                   << QStringList{"p", "-h", "--version", "-v"};
+        QTest::newRow("after --") << QStringList{"p", "--", "-platform", "x"}
+                                  << QStringList{"p", "--", "-platform", "x"};
+        QTest::newRow("a flag takes no value") << QStringList{"p", "-reverse", "c.ini"}
+                                               << QStringList{"p", "c.ini"};
+    }
+    void qtOptionsAreLeftToQt() {
+        QFETCH(QStringList, arguments);
+        QFETCH(QStringList, left);
+        QCOMPARE(WithoutQtOptions(arguments), left);
     }
 
     void helpAndVersionTexts() {

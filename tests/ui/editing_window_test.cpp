@@ -6,14 +6,17 @@
 #include <QComboBox>
 #include <QDir>
 #include <QDragMoveEvent>
+#include <QFontMetricsF>
 #include <QHeaderView>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QStatusBar>
 #include <QStyleFactory>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -25,6 +28,8 @@
 #include "document/default_document.h"
 #include "editing/item_editor.h"
 #include "ui/check_list_box.h"
+#include "ui/description_field.h"
+#include "ui/field_text.h"
 #include "ui/gbk_codec.h"
 #include "ui/preview_area.h"
 #include "ui/program_info.h"
@@ -53,6 +58,19 @@ void SendDrag(QWidget* viewport, QEvent::Type type, const QPoint& at) {
         QApplication::sendEvent(viewport, &move);
     }
 }
+
+// A window whose tree holds 200 rows more than the default document, laid out: far more than
+// the view shows.
+struct LongTreeWindow : Window {
+    QWidget* viewport = nullptr;
+    QScrollBar* bar = nullptr;
+    LongTreeWindow() {
+        for (int i = 0; i < 200; ++i) form->Tree().AppendChild(nullptr, ";row " + std::to_string(i));
+        viewport = form->OutputTree->viewport();
+        bar = form->OutputTree->verticalScrollBar();
+        QCoreApplication::processEvents();  // the rows are laid out
+    }
+};
 
 // The program's own style and font while it lives (row heights and text widths as users see
 // them), the test program's look again afterwards.
@@ -432,13 +450,9 @@ private slots:
     // While an entry is dragged, the tree scrolls near its edges and with the wheel, so the
     // entry can be dropped on a node out of view.
     void theTreeScrollsDuringADrag() {
-        Window w;
-        ConfigTree& tree = w.form->Tree();
-        for (int i = 0; i < 200; ++i) tree.AppendChild(nullptr, ";row " + std::to_string(i));
-        QTreeView* view = w.form->OutputTree;
-        QWidget* viewport = view->viewport();
-        QScrollBar* bar = view->verticalScrollBar();
-        QCoreApplication::processEvents();  // the rows are laid out
+        LongTreeWindow w;
+        QWidget* viewport = w.viewport;
+        QScrollBar* bar = w.bar;
         bar->setValue(bar->maximum());
         const int bottom = bar->value();
         QVERIFY(bottom > 0);
@@ -465,6 +479,150 @@ private slots:
         QVERIFY(bar->value() < bar->maximum());
         SendDrag(viewport, QEvent::DragLeave, {});
         qApp->removeEventFilter(&swallow);
+    }
+
+    // A new group, subgroup or entry added far below what the tree shows comes into view, its
+    // parents expanded; the row the user acts on, CurrentNode and the panel stay as they were.
+    void whatIsAddedIsScrolledIntoView_data() {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QString>("added");  // the last row added
+        QTest::newRow("主类") << "group" << ";=============== New ===============";
+        QTest::newRow("子类") << "subgroup" << ";--------------- New ---------------";
+        QTest::newRow("添加") << "entry" << "[New entry]";
+        QTest::newRow("批量添加") << "batch" << "[Gold]";
+    }
+    void whatIsAddedIsScrolledIntoView() {
+        QFETCH(QString, command);
+        QFETCH(QString, added);
+        Window w;
+        ConfigTree& tree = w.form->Tree();
+        Node* group = w.NodeAt(8);
+        Node* subgroup = tree.FirstChild(group);
+        // Far more rows than the view shows below each place something is added.
+        for (int i = 0; i < 200; ++i) {
+            const std::string n = std::to_string(i);
+            tree.AppendChild(nullptr, ";=============== G" + n + " ===============");
+            tree.AppendChild(group, ";--------------- S" + n + " ---------------");
+            tree.AppendChild(subgroup, "[E" + n + "]");
+        }
+        w.form->Document().ClearHistory();
+        Node* acted = command == "group" || command == "subgroup" ? group : subgroup;
+        w.Click(acted);
+        w.form->OutputTree->collapseAll();
+        w.form->OutputTree->scrollToTop();
+        w.form->GroupNameEdit->setText("New");
+        w.form->ItemNameEdit->setText("New entry");
+        w.form->CheckListBox1->SetTicked(0, true);
+        const QModelIndex current = w.form->OutputTree->currentIndex();
+
+        if (command == "group") w.form->AddGroupButton->click();
+        if (command == "subgroup") w.form->SubGroupButton->click();
+        if (command == "entry") w.form->AddButton->click();
+        if (command == "batch") {
+            for (std::string_view item : {"{Shako} Harlequin Crest", "Gold"})
+                w.form->ItemsBox->SetTicked(CatalogueRowOf(item), true);
+            w.form->BatchAdd->click();
+        }
+        Node* parent = command == "group" ? nullptr : acted;
+        Node* last = parent ? tree.ChildAt(parent, tree.ChildCount(parent) - 1)
+                            : tree.RootAt(tree.RootCount() - 1);
+        QCOMPARE(QString::fromStdString(std::string(last->Text())), added);
+        QTest::qWait(0);
+        const QRect row = w.form->OutputTree->visualRect(w.IndexOf(last));
+        QVERIFY(row.isValid());
+        QVERIFY(row.top() >= 0 && row.bottom() < w.form->OutputTree->viewport()->height());
+        if (parent) {
+            QVERIFY(parent->Expanded());
+            QVERIFY(w.form->OutputTree->isExpanded(w.IndexOf(parent)));
+        }
+        QVERIFY(!last->Expanded());  // an entry's own lines stay folded
+        QCOMPARE(w.form->OutputTree->currentIndex(), current);
+        QCOMPARE(w.form->CurrentNode(), acted);
+        QCOMPARE(w.form->ItemNameEdit->text(),
+                 command == "batch" ? QString("Gold") : QString("New entry"));
+    }
+
+    // Resting at the top or bottom edge keeps the tree scrolling, with no further pointer
+    // movement, until the pointer moves away; the node under the pointer follows.
+    void restingAtAnEdgeDuringADragKeepsScrolling() {
+        LongTreeWindow w;
+        ConfigTree& tree = w.form->Tree();
+        QTreeView* view = w.form->OutputTree;
+        QWidget* viewport = w.viewport;
+        QScrollBar* bar = w.bar;
+        const QPoint nearBottom(60, viewport->height() - 3);
+        const QPoint middle(60, viewport->height() / 2);
+        SendDrag(viewport, QEvent::DragEnter, middle);
+        SendDrag(viewport, QEvent::DragMove, nearBottom);
+        QTRY_VERIFY(bar->value() >= 10);  // ten rows and more from one resting pointer
+        QTRY_COMPARE(bar->value(), bar->maximum());
+        const QModelIndex under = view->indexAt(nearBottom);  // or space below the last row
+        QCOMPARE(w.form->DropTarget(), under.isValid() ? w.Model()->NodeOf(under)
+                                                       : tree.RootAt(tree.RootCount() - 1));
+        // Moved away from the edge, it stops.
+        SendDrag(viewport, QEvent::DragMove, QPoint(60, 5));
+        SendDrag(viewport, QEvent::DragMove, middle);
+        const int stopped = bar->value();
+        QTest::qWait(300);
+        QCOMPARE(bar->value(), stopped);
+        // Up from the top edge; leaving the tree stops it too.
+        SendDrag(viewport, QEvent::DragMove, QPoint(60, 2));
+        QTRY_VERIFY(bar->value() <= stopped - 10);
+        SendDrag(viewport, QEvent::DragLeave, {});
+        const int left = bar->value();
+        QTest::qWait(300);
+        QCOMPARE(bar->value(), left);
+    }
+
+    // The description field shows each byte that is no GBK character as its hex box, in the
+    // room of two figure spaces, and its context menu types the colour code's byte 0xFF.
+    void theDescriptionShowsBytesAsBoxesAndTakesAColourCode() {
+        Window w;
+        Node* subgroup = w.form->Tree().FirstChild(w.NodeAt(8));
+        w.Click(subgroup);
+        w.form->PageControl2->setCurrentIndex(0);
+        TickByMouse(w.form->CheckListBox1, kCodeBox);
+        TickByMouse(w.form->CheckListBox1, kDescriptionBox);
+        QPlainTextEdit* field = w.form->DesMemo;
+        QVERIFY(field->isEnabled());
+        auto shown = [&](const char* bytes) {
+            field->setPlainText(ToMultiLineText(bytes));
+            QCoreApplication::processEvents();
+            return field->viewport()->grab().toImage();
+        };
+        const char* const ff =
+            "\xFF"
+            "c1";
+        const char* const lead =
+            "\x81"
+            "c1";
+        QVERIFY(shown(ff) != shown(lead));  // "FF" and "81" in their boxes
+        shown(ff);
+        QTextCursor cursor = field->textCursor();
+        cursor.setPosition(0);
+        const int start = field->cursorRect(cursor).left();
+        cursor.setPosition(2);  // behind the escape, two UTF-16 units
+        const int room = field->cursorRect(cursor).left() - start;
+        const QFontMetricsF metrics(field->font());
+        const int figures = qRound(2 * metrics.horizontalAdvance(QChar(0x2007)));
+        QVERIFY2(std::abs(room - figures) <= 1, qPrintable(QString::number(room)));
+
+        field->setPlainText("c2Set Item");
+        cursor.setPosition(0);
+        field->setTextCursor(cursor);
+        auto* description = qobject_cast<DescriptionField*>(field);
+        QVERIFY(description);
+        const std::unique_ptr<QMenu> menu(description->CreateContextMenu());
+        QAction* colourCode = menu->findChild<QAction*>("InsertColourCode");
+        QVERIFY(colourCode && colourCode->isEnabled());
+        QCOMPARE(colourCode->text(), QStringLiteral("插入颜色码 (FF)"));
+        colourCode->trigger();
+        w.form->ItemNameEdit->setText("Coloured");
+        w.form->AddButton->click();
+        Node* entry = w.FindNode("[Coloured]");
+        QVERIFY(entry);
+        QCOMPARE(w.form->Tree().ChildAt(entry, 1)->Text(),
+                 std::string("Description=\xFF") + "c2Set Item");
     }
 
     void deleteAsksWithTheButtonDisabled() {
@@ -611,6 +769,71 @@ private slots:
         makeCurrent("{Laying of Hands}");
         QVERIFY(!w.form->Image1->isVisible());
         QCOMPARE(w.dialogs.errors.size(), 1);
+    }
+
+    // A picture missing under the working directory is looked for beside the open file, then
+    // in the user's data folder, then in the system's; when none has it, the status bar says
+    // where it was looked for, once for each line made current.
+    void picturesAreLookedForInOrder() {
+        struct BackToTheWorkingDirectory {
+            QString cwd = QDir::currentPath();
+            ~BackToTheWorkingDirectory() { QDir::setCurrent(cwd); }
+        } back;
+        const QString started = dir.filePath("started");
+        const QString game = dir.filePath("game");
+        const QString data = TemporaryUserFolder() + "/data/grabwell-editor/Items";
+        const QString system = TemporaryUserFolder() + "/system-data/grabwell-editor/Items";
+        const QString name = "{Shako} Harlequin Crest.bmp";
+        // Each folder's picture has a size of its own.
+        const QList<std::pair<QString, int>> folders{
+            {started + "/Items", 14}, {game + "/Items", 13}, {data, 12}, {system, 11}};
+        for (const auto& [folder, size] : folders) {
+            QVERIFY(QDir().mkpath(folder));
+            QImage picture(size, size, QImage::Format_RGB32);
+            picture.fill(Qt::green);
+            QVERIFY(picture.save(folder + "/" + name, "BMP"));
+        }
+        WriteFile(game + "/Grabwell.ini", "[config]\r\n");
+        QDir::setCurrent(started);
+        Window w;
+        QDir::setCurrent("/");  // the look-up keeps the folder of the start
+        CheckListBox* box = w.form->ItemsBox;
+        auto shownSize = [&](std::string_view line) {
+            box->setCurrentRow(CatalogueRowOf(line));
+            QTest::keyClick(box, Qt::Key_Shift);
+            return w.form->Image1->isVisible() ? w.form->Image1->pixmap().width() : 0;
+        };
+        QCOMPARE(shownSize("{Shako} Harlequin Crest"), 14);
+        QVERIFY(QFile::remove(started + "/Items/" + name));
+        QCOMPARE(shownSize("{Shako} Harlequin Crest"), 12);  // no file open: the data folder
+        w.Open(game + "/Grabwell.ini");
+        QCOMPARE(shownSize("{Shako} Harlequin Crest"), 13);
+        QVERIFY(QFile::remove(game + "/Items/" + name));
+        QCOMPARE(shownSize("{Shako} Harlequin Crest"), 12);
+        QVERIFY(QFile::remove(data + "/" + name));
+        QCOMPARE(shownSize("{Shako} Harlequin Crest"), 11);
+        const auto saysMissing = [&] {
+            return w.form->StatusBar1->currentMessage().startsWith("未找到图片：");
+        };
+        QVERIFY(!saysMissing());
+        // A line without a picture says so; the next picture found takes the message away.
+        QCOMPARE(shownSize("Gold"), 0);
+        QVERIFY(saysMissing());
+        QCOMPARE(shownSize("{Shako} Harlequin Crest"), 11);
+        QVERIFY(!saysMissing());
+
+        QVERIFY(QFile::remove(system + "/" + name));
+        QCOMPARE(shownSize("{Shako} Harlequin Crest"), 0);
+        QVERIFY(!saysMissing());  // the line was current already: nothing is said
+        QCOMPARE(shownSize("Gold"), 0);
+        const QString said = "未找到图片：Gold.bmp（查找位置：" + started + "/Items/；" + game +
+                             "/Items/；" + data + "/；" + system + "/）";
+        QCOMPARE(w.form->StatusBar1->currentMessage(), said);
+        w.form->StatusBar1->clearMessage();
+        QTest::mouseClick(box->viewport(), Qt::LeftButton, {},
+                          box->visualItemRect(box->currentItem()).center());
+        QVERIFY(!saysMissing());  // once per line
+        QVERIFY(w.dialogs.errors.isEmpty());
     }
 
 private:

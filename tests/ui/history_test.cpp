@@ -11,6 +11,7 @@
 #include "editing/ports.h"
 #include "ui/check_list_box.h"
 #include "ui/preview_area.h"
+#include "ui/recent_files.h"
 #include "support/window_fixture.h"
 
 using namespace gw;
@@ -247,7 +248,7 @@ private slots:
         QTest::addColumn<bool>("goesOn");
         QTest::addColumn<bool>("saved");
         using A = Dialogs::SaveAnswer;
-        for (const char* how : {"close", "exit", "open"}) {
+        for (const char* how : {"close", "exit", "open", "recent", "new"}) {
             QTest::addRow("%s, unchanged", how) << how << false << int(A::Cancel) << true << false;
             QTest::addRow("%s, 保存", how) << how << true << int(A::Save) << true << true;
             QTest::addRow("%s, 不保存", how) << how << true << int(A::Discard) << true << false;
@@ -266,6 +267,7 @@ private slots:
         const QString other = dir.filePath("other.ini");
         WriteFile(path, "");
         WriteFile(other, ";other\r\n");
+        if (how == "recent") w.Open(other);  // on the list of recent files
         w.Open(path);
         const QByteArray opened = ReadFile(path);
         if (changed) {
@@ -278,9 +280,13 @@ private slots:
         if (how == "close") form.close();
         if (how == "exit") form.MenuClose->trigger();
         if (how == "open") w.Open(other);
+        if (how == "recent") RecentEntry(form, other)->trigger();
+        if (how == "new") form.MenuNew->trigger();
         QCOMPARE(w.dialogs.saveChangesQuestions, changed ? 1 : 0);
-        if (how == "open")
+        if (how == "open" || how == "recent")
             QCOMPARE(form.CurrentFileName(), goesOn ? other : path);
+        else if (how == "new")
+            QCOMPARE(form.CurrentFileName(), goesOn ? QString() : path);
         else
             QCOMPARE(form.isVisible(), !goesOn);
         QCOMPARE(ReadFile(path) != opened, saved);

@@ -4,6 +4,8 @@
 #include <unistd.h>
 
 #include <QAbstractItemModelTester>
+#include <QAbstractScrollArea>
+#include <QHelpEvent>
 #include <QComboBox>
 #include <QDir>
 #include <QGroupBox>
@@ -15,9 +17,13 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStatusBar>
+#include <QStyle>
+#include <QStyleFactory>
+#include <QStyleOptionViewItem>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QToolTip>
 #include <QWindow>
 
 #include "document/config_text.h"
@@ -149,6 +155,70 @@ private slots:
         QVERIFY(!box->IsTicked(2));
     }
 
+    // Under a dark theme the check squares keep a frame that stands out from the list's base
+    // colour, and the tick stands out from the square; a disabled entry's frame is dimmer.
+    void checkSquaresFollowThePalette_data() {
+        QTest::addColumn<QString>("palette");
+        QTest::newRow("dark") << "dark";
+        QTest::newRow("light") << "light";
+    }
+    void checkSquaresFollowThePalette() {
+        QFETCH(QString, palette);
+        const bool dark = palette == "dark";
+        std::unique_ptr<QStyle> fusion(QStyleFactory::create(QStringLiteral("Fusion")));
+        CheckListBox box;
+        box.setStyle(fusion.get());
+        QPalette colours = fusion->standardPalette();
+        if (dark) {
+            // Adwaita's dark colours: window and base nearly alike, light text.
+            for (auto group : {QPalette::Active, QPalette::Inactive}) {
+                colours.setColor(group, QPalette::Window, QColor(0x35, 0x35, 0x35));
+                colours.setColor(group, QPalette::Base, QColor(0x2d, 0x2d, 0x2d));
+                colours.setColor(group, QPalette::Text, QColor(0xee, 0xee, 0xee));
+                colours.setColor(group, QPalette::WindowText, QColor(0xee, 0xee, 0xee));
+            }
+            colours.setColor(QPalette::Disabled, QPalette::Base, QColor(0x2d, 0x2d, 0x2d));
+            colours.setColor(QPalette::Disabled, QPalette::Text, QColor(0x80, 0x80, 0x80));
+        }
+        box.setPalette(colours);
+        box.AddLine("ticked");
+        box.AddLine("not ticked");
+        box.AddLine("disabled");
+        box.SetTicked(0, true);
+        box.SetEntryEnabled(2, false);
+        box.resize(160, 80);
+        box.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&box));
+        const QImage shot = box.viewport()->grab().toImage();
+        const QColor base = colours.color(QPalette::Active, QPalette::Base);
+        // The strongest difference from the base colour along a square's frame and inside it.
+        auto contrast = [&](int row, bool inside) {
+            QStyleOptionViewItem option;
+            option.initFrom(&box);
+            option.rect = box.visualRect(box.model()->index(row, 0));
+            option.features |= QStyleOptionViewItem::HasCheckIndicator;
+            const QRect square =
+                box.style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option, &box);
+            int strongest = 0;
+            for (int y = square.top(); y <= square.bottom(); ++y) {
+                for (int x = square.left(); x <= square.right(); ++x) {
+                    const bool edge = x == square.left() || x == square.right() ||
+                                      y == square.top() || y == square.bottom();
+                    if (edge == inside) continue;
+                    const QColor c = shot.pixelColor(x, y);
+                    strongest = std::max(strongest, std::abs(qGray(c.rgb()) - qGray(base.rgb())));
+                }
+            }
+            return strongest;
+        };
+        QVERIFY2(contrast(0, false) >= 80, qPrintable(QString::number(contrast(0, false))));
+        QVERIFY2(contrast(1, false) >= 80, qPrintable(QString::number(contrast(1, false))));
+        QVERIFY(contrast(0, true) >= 80);   // the tick
+        QVERIFY(contrast(1, true) < 20);    // no tick
+        QVERIFY(contrast(2, false) >= 20);  // dimmer, still there
+        QVERIFY(contrast(2, false) < contrast(1, false));
+    }
+
     void actionListHasEveryNamedCommand() {
         Window w;
         const QStringList names{"TreeViewClickCheck",
@@ -218,6 +288,7 @@ private slots:
         QTest::newRow("delete warning") << "delete";
         QTest::newRow("outside change question") << "outside change";
         QTest::newRow("recovery question") << "recovery";
+        QTest::newRow("recent file that is gone") << "forget";
     }
     void boxesShowTheirTextAsPlainText() {
         QFETCH(QString, box);
@@ -241,10 +312,124 @@ private slots:
             dialogs.AskOutsideChange(&parent, path);
         else if (box == "recovery")
             dialogs.AskRecover(&parent, path, QStringLiteral("<i>now</i>"));
+        else if (box == "forget")
+            dialogs.ConfirmForgetRecentFile(&parent, path);
         else
             dialogs.ConfirmDelete(&parent, path);
         QCOMPARE(format, Qt::PlainText);
         if (box != "delete") QVERIFY(text.contains(path));
+    }
+
+    // A box captioned with the application title is wide enough for a title bar to show the
+    // whole caption (in a bold, somewhat larger font) beside the window's icon and buttons.
+    void boxesKeepTheApplicationTitleWhole_data() {
+        QTest::addColumn<QString>("box");
+        QTest::newRow("error box") << "error";
+        QTest::newRow("unsaved work") << "save";
+        QTest::newRow("recent file that is gone") << "forget";
+        QTest::newRow("outside change question") << "outside change";
+        QTest::newRow("recovery question") << "recovery";
+    }
+    void boxesKeepTheApplicationTitleWhole() {
+        QFETCH(QString, box);
+        QtDialogs dialogs;
+        QWidget parent;
+        QString caption;
+        int width = 0;
+        QTimer::singleShot(0, [&] {
+            auto* shown = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!shown) return;
+            caption = shown->windowTitle();
+            width = shown->width();
+            shown->reject();
+        });
+        if (box == "error") dialogs.ShowError(&parent, "x.");
+        if (box == "save") dialogs.AskSaveChanges(&parent);
+        if (box == "forget") dialogs.ConfirmForgetRecentFile(&parent, "/a.ini");
+        if (box == "outside change") dialogs.AskOutsideChange(&parent, "/a.ini");
+        if (box == "recovery") dialogs.AskRecover(&parent, "/a.ini", "now");
+        QCOMPARE(caption, kApplicationTitle);
+        QFont titleFont = QApplication::font();
+        titleFont.setBold(true);
+        titleFont.setPixelSize(titleFont.pixelSize() > 0 ? titleFont.pixelSize() * 6 / 5 : 14);
+        const int needed = QFontMetrics(titleFont).horizontalAdvance(caption) + 150;
+        QVERIFY2(width >= needed, qPrintable(QStringLiteral("%1 < %2").arg(width).arg(needed)));
+    }
+
+    // The item panel's keyboard order is its reading order: each name field before the buttons
+    // that use it, the property boxes before the fields they enable.
+    void theTabKeyFollowsThePanelsReadingOrder() {
+        Window w;
+        w.form->PageControl2->setCurrentIndex(0);
+        const QList<QWidget*> order{
+            w.form->GroupNameEdit, w.form->AddGroupButton, w.form->SubGroupButton,
+            w.form->ChangeGroupButton, w.form->ItemNameEdit, w.form->AddButton,
+            w.form->ModifyButton, w.form->DeleteButton, w.form->CheckListBox1,
+            w.form->CodeEdit, w.form->DesMemo, w.form->LevelName};
+        for (QWidget* control : order) control->setEnabled(true);
+        order.front()->setFocus();
+        QList<QWidget*> visited{QApplication::focusWidget()};
+        for (qsizetype i = 1; i < order.size(); ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            visited << QApplication::focusWidget();
+        }
+        QCOMPARE(visited, order);
+    }
+
+    // A field that still holds its start text selects it all when it gets the focus, so that
+    // what is typed replaces it; a field holding other text keeps it.
+    void typingReplacesTheStartText_data() {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("start");
+        QTest::addColumn<bool>("byMouse");
+        for (bool byMouse : {true, false}) {
+            const char* how = byMouse ? "mouse" : "Tab";
+            QTest::addRow("GroupNameEdit, %s", how) << "GroupNameEdit" << "分类名称" << byMouse;
+            QTest::addRow("ItemNameEdit, %s", how) << "ItemNameEdit" << "不重复的物品名称" << byMouse;
+            QTest::addRow("CodeEdit, %s", how) << "CodeEdit" << "abc" << byMouse;
+            QTest::addRow("DesMemo, %s", how) << "DesMemo" << "编辑物品描述" << byMouse;
+        }
+    }
+    void typingReplacesTheStartText() {
+        QFETCH(QString, field);
+        QFETCH(QString, start);
+        QFETCH(bool, byMouse);
+        Window w;
+        w.form->PageControl2->setCurrentIndex(0);
+        auto* widget = w.form->findChild<QWidget*>(field);
+        QVERIFY(widget);
+        const auto text = [&] {
+            if (auto* line = qobject_cast<QLineEdit*>(widget)) return line->text();
+            return static_cast<QPlainTextEdit*>(widget)->toPlainText();
+        };
+        QCOMPARE(text(), start);
+        const auto focus = [&] {
+            if (byMouse) {
+                auto* area = qobject_cast<QAbstractScrollArea*>(widget);
+                QWidget* target = area ? area->viewport() : widget;
+                QTest::mouseClick(target, Qt::LeftButton, {}, QPoint(target->width() - 4, 6));
+            } else {
+                TabStopBefore(widget)->setFocus();
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            }
+            QCOMPARE(QApplication::focusWidget(), widget);
+            QTest::qWait(0);
+        };
+        for (QWidget* control : std::initializer_list<QWidget*>{
+                 w.form->GroupNameEdit, w.form->AddGroupButton, w.form->ItemNameEdit,
+                 w.form->DeleteButton, w.form->CheckListBox1, w.form->CodeEdit, w.form->DesMemo})
+            control->setEnabled(true);
+        focus();
+        QTest::keyClicks(widget, "xy");
+        QCOMPARE(text(), QStringLiteral("xy"));
+        // Typed text is no start text: a click that brings the focus back selects nothing (the
+        // Tab key selects a line edit's text whatever it holds).
+        if (!byMouse) return;
+        w.form->OutputTree->setFocus();
+        focus();
+        QTest::keyClicks(widget, "z");
+        QVERIFY(text().contains("xy"));
+        QVERIFY(text().contains("z"));
     }
 
     void captionShowsThePathExactly() {
@@ -434,6 +619,39 @@ private slots:
         QCOMPARE(w.form->HintFor(&outside), QString());
         QVERIFY(w.form->GroupNameEdit->statusTip().isEmpty());
         QVERIFY(w.form->GroupNameEdit->toolTip().isEmpty());
+    }
+
+    // The control's tooltip is its status-bar hint, decided the same way: a disabled control
+    // counts as its box, which has none.
+    void tooltipsAreTheHints_data() {
+        QTest::addColumn<QString>("control");
+        QTest::addColumn<QString>("tip");
+        QTest::newRow("ItemsBox") << "ItemsBox" << "现有物品代码，可在添加后手动更改默认代码。";
+        QTest::newRow("OutputTree") << "OutputTree" << "双击可更改 [0/1] 的配置。";
+        QTest::newRow("DeleteButton") << "DeleteButton" << "删除选中的项目。";
+        QTest::newRow("BatchAdd") << "BatchAdd" << "将选中的物品批量添加到配置文件中。";
+        QTest::newRow("disabled GroupNameEdit") << "GroupNameEdit" << "";
+        QTest::newRow("MessageMemo, no hint") << "MessageMemo" << "";
+    }
+    void tooltipsAreTheHints() {
+        QFETCH(QString, control);
+        QFETCH(QString, tip);
+        Window w;
+        QWidget* widget = w.form->findChild<QWidget*>(control);
+        QVERIFY(widget);
+        w.form->PageControl2->setCurrentIndex(w.form->TabSheet3->isAncestorOf(widget) ? 0 : 1);
+        if (auto* area = qobject_cast<QAbstractScrollArea*>(widget)) widget = area->viewport();
+        QCOMPARE(w.form->HintFor(widget), tip);
+        QToolTip::showText(QPoint(), QStringLiteral("an old tip"));
+        const QPoint at(widget->width() / 2, widget->height() / 2);
+        QHelpEvent event(QEvent::ToolTip, at, widget->mapToGlobal(at));
+        QApplication::sendEvent(widget, &event);
+        if (tip.isEmpty())
+            QTRY_VERIFY(!QToolTip::isVisible());  // the old tip goes, no new one comes
+        else
+            QCOMPARE(QToolTip::text(), tip);
+        QToolTip::hideText();
+        QVERIFY(widget->toolTip().isEmpty());  // no Qt tooltip of its own
     }
 
     void modelMirrorsTheTreeThroughEveryChange() {

@@ -37,7 +37,7 @@
 #include "ui/config_tree_model.h"
 #include "ui/dialogs.h"
 #include "ui/file_drop.h"
-#include "ui/file_watch.h"
+#include "ui/file_commands.h"
 #include "ui/find_bar.h"
 #include "ui/find_controller.h"
 #include "ui/gbk_codec.h"
@@ -46,8 +46,8 @@
 #include "ui/picture_search.h"
 #include "ui/preview_area.h"
 #include "ui/program_info.h"
+#include "ui/preview_page.h"
 #include "ui/recent_files.h"
-#include "ui/recovery_keeper.h"
 #include "ui/status_hints.h"
 #include "ui/tree_clipboard.h"
 #include "ui/tree_context_menu.h"
@@ -62,15 +62,6 @@ std::string WorkingDirectory() {
     std::vector<char> buffer(PATH_MAX);
     return ::getcwd(buffer.data(), buffer.size()) ? std::string(buffer.data()) : std::string();
 }
-
-// A caption shows "[*]" as Qt's modified marker; doubled, it shows as itself.
-QString CaptionText(QString text) {
-    return text.replace(QStringLiteral("[*]"), QStringLiteral("[*][*]"));
-}
-
-std::string LocalPath(const QString& path) { return QFile::encodeName(path).toStdString(); }
-
-const QString kStartCaption = QStringLiteral("Tobrin's Grabwell.ini 编辑器");
 
 // A document cleared away for a new one is given back once the new one has been painted, in
 // the event loop's next round: the user sees the new document without waiting for that.
@@ -99,13 +90,18 @@ QString ErrorBoxText(const std::string& message) {
 
 TMainForm::TMainForm(Dialogs& dialogs, QWidget* parent) : QMainWindow(parent), dialogs_(dialogs) {
     setObjectName(QStringLiteral("MainForm"));
-    setWindowTitle(kStartCaption + QStringLiteral("[*]"));
     setWindowIcon(QIcon(ProgramIconPath()));
     document_.SetView(this);
     model_ = std::make_unique<ConfigTreeModel>(document_.Tree());
-    recentFiles_ = std::make_unique<RecentFiles>();
     BuildControls(*this, *this);
-    BuildMenu(*this, *this, *recentFiles_);
+    preview_ = std::make_unique<PreviewPage>(*OutputMemo, document_);
+    FileCommands::Hooks hooks;
+    hooks.preview = [this] { ExecuteAction(QStringLiteral("Preeview")); };
+    hooks.showError = [this](const std::string& message) { ShowError(message); };
+    hooks.outsideChange = [this] { NoticeOutsideChange(); };
+    files_ = std::make_unique<FileCommands>(*this, *this, document_, *preview_, dialogs_,
+                                            std::move(hooks));
+    BuildMenu(*this, *this, files_->Recent());
     OutputTree->setModel(model_.get());
     OutputTree->viewport()->installEventFilter(new ReleaseAfterPaint(this, Tree()));
     ports_ = std::make_unique<WidgetPorts>(*this, *this, dialogs_);
@@ -115,10 +111,6 @@ TMainForm::TMainForm(Dialogs& dialogs, QWidget* parent) : QMainWindow(parent), d
         *this, *this, Tree(), [this](Node* node) { SelectTreeNode(node); },
         [this] { ExecuteAction(QStringLiteral("ShowImgAction")); });
     hints_ = new StatusHints(*this, *StatusBar1);
-    watch_ = std::make_unique<FileWatch>(*this, [this] { NoticeOutsideChange(); });
-    recovery_ = std::make_unique<RecoveryKeeper>(
-        nullptr, document_, [this] { return SavedBytes(); }, [this] { return IsModified(); },
-        [this](const QString& line) { StatusBar1->showMessage(line); });
     BuildActions();
     WireEvents();
     FormCreate();
@@ -251,14 +243,11 @@ void TMainForm::WireEvents() {
     // Leaving the preview for the tree applies what was typed there; coming to the preview
     // shows the document as it is now.
     connect(PageControl1, &QTabWidget::currentChanged, this, [this](int page) {
-        Guarded([this, page] { page == 0 ? ApplyPreviewEdits() : RefreshPreview(); });
+        Guarded([this, page] { page == 0 ? ApplyPreviewEdits() : preview_->Refresh(); });
         UpdateUndoActions();
     });
     // Typing in the preview is unsaved work as well.
-    connect(OutputMemo, &PreviewArea::textEdited, this, [this] {
-        UpdateCaption();
-        recovery_->DocumentChanged();
-    });
+    connect(OutputMemo, &PreviewArea::textEdited, this, [this] { files_->DocumentChanged(); });
     WireTree();
 
     connect(CheckListBox1, &CheckListBox::checkToggled, this, guard(&TMainForm::CheckListExecute));
@@ -356,7 +345,7 @@ QString TMainForm::CurrentFileName() const {
 
 Node* TMainForm::CurrentNode() const { return editor_->CurrentNode(); }
 
-std::string TMainForm::PreviewBytes() const { return OutputMemo->Text(); }
+std::string TMainForm::PreviewBytes() const { return preview_->Bytes(); }
 
 void TMainForm::SetPreviewBytes(std::string bytes) { OutputMemo->SetText(std::move(bytes)); }
 
@@ -366,91 +355,27 @@ QString TMainForm::HintFor(QWidget* under) const { return gw::HintFor(this, unde
 
 // ---- File commands -------------------------------------------------------------------------
 
-void TMainForm::NewActionExecute() {
-    if (ConfirmDiscardChanges()) StartNewDocument({});
+void TMainForm::NewActionExecute() { files_->New(); }
+void TMainForm::StartNewDocument(const QString& path) { files_->StartNewDocument(path); }
+void TMainForm::OpenActionExecute() { files_->Open(); }
+void TMainForm::OpenPath(const QString& path) { files_->OpenPath(path); }
+void TMainForm::OpenExternalFile(const QString& path) {
+    Guarded([&] { files_->OpenAfterAsking(path); });
 }
-
-void TMainForm::StartNewDocument(const QString& path) {
-    document_.New(LocalPath(path));
-    SetPreviewBytes(EncodeGbk(u"预览结果"));  // the start text again, which is no document
-    previewVersion_.reset();
-    PageControl1->setCurrentIndex(0);
-    FileChanged();
-}
-
-void TMainForm::OpenActionExecute() {
-    if (!ConfirmDiscardChanges()) return;
-    const QString path = dialogs_.OpenFileName(this, lastOpenPath_);
-    if (!path.isEmpty()) {
-        lastOpenPath_ = path;
-        OpenPath(path);
-    }
-    PageControl1->setCurrentIndex(0);
-}
-
-void TMainForm::OpenPath(const QString& path) {
-    // A file that cannot be read changes nothing at all, so a Save after a failed Open cannot
-    // wipe the last good file. A new document: nothing to undo, and nothing unsaved.
-    SharedText text = document_.Open(LocalPath(path));
-    recentFiles_->Add(QFileInfo(path).absoluteFilePath());
-    SetPreviewBytes(std::move(text));  // the file's own lines, until the document changes
-    previewVersion_ = document_.Version();
-    FileChanged();
-}
-
-void TMainForm::FileChanged() {
-    UpdateCaption();
-    watch_->Watch(CurrentFileName());
-}
-
-void TMainForm::UpdateCaption() {
-    const QString path = CurrentFileName();
-    setWindowTitle(kStartCaption + (path.isEmpty() ? QString() : "  " + CaptionText(path)) +
-                   QStringLiteral("[*]"));
-    setWindowModified(IsModified());
-}
+void TMainForm::OpenRecentFile(const QString& path) { files_->OpenRecent(path); }
+void TMainForm::ClearRecentFilesExecute() { files_->ClearRecent(); }
+void TMainForm::SaveFileActionExecute() { files_->Save(); }
+void TMainForm::SaveAsActionExecute() { files_->SaveAs(); }
+void TMainForm::NoticeOutsideChange() { Guarded([this] { files_->NoticeOutsideChange(); }); }
+void TMainForm::OfferRecovery() { Guarded([this] { files_->OfferRecovery(); }); }
+void TMainForm::ExitActionExecute() { close(); }
+bool TMainForm::IsModified() const { return files_->IsModified(); }
+bool TMainForm::ConfirmDiscardChanges() { return files_->ConfirmDiscardChanges(); }
 
 void TMainForm::HistoryChanged() {
     UpdateUndoActions();
-    UpdateCaption();
-    if (recovery_) recovery_->DocumentChanged();
+    if (files_) files_->DocumentChanged();
 }
-
-void TMainForm::RefreshPreview() {
-    // Never over what the user typed there, which is applied to the document first anyway.
-    if (OutputMemo->Changed() || previewVersion_ == document_.Version()) return;
-    std::string text = document_.Flatten();
-    if (text != PreviewBytes()) SetPreviewBytes(std::move(text));
-    previewVersion_ = document_.Version();
-}
-
-std::string TMainForm::SavedBytes() const {
-    if (!OutputMemo->Changed()) return document_.Flatten();
-    // What Save would make of the typed text: read as Open reads a file, then flattened.
-    ConfigTree scratch;
-    ParseConfigText(NormaliseLineBreaks(PreviewBytes()), scratch, BannerLine());
-    return PreviewTextOf(scratch);
-}
-
-void TMainForm::OpenExternalFile(const QString& path) {
-    Guarded([&] { OpenAfterAsking(path); });
-}
-
-void TMainForm::OpenAfterAsking(const QString& path) {
-    if (!ConfirmDiscardChanges()) return;
-    OpenPath(path);
-    PageControl1->setCurrentIndex(0);
-}
-
-void TMainForm::OpenRecentFile(const QString& path) {
-    if (!QFileInfo::exists(path)) {
-        if (dialogs_.ConfirmForgetRecentFile(this, path)) recentFiles_->Remove(path);
-        return;
-    }
-    OpenAfterAsking(path);
-}
-
-void TMainForm::ClearRecentFilesExecute() { recentFiles_->Clear(); }
 
 void TMainForm::PreeviewExecute() {
     ApplyPreviewEdits();  // what the user typed is part of the document, not lost
@@ -459,134 +384,10 @@ void TMainForm::PreeviewExecute() {
         QWidget* widget;
         ~ShowAgain() { widget->show(); }
     } showAgain{OutputMemo};  // also when the text is refused
-    SetPreviewBytes(document_.Flatten());
-    previewVersion_ = document_.Version();
+    preview_->ShowDocument();
     MessageMemo->setPlainText(
         QStringLiteral("如果你不确定你所作的修改是正确的，请不要更改，保持其默认值。"));
     PageControl1->setCurrentIndex(1);
-}
-
-void TMainForm::SaveFileActionExecute() {
-    // The default document belongs to no file yet: Save asks where, as Save As does.
-    if (document_.FilePath().empty())
-        SaveAs();
-    else
-        SaveToOwnFile();
-}
-
-bool TMainForm::SaveToOwnFile() {
-    if (document_.CheckFile() == DiskState::Changed) {
-        switch (dialogs_.AskOutsideChange(this, CurrentFileName())) {
-            case Dialogs::OutsideChangeAnswer::Overwrite: break;
-            case Dialogs::OutsideChangeAnswer::Reload: return ReloadFile() && !IsModified();
-            case Dialogs::OutsideChangeAnswer::Cancel: return false;
-        }
-    }
-    ExecuteAction(QStringLiteral("Preeview"));
-    document_.Save(document_.FilePath(), PreviewBytes());
-    recovery_->Remove();
-    FileChanged();
-    return true;
-}
-
-bool TMainForm::ReloadFile() {
-    // What the other program wrote replaces the document; the user's own work is dropped only
-    // when the user says so, or saved under another name first.
-    const QString path = CurrentFileName();
-    if (IsModified()) {
-        switch (dialogs_.AskSaveChanges(this)) {
-            case Dialogs::SaveAnswer::Save:
-                if (!SaveAs()) return false;
-                break;
-            case Dialogs::SaveAnswer::Discard: break;
-            case Dialogs::SaveAnswer::Cancel: return false;
-        }
-    }
-    OpenPath(path);
-    PageControl1->setCurrentIndex(0);
-    return true;
-}
-
-void TMainForm::NoticeOutsideChange() {
-    Guarded([this] {
-        if (!document_.TakeUnreportedChange()) return;
-        if (!IsModified()) {
-            // Nothing of the user's is lost: the file as it is now.
-            OpenPath(CurrentFileName());
-            StatusBar1->showMessage(QStringLiteral("已重新载入：") + CurrentFileName());
-            return;
-        }
-        switch (dialogs_.AskOutsideChange(this, CurrentFileName())) {
-            case Dialogs::OutsideChangeAnswer::Overwrite: document_.KeepOwnVersion(); break;
-            case Dialogs::OutsideChangeAnswer::Reload: ReloadFile(); break;
-            case Dialogs::OutsideChangeAnswer::Cancel: break;
-        }
-    });
-}
-
-void TMainForm::OfferRecovery() {
-    Guarded([this] {
-        std::vector<RecoveryKeeper::LeftCopy> left = recovery_->TakeLeftCopies();
-        for (RecoveryKeeper::LeftCopy& copy : left) {
-            const QString path = QFile::decodeName(QByteArray::fromStdString(copy.copy.path));
-            switch (dialogs_.AskRecover(this, path.isEmpty() ? QStringLiteral("未保存的新配置") : path,
-                                        QString::fromStdString(copy.copy.time))) {
-                case Dialogs::RecoveryAnswer::Restore:
-                    document_.Restore(copy.copy);
-                    SetPreviewBytes(copy.copy.text);
-                    previewVersion_ = document_.Version();
-                    PageControl1->setCurrentIndex(0);
-                    FileChanged();
-                    RecoveryKeeper::Forget(copy);
-                    return;  // the others stay for a later start
-                case Dialogs::RecoveryAnswer::Discard: RecoveryKeeper::Forget(copy); break;
-                case Dialogs::RecoveryAnswer::Later: copy.lock->unlock(); break;
-            }
-        }
-    });
-}
-
-void TMainForm::SaveAsActionExecute() { SaveAs(); }
-
-// True when the file was written.
-bool TMainForm::SaveAs() {
-    ExecuteAction(QStringLiteral("Preeview"));
-    const QString path = dialogs_.SaveFileName(this, lastSavePath_);
-    if (path.isEmpty()) return false;
-    lastSavePath_ = path;
-    if (QFileInfo::exists(path) && !dialogs_.ConfirmOverwrite(this, path)) return false;
-    // The document moves to the file it was saved as: the caption and Save follow it.
-    document_.Save(LocalPath(path), PreviewBytes());
-    recovery_->Remove();
-    FileChanged();
-    return true;
-}
-
-void TMainForm::ExitActionExecute() { close(); }
-
-// ---- Unsaved work --------------------------------------------------------------------------
-
-bool TMainForm::IsModified() const { return document_.IsModified() || OutputMemo->Changed(); }
-
-bool TMainForm::SaveDocument() {
-    // Save writes the opened file; with none opened yet, Save As asks where.
-    try {
-        if (document_.FilePath().empty()) return SaveAs();
-        return SaveToOwnFile();
-    } catch (const std::exception& error) {
-        ShowError(error.what());
-        return false;
-    }
-}
-
-bool TMainForm::ConfirmDiscardChanges() {
-    if (!IsModified()) return true;
-    switch (dialogs_.AskSaveChanges(this)) {
-        case Dialogs::SaveAnswer::Save: return SaveDocument();
-        case Dialogs::SaveAnswer::Discard: recovery_->Remove(); return true;
-        case Dialogs::SaveAnswer::Cancel: return false;
-    }
-    return false;
 }
 
 void TMainForm::closeEvent(QCloseEvent* event) {
@@ -657,9 +458,7 @@ void TMainForm::BeforeReplace() {
 void TMainForm::AfterReplace(bool fromHistory) {
     model_->EndBulkChange();
     // Undone or redone, the preview shows the document it now holds.
-    if (!fromHistory) return;
-    SetPreviewBytes(document_.Flatten());
-    previewVersion_ = document_.Version();
+    if (fromHistory) preview_->ShowDocument();
 }
 
 // While the preview is shown, its own typing is undone first, as in any text field.
@@ -670,7 +469,7 @@ void TMainForm::UndoActionExecute() {
     ApplyPreviewEdits();
     LetGoOfRows(document_.CanUndo());
     document_.Undo();
-    if (PreviewUndoesFirst()) RefreshPreview();  // the preview shown shows the document
+    if (PreviewUndoesFirst()) preview_->Refresh();  // the preview shown shows the document
 }
 
 void TMainForm::RedoActionExecute() {
@@ -678,7 +477,7 @@ void TMainForm::RedoActionExecute() {
     ApplyPreviewEdits();
     LetGoOfRows(document_.CanRedo());
     document_.Redo();
-    if (PreviewUndoesFirst()) RefreshPreview();
+    if (PreviewUndoesFirst()) preview_->Refresh();
 }
 
 void TMainForm::LetGoOfRows(bool replaying) {
@@ -693,14 +492,7 @@ void TMainForm::UpdateUndoActions() {
     MenuRedo->setEnabled(document_.CanRedo() || (preview && OutputMemo->CanRedo()));
 }
 
-void TMainForm::ApplyPreviewEdits() {
-    if (!OutputMemo->Changed()) return;
-    // Read exactly as Open reads a file's text; the preview keeps it as the text it shows.
-    const SharedText text(NormaliseLineBreaks(PreviewBytes()));
-    SetPreviewBytes(text);  // the same bytes as the tree's, not a copy
-    document_.ApplyText(text, CurrentPlace());
-    previewVersion_ = document_.Version();  // the text it was read from, as after Open
-}
+void TMainForm::ApplyPreviewEdits() { preview_->ApplyEdits(CurrentPlace()); }
 
 // ---- Tree and panel commands ---------------------------------------------------------------
 

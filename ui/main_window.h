@@ -16,11 +16,10 @@ namespace gw {
 
 class ConfigTreeModel;
 class Dialogs;
-class FileWatch;
+class FileCommands;
 class FindController;
 class ItemEditor;
-class RecentFiles;
-class RecoveryKeeper;
+class PreviewPage;
 class RowCommands;
 class StatusHints;
 class TreeContextMenu;
@@ -30,8 +29,9 @@ struct PropertySetting;
 // The editor's one window. Its controls are the members of MainFormControls, under their
 // names, built by BuildControls and BuildMenu (main_form_layout.h). The window itself only
 // handles events: each handler runs one command, in a few lines that call the document
-// (ConfigDocument: the tree, its history and its file), the editing rules (ItemEditor, through
-// the ports that WidgetPorts implements on the controls) or find (FindController). It holds
+// (ConfigDocument: the tree, its history and its file), the file commands (FileCommands), the
+// preview page (PreviewPage), the editing rules (ItemEditor, through the ports that WidgetPorts
+// implements on the controls) or find (FindController). It holds
 // the window-level state: BannerLine, ImageFolder, CurrentFileName, CurrentNode, DropTarget.
 class TMainForm : public QMainWindow, public MainFormControls, private DocumentView {
     Q_OBJECT
@@ -168,24 +168,8 @@ private:
     template <typename Command>
     void RecordStepShowingAdded(Command&& command);
     TreePlace CurrentPlace() const;
-    void OpenAfterAsking(const QString& path);
     void LetGoOfRows(bool replaying);
     void DropRows();
-    bool SaveAs();
-    bool SaveDocument();
-    // Writes the document to its own file, after asking when another program changed the file
-    // meanwhile; true when the document is unmodified afterwards (saved, or read again).
-    bool SaveToOwnFile();
-    // 重新载入: reads the document's file again as Open does, asking first about unsaved work.
-    bool ReloadFile();
-    // After the document was read or written: the caption and the watch over its file.
-    void FileChanged();
-    // The caption names the document's file and shows whether the document is modified.
-    void UpdateCaption();
-    // The preview shows the document whenever it is shown, unless it holds the user's edits.
-    void RefreshPreview();
-    // The document as Save would write it now, edits in the preview included.
-    std::string SavedBytes() const;
     void UpdateUndoActions();
     bool PreviewUndoesFirst() const;
 
@@ -199,25 +183,19 @@ private:
     Dialogs& dialogs_;
     ConfigDocument document_;
     std::unique_ptr<ConfigTreeModel> model_;
+    std::unique_ptr<PreviewPage> preview_;   // the preview page kept in step with the document
+    std::unique_ptr<FileCommands> files_;    // New, Open, Save and the questions around them
     std::unique_ptr<WidgetPorts> ports_;
     std::unique_ptr<ItemEditor> editor_;
     std::unique_ptr<RowCommands> rows_;
     TreeContextMenu* treeMenu_ = nullptr;  // owned by the tree view
     std::unique_ptr<FindController> find_;
-    std::unique_ptr<RecentFiles> recentFiles_;
     StatusHints* hints_ = nullptr;  // owned by the window as its child
-    std::unique_ptr<FileWatch> watch_;
-    std::unique_ptr<RecoveryKeeper> recovery_;
     QHash<QString, QAction*> actions_;
     QHash<QString, std::function<void()>> handlers_;  // the same actions' handlers, by name
 
     std::string imageFolder_;
     Node* dropTarget_ = nullptr;
-    QString lastOpenPath_;
-    QString lastSavePath_;
-    // The document's version that the preview's text shows; none: the start text, which is
-    // no document.
-    std::optional<std::uint64_t> previewVersion_;
 
     int pictureLine_ = -1;           // the catalogue line whose picture was looked up last
     // The lines the last cut put on the clipboard, and where the history stood after it: a

@@ -1,0 +1,57 @@
+#include "ui/preview_page.h"
+
+#include "document/config_document.h"
+#include "document/config_text.h"
+#include "document/config_tree.h"
+#include "ui/gbk_codec.h"
+#include "ui/preview_area.h"
+
+namespace gw {
+
+PreviewPage::PreviewPage(PreviewArea& area, ConfigDocument& document)
+    : area_(area), document_(document) {}
+
+std::string PreviewPage::Bytes() const { return area_.Text(); }
+
+bool PreviewPage::Changed() const { return area_.Changed(); }
+
+void PreviewPage::ShowStartText() {
+    area_.SetText(EncodeGbk(u"预览结果"));
+    version_.reset();
+}
+
+void PreviewPage::ShowText(SharedText text) {
+    area_.SetText(std::move(text));
+    version_ = document_.Version();
+}
+
+void PreviewPage::ShowDocument() {
+    area_.SetText(document_.Flatten());
+    version_ = document_.Version();
+}
+
+void PreviewPage::Refresh() {
+    if (area_.Changed() || version_ == document_.Version()) return;
+    std::string text = document_.Flatten();
+    if (text != area_.Text()) area_.SetText(std::move(text));
+    version_ = document_.Version();
+}
+
+void PreviewPage::ApplyEdits(const TreePlace& place) {
+    if (!area_.Changed()) return;
+    // Read exactly as Open reads a file's text; the page keeps it as the text it shows.
+    const SharedText text(NormaliseLineBreaks(area_.Text()));
+    area_.SetText(text);  // the same bytes as the tree's, not a copy
+    document_.ApplyText(text, place);
+    version_ = document_.Version();  // the text it was read from, as after Open
+}
+
+std::string PreviewPage::SavedBytes() const {
+    if (!area_.Changed()) return document_.Flatten();
+    // What Save would make of the typed text: read as Open reads a file, then flattened.
+    ConfigTree scratch;
+    ParseConfigText(NormaliseLineBreaks(area_.Text()), scratch, document_.BannerLine());
+    return PreviewTextOf(scratch);
+}
+
+}  // namespace gw

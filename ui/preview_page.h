@@ -1,0 +1,51 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "document/shared_text.h"
+
+namespace gw {
+
+class ConfigDocument;
+class PreviewArea;
+struct TreePlace;
+
+// Keeps the preview page (结果预览) in step with the document: it shows the document as Preview
+// makes it whenever it is shown and the document changed since its text was made, never over
+// what the user typed there; what was typed is read into the document as Open reads a file.
+class PreviewPage {
+public:
+    PreviewPage(PreviewArea& area, ConfigDocument& document);
+
+    // The bytes of the page, as the user may have changed them.
+    std::string Bytes() const;
+    // The page holds typing of the user's that the document does not have yet.
+    bool Changed() const;
+
+    // The start text "预览结果", which is no document: the page shows the document the first
+    // time it is shown.
+    void ShowStartText();
+    // text is the document as it stands now (a file just read, a restored copy), in its own
+    // lines.
+    void ShowText(SharedText text);
+    // The document flattened, as Preview and Save make it.
+    void ShowDocument();
+    // Before the page is shown: the document, when it changed since the page's text was made
+    // and nothing typed there is pending.
+    void Refresh();
+    // Reads what the user typed into the document as one step of its history (place: where the
+    // tree stands, for undo); nothing when the page holds the text it was given.
+    void ApplyEdits(const TreePlace& place);
+    // The document as Save would write it now, typing in the page included.
+    std::string SavedBytes() const;
+
+private:
+    PreviewArea& area_;
+    ConfigDocument& document_;
+    // The document's version that the page's text shows; none: the start text.
+    std::optional<std::uint64_t> version_;
+};
+
+}  // namespace gw

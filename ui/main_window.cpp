@@ -5,11 +5,8 @@
 #include <QAction>
 #include <QCloseEvent>
 #include <QFile>
-#include <QFileInfo>
 #include <QIcon>
-#include <QImageReader>
 #include <QItemSelectionModel>
-#include <QLabel>
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -23,9 +20,7 @@
 #include "catalogue/batch_add.h"
 #include "catalogue/item_catalogue.h"
 #include "catalogue/picture_path.h"
-#include "document/config_text.h"
 #include "document/default_document.h"
-#include "document/editor_error.h"
 #include "editing/drop_rules.h"
 #include "editing/item_editor.h"
 #include "ui/added_rows.h"
@@ -41,6 +36,7 @@
 #include "ui/find_bar.h"
 #include "ui/find_controller.h"
 #include "ui/gbk_codec.h"
+#include "ui/history_view.h"
 #include "ui/main_form_layout.h"
 #include "ui/output_tree_view.h"
 #include "ui/picture_search.h"
@@ -91,7 +87,6 @@ QString ErrorBoxText(const std::string& message) {
 TMainForm::TMainForm(Dialogs& dialogs, QWidget* parent) : QMainWindow(parent), dialogs_(dialogs) {
     setObjectName(QStringLiteral("MainForm"));
     setWindowIcon(QIcon(ProgramIconPath()));
-    document_.SetView(this);
     model_ = std::make_unique<ConfigTreeModel>(document_.Tree());
     BuildControls(*this, *this);
     preview_ = std::make_unique<PreviewPage>(*OutputMemo, document_);
@@ -107,10 +102,14 @@ TMainForm::TMainForm(Dialogs& dialogs, QWidget* parent) : QMainWindow(parent), d
     ports_ = std::make_unique<WidgetPorts>(*this, *this, dialogs_);
     editor_ = std::make_unique<ItemEditor>(Tree(), *ports_, *ports_, *ports_, *ports_);
     rows_ = std::make_unique<RowCommands>(Tree(), *editor_, *ports_, *ports_, *ports_, *ports_);
+    history_ =
+        std::make_unique<HistoryView>(*this, document_, *model_, *editor_, *preview_, *files_);
+    document_.SetView(history_.get());
     find_ = std::make_unique<FindController>(
         *this, *this, Tree(), [this](Node* node) { SelectTreeNode(node); },
         [this] { ExecuteAction(QStringLiteral("ShowImgAction")); });
     hints_ = new StatusHints(*this, *StatusBar1);
+    picture_ = std::make_unique<ItemPicture>(*Image1, *StatusBar1, *hints_);
     BuildActions();
     WireEvents();
     FormCreate();
@@ -238,13 +237,14 @@ void TMainForm::WireEvents() {
     connect(FindBar1, &FindBar::findPrevious, this, guard(&TMainForm::FindPreviousExecute));
     connect(FindBar1, &FindBar::closeRequested, this, guard(&TMainForm::CloseFindBar));
     // The edit menu also undoes typing in the preview while it is shown.
-    connect(OutputMemo, &PreviewArea::undoAvailable, this, &TMainForm::UpdateUndoActions);
-    connect(OutputMemo, &PreviewArea::redoAvailable, this, &TMainForm::UpdateUndoActions);
+    const auto updateUndo = [this] { history_->UpdateUndoActions(); };
+    connect(OutputMemo, &PreviewArea::undoAvailable, this, updateUndo);
+    connect(OutputMemo, &PreviewArea::redoAvailable, this, updateUndo);
     // Leaving the preview for the tree applies what was typed there; coming to the preview
     // shows the document as it is now.
     connect(PageControl1, &QTabWidget::currentChanged, this, [this](int page) {
         Guarded([this, page] { page == 0 ? ApplyPreviewEdits() : preview_->Refresh(); });
-        UpdateUndoActions();
+        history_->UpdateUndoActions();
     });
     // Typing in the preview is unsaved work as well.
     connect(OutputMemo, &PreviewArea::textEdited, this, [this] { files_->DocumentChanged(); });
@@ -372,11 +372,6 @@ void TMainForm::ExitActionExecute() { close(); }
 bool TMainForm::IsModified() const { return files_->IsModified(); }
 bool TMainForm::ConfirmDiscardChanges() { return files_->ConfirmDiscardChanges(); }
 
-void TMainForm::HistoryChanged() {
-    UpdateUndoActions();
-    if (files_) files_->DocumentChanged();
-}
-
 void TMainForm::PreeviewExecute() {
     ApplyPreviewEdits();  // what the user typed is part of the document, not lost
     OutputMemo->hide();
@@ -402,97 +397,25 @@ void TMainForm::closeEvent(QCloseEvent* event) {
     }
 }
 
-// ---- Undo and redo -------------------------------------------------------------------------
+// ---- Undo, redo and the steps of the history -------------------------------------------------------------------------
 
 template <typename Command>
 void TMainForm::RecordStep(Command&& command) {
     // Typing in the preview becomes a step of its own first, so that undo takes the two back
     // one after the other.
     if (!document_.InStep()) ApplyPreviewEdits();
-    document_.BeginStep(CurrentPlace());
+    document_.BeginStep(history_->CurrentPlace());
     struct EndStep {
         TMainForm& window;
         // Also after a failure: what the command changed so far can be taken back.
-        ~EndStep() { window.document_.EndStep(window.CurrentPlace()); }
+        ~EndStep() { window.document_.EndStep(window.history_->CurrentPlace()); }
     } endStep{*this};
     command();
 }
 
-TreePlace TMainForm::CurrentPlace() const {
-    TreePlace place{ports_->SelectedNode(), CurrentNode(), {}};
-    if (OutputTree->SelectedRowCount() > 1) {
-        place.alsoSelected = OutputTree->SelectedRowNodes();
-        std::erase(place.alsoSelected, place.selected);
-    }
-    return place;
-}
-
-void TMainForm::RestorePlace(const TreePlace& place) {
-    if (place.selected) {
-        const QModelIndex index = model_->IndexOf(place.selected);
-        OutputTree->scrollTo(index);
-        OutputTree->setCurrentIndex(index);
-        if (!place.alsoSelected.empty()) {
-            std::vector<Node*> rows = place.alsoSelected;
-            rows.push_back(place.selected);
-            OutputTree->SelectRows(rows, place.selected);
-        }
-        editor_->TreeViewClickCheck();  // the panel shows the node again
-    } else {
-        OutputTree->selectionModel()->clear();
-    }
-    editor_->SetCurrentNode(place.current);
-}
-
-void TMainForm::RestorePreviewLine(std::size_t line, const std::string& bytes) {
-    OutputMemo->ReplaceLine(line, bytes);
-}
-
-
-void TMainForm::BeforeReplace() {
-    // One reset of the view instead of a row insertion per line.
-    model_->BeginBulkChange();
-    editor_->ClearCurrentNode();
-}
-
-void TMainForm::AfterReplace(bool fromHistory) {
-    model_->EndBulkChange();
-    // Undone or redone, the preview shows the document it now holds.
-    if (fromHistory) preview_->ShowDocument();
-}
-
-// While the preview is shown, its own typing is undone first, as in any text field.
-bool TMainForm::PreviewUndoesFirst() const { return PageControl1->currentIndex() == 1; }
-
-void TMainForm::UndoActionExecute() {
-    if (PreviewUndoesFirst() && OutputMemo->CanUndo()) return OutputMemo->Undo();
-    ApplyPreviewEdits();
-    LetGoOfRows(document_.CanUndo());
-    document_.Undo();
-    if (PreviewUndoesFirst()) preview_->Refresh();  // the preview shown shows the document
-}
-
-void TMainForm::RedoActionExecute() {
-    if (PreviewUndoesFirst() && OutputMemo->CanRedo()) return OutputMemo->Redo();
-    ApplyPreviewEdits();
-    LetGoOfRows(document_.CanRedo());
-    document_.Redo();
-    if (PreviewUndoesFirst()) preview_->Refresh();
-}
-
-void TMainForm::LetGoOfRows(bool replaying) {
-    // A step puts its own selection back when replayed. Selected rows that it removes one by
-    // one would each make the view move its selection and measure itself again.
-    if (replaying && OutputTree->SelectedRowCount() > 1) OutputTree->SelectRows({}, nullptr);
-}
-
-void TMainForm::UpdateUndoActions() {
-    const bool preview = PreviewUndoesFirst();
-    MenuUndo->setEnabled(document_.CanUndo() || (preview && OutputMemo->CanUndo()));
-    MenuRedo->setEnabled(document_.CanRedo() || (preview && OutputMemo->CanRedo()));
-}
-
-void TMainForm::ApplyPreviewEdits() { preview_->ApplyEdits(CurrentPlace()); }
+void TMainForm::UndoActionExecute() { history_->Undo(); }
+void TMainForm::RedoActionExecute() { history_->Redo(); }
+void TMainForm::ApplyPreviewEdits() { history_->ApplyPreviewEdits(); }
 
 // ---- Tree and panel commands ---------------------------------------------------------------
 
@@ -652,31 +575,7 @@ void TMainForm::ItemsBoxHeadingActivated(int line) { ToggleSection(*ItemsBox, li
 // ---- Item pictures -------------------------------------------------------------------------
 
 void TMainForm::ShowImgActionExecute() {
-    const int line = ItemsBox->CurrentLine();
-    const int lastLine = std::exchange(pictureLine_, line);
-    if (line < 0) {
-        Image1->hide();
-        return;
-    }
-    const std::string_view text = ItemCatalogue::LineAt(static_cast<std::size_t>(line));
-    const PictureSearch search = FindPicture(imageFolder_, document_.FilePath(), text);
-    if (search.found.empty()) {
-        Image1->hide();
-        // Said once when the line becomes current, not at every key or click on it.
-        if (line != lastLine) StatusBar1->showMessage(search.MissingText());
-        return;
-    }
-    if (StatusBar1->currentMessage().startsWith(PictureSearch::kMissingPrefix))
-        hints_->ClearMessage();
-    const std::string& path = search.found;
-    const QString file = QFile::decodeName(QByteArray::fromStdString(path));
-    Image1->show();
-    QImageReader reader(file, "bmp");
-    const QImage image = reader.read();
-    if (image.isNull())
-        throw EditorError("Cannot load picture \"" + path + "\". " +
-                          reader.errorString().toStdString());
-    Image1->setPixmap(QPixmap::fromImage(image));
+    picture_->Show(ItemsBox->CurrentLine(), imageFolder_, document_.FilePath());
 }
 
 // ---- Find ----------------------------------------------------------------------------------

@@ -18,6 +18,8 @@ class ConfigTreeModel;
 class Dialogs;
 class FileCommands;
 class FindController;
+class HistoryView;
+class ItemPicture;
 class ItemEditor;
 class PreviewPage;
 class RowCommands;
@@ -33,7 +35,7 @@ struct PropertySetting;
 // preview page (PreviewPage), the editing rules (ItemEditor, through the ports that WidgetPorts
 // implements on the controls) or find (FindController). It holds
 // the window-level state: BannerLine, ImageFolder, CurrentFileName, CurrentNode, DropTarget.
-class TMainForm : public QMainWindow, public MainFormControls, private DocumentView {
+class TMainForm : public QMainWindow, public MainFormControls {
     Q_OBJECT
 public:
     // dialogs answers every file dialog and box; the window does not own it.
@@ -167,37 +169,28 @@ private:
     // The same for a command that adds rows: the last one added is shown (added_rows.h).
     template <typename Command>
     void RecordStepShowingAdded(Command&& command);
-    TreePlace CurrentPlace() const;
-    void LetGoOfRows(bool replaying);
     void DropRows();
-    void UpdateUndoActions();
-    bool PreviewUndoesFirst() const;
 
-    // DocumentView
-    void BeforeReplace() override;
-    void AfterReplace(bool fromHistory) override;
-    void RestorePlace(const TreePlace& place) override;
-    void RestorePreviewLine(std::size_t line, const std::string& bytes) override;
-    void HistoryChanged() override;
 
     Dialogs& dialogs_;
     ConfigDocument document_;
     std::unique_ptr<ConfigTreeModel> model_;
     std::unique_ptr<PreviewPage> preview_;   // the preview page kept in step with the document
     std::unique_ptr<FileCommands> files_;    // New, Open, Save and the questions around them
+    std::unique_ptr<HistoryView> history_;   // undo, redo and what a replayed step shows
     std::unique_ptr<WidgetPorts> ports_;
     std::unique_ptr<ItemEditor> editor_;
     std::unique_ptr<RowCommands> rows_;
     TreeContextMenu* treeMenu_ = nullptr;  // owned by the tree view
     std::unique_ptr<FindController> find_;
     StatusHints* hints_ = nullptr;  // owned by the window as its child
+    std::unique_ptr<ItemPicture> picture_;
     QHash<QString, QAction*> actions_;
     QHash<QString, std::function<void()>> handlers_;  // the same actions' handlers, by name
 
     std::string imageFolder_;
     Node* dropTarget_ = nullptr;
 
-    int pictureLine_ = -1;           // the catalogue line whose picture was looked up last
     // The lines the last cut put on the clipboard, and where the history stood after it: a
     // paste of those lines right after it makes one step with it.
     std::string cutLines_;

@@ -2,10 +2,18 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QImageReader>
+#include <QLabel>
+#include <QPixmap>
 #include <QStandardPaths>
+#include <QStatusBar>
 #include <QStringList>
+#include <utility>
 
+#include "catalogue/item_catalogue.h"
 #include "catalogue/picture_path.h"
+#include "document/editor_error.h"
+#include "ui/status_hints.h"
 
 namespace gw {
 
@@ -41,6 +49,34 @@ PictureSearch FindPicture(const std::string& imageFolder, const std::string& ope
         }
     }
     return search;
+}
+
+ItemPicture::ItemPicture(QLabel& image, QStatusBar& status, StatusHints& hints)
+    : image_(image), status_(status), hints_(hints) {}
+
+void ItemPicture::Show(int line, const std::string& imageFolder, const std::string& openFile) {
+    const int lastLine = std::exchange(lastLine_, line);
+    if (line < 0) {
+        image_.hide();
+        return;
+    }
+    const std::string_view text = ItemCatalogue::LineAt(static_cast<std::size_t>(line));
+    const PictureSearch search = FindPicture(imageFolder, openFile, text);
+    if (search.found.empty()) {
+        image_.hide();
+        // Said once when the line becomes current, not at every key or click on it.
+        if (line != lastLine) status_.showMessage(search.MissingText());
+        return;
+    }
+    if (status_.currentMessage().startsWith(PictureSearch::kMissingPrefix)) hints_.ClearMessage();
+    const std::string& path = search.found;
+    image_.show();
+    QImageReader reader(FromLocal(path), "bmp");
+    const QImage image = reader.read();
+    if (image.isNull())
+        throw EditorError("Cannot load picture \"" + path + "\". " +
+                          reader.errorString().toStdString());
+    image_.setPixmap(QPixmap::fromImage(image));
 }
 
 }  // namespace gw

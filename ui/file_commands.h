@@ -44,26 +44,43 @@ public:
     // The document or the preview changed: the caption and the recovery copy follow.
     void DocumentChanged();
 
+    // 新建: the document of start-up, after the unsaved-work question.
     void New();
+    // 打开: the unsaved-work question, the file dialog, then OpenPath.
     void Open();
+    // Reads path first, so a file that cannot be read throws and changes nothing; then the
+    // document belongs to it, the recent files, the preview and the caption follow.
     void OpenPath(const QString& path);
     // Asks about unsaved work first, then opens path and shows the tree page.
     void OpenAfterAsking(const QString& path);
+    // A recent file: opened as OpenAfterAsking does; one that is gone is offered for removal.
     void OpenRecent(const QString& path);
     void ClearRecent();
+    // The document of start-up belonging to path (empty: to no file yet).
     void StartNewDocument(const QString& path);
+    // 保存: the document's own file, or Save As when it belongs to none.
     void Save();
-    // True when the file was written.
+    // 另存为; true when the file was written, and the document then belongs to it.
     bool SaveAs();
+    // Asks "当前配置已修改，是否保存？" when there is unsaved work; true when the caller may go on.
     bool ConfirmDiscardChanges();
+    // Another program may have changed the file: an unmodified document is read again, a
+    // modified one asks, once for each such change.
     void NoticeOutsideChange();
+    // At start-up: offers the unsaved work of windows no longer running.
     void OfferRecovery();
 
 private:
+    // Save or Save As for the unsaved-work question; a failure is shown and counts as false.
     bool SaveDocument();
+    // Writes the document to its own file, after asking when another program changed the file
+    // meanwhile; true when the document is unmodified afterwards (saved, or read again).
     bool SaveToOwnFile();
+    // 重新载入: reads the document's file again as Open does, asking first about unsaved work.
     bool ReloadFile();
+    // After the document was read or written: the caption and the watch over its file.
     void FileChanged();
+    // The caption names the document's file and shows whether the document is modified.
     void UpdateCaption();
     void ShowTreePage();
 

@@ -271,7 +271,8 @@ class LineClassifier {
 public:
     LineClassifier(ConfigTree& tree, SharedText kept, std::string_view banner)
         : appender_(tree, std::move(kept)), banner_(banner) {
-        appender_.PrependCopy(nullptr, banner_);
+        Node* first = appender_.PrependCopy(nullptr, banner_);
+        if (IsEntryLine(banner_)) appender_.NoteEntryLine(first);
     }
 
     // line lies inside the kept text.
@@ -281,6 +282,7 @@ public:
             appender_.Append(lastEntry_, line);
         } else if (line[0] == '[') {
             lastEntry_ = appender_.Append(lastSubgroup_, line);
+            appender_.NoteEntryLine(lastEntry_);
         } else if (line[0] != ';') {
             appender_.Append(lastEntry_, line);
         } else if (IsHeadingLine(line, '=')) {
@@ -293,6 +295,8 @@ public:
     }
 
 private:
+    static bool IsEntryLine(std::string_view line) { return !line.empty() && line[0] == '['; }
+
     ConfigTree::Appender appender_;
     std::string_view banner_;
     Node* lastGroup_ = nullptr;

@@ -111,6 +111,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     gw::ParseConfigText(read, tree, gw::kBannerLine);
     const std::string written = gw::PreviewTextOf(tree);
 
+    // Entry lines hash as they fold.
+    for (std::string_view line : read)
+        CHECK(gw::gbk::FoldedHash(line) == gw::gbk::FoldedHash(gw::gbk::FoldCase(line)));
+
     // The written lines are the banner and exactly the read lines that are not the banner.
     std::vector<std::string> expected{std::string(gw::kBannerLine)};
     bool loneLeadByte = false;

@@ -289,6 +289,10 @@ void TMainForm::SetPreviewBytes(std::string bytes) { OutputMemo->SetText(std::mo
 
 void TMainForm::SetPreviewBytes(SharedText bytes) { OutputMemo->SetText(std::move(bytes)); }
 
+void TMainForm::SetPreviewBytes(SharedText bytes, DisplayLineMarks lines) {
+    OutputMemo->SetText(std::move(bytes), std::move(lines));
+}
+
 QString TMainForm::HintFor(QWidget* under) const { return gw::HintFor(this, under); }
 
 // ---- File commands -------------------------------------------------------------------------
@@ -306,8 +310,10 @@ void TMainForm::OpenActionExecute() {
 void TMainForm::OpenPath(const QString& path) {
     // A file that cannot be read changes nothing at all, so a Save after a failed Open cannot
     // wipe the last good file. A new document: nothing to undo, and nothing unsaved.
-    SharedText text = document_.Open(LocalPath(path));
-    SetPreviewBytes(std::move(text));  // the file's own lines, until the document changes
+    DisplayLineMarks lines;
+    SharedText text = document_.Open(LocalPath(path), &lines);
+    // The file's own lines, until the document changes, found where reading found them.
+    SetPreviewBytes(std::move(text), std::move(lines));
     previewVersion_ = document_.Version();
     FileChanged();
 }

@@ -65,6 +65,8 @@ public:
     std::string PreviewBytes() const;
     void SetPreviewBytes(std::string bytes);
     void SetPreviewBytes(SharedText bytes);
+    // The same with the marks of its display lines, as reading the text noted them.
+    void SetPreviewBytes(SharedText bytes, DisplayLineMarks lines);
 
     // The hint the status bar shows for the widget under the pointer (nullptr: outside).
     QString HintFor(QWidget* underPointer) const;

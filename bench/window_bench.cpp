@@ -58,6 +58,13 @@
 // (one character typed at the end of the preview, then ApplyPreviewEdits), in bytes, with the
 // heap in use (mallinfo2) after each of the last three. --memory-core does the same as far as
 // Open without any window: the file read into a ConfigTree, the text kept as Open keeps it.
+//
+// --profile-open opens FILE twice in one window, the second time (a document replacing another,
+// as in every round of --time) inside ProfiledOpen, for callgrind's count of Open until the
+// tree's paint:
+//   valgrind --tool=callgrind --toggle-collect=ProfiledOpen --callgrind-out-file=OUT
+//       window_bench --profile-open FILE
+//   callgrind_annotate --inclusive=yes OUT
 #include <malloc.h>
 #include <sys/resource.h>
 
@@ -679,6 +686,25 @@ int MeasureCoreMemory(const std::string& file) {
 
 }  // namespace
 
+extern "C" __attribute__((noinline)) double ProfiledOpen(Bench& bench, const std::string& file) {
+    return bench.Open(file);
+}
+
+namespace {
+
+int ProfileOpen(const std::string& file) {
+    Bench bench;
+    bench.Open(file);
+    QCoreApplication::processEvents();  // the old document given back, as between commands
+    const double open = ProfiledOpen(bench, file);
+    std::printf("{\"file\": \"%s\", \"open\": %.4f, \"nodes\": %d, \"errors\": %lld}\n",
+                file.c_str(), open, bench.Form().Tree().NodeCount(),
+                static_cast<long long>(bench.Errors().size()));
+    return 0;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
@@ -688,7 +714,9 @@ int main(int argc, char** argv) {
     int runs = 5;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
-        if ((arg == "--time" || arg == "--memory" || arg == "--memory-core") && i + 1 < argc) {
+        if ((arg == "--time" || arg == "--memory" || arg == "--memory-core" ||
+             arg == "--profile-open") &&
+            i + 1 < argc) {
             mode = arg;
             file = argv[++i];
         } else if (arg == "--runs" && i + 1 < argc) {
@@ -703,13 +731,14 @@ int main(int argc, char** argv) {
     if (mode.empty()) {
         std::fprintf(stderr,
                      "usage: %s --time FILE [--runs N] [--warmup FILE] | --memory FILE | "
-                     "--memory-core FILE\n",
+                     "--memory-core FILE | --profile-open FILE\n",
                      argv[0]);
         return 2;
     }
     try {
         if (mode == "--time") return TimeCommands(file, runs, warmup);
         if (mode == "--memory") return MeasureMemory(file);
+        if (mode == "--profile-open") return ProfileOpen(file);
         return MeasureCoreMemory(file);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "window_bench: %s\n", e.what());

@@ -22,9 +22,9 @@ void ConfigDocument::PutBannerFirst(std::string_view banner) {
     tree_.PrependChild(nullptr, banner_);
 }
 
-SharedText ConfigDocument::Open(const std::string& path) {
+SharedText ConfigDocument::Open(const std::string& path, DisplayLineMarks* lines) {
     SharedText text = LoadTextFile(path);
-    ReadIntoTree(text, nullptr);
+    ReadIntoTree(text, nullptr, lines);
     filePath_ = path;
     stamp_ = StampOf(path, text);
     reported_ = {};
@@ -88,13 +88,14 @@ void ConfigDocument::Restore(const RecoveryCopy& copy) {
 
 std::string ConfigDocument::Flatten() const { return PreviewTextOf(tree_); }
 
-void ConfigDocument::ReadIntoTree(const SharedText& text, DetachedRoots* old) {
+void ConfigDocument::ReadIntoTree(const SharedText& text, DetachedRoots* old,
+                                  DisplayLineMarks* lines) {
     view_->BeforeReplace();
     if (old)
         tree_.SwapRoots(*old);
     else
         tree_.ClearTree();
-    ParseConfigText(text, tree_, banner_);
+    ParseConfigText(text, tree_, banner_, lines);
     view_->AfterReplace(false);
 }
 

@@ -9,6 +9,7 @@
 
 #include "document/config_tree.h"
 #include "document/file_stamp.h"
+#include "document/preview_text.h"
 #include "document/recovery_copy.h"
 #include "document/shared_text.h"
 #include "document/tree_journal.h"
@@ -87,8 +88,9 @@ public:
     // Reads the file as Open does: its text first, so that a file that cannot be read throws
     // and changes nothing; then the tree is replaced, the history cleared and the document is
     // clean and belongs to path. Returns the file's normalised text, which the tree's nodes
-    // share.
-    SharedText Open(const std::string& path);
+    // share; lines, when given, receives where its display lines are, noted while reading, so
+    // that the preview can take the text without a pass of its own.
+    SharedText Open(const std::string& path, DisplayLineMarks* lines = nullptr);
     // Replaces the tree with the document of start-up (the stored default document behind the
     // banner), belonging to path (empty: to no file yet); nothing to undo, nothing unsaved, and
     // nothing known of a file at path.
@@ -163,8 +165,9 @@ private:
         std::optional<DetachedRoots> other;
     };
     // Replaces the tree with what text reads into; old receives the old document, or it is
-    // destroyed when old is null.
-    void ReadIntoTree(const SharedText& text, DetachedRoots* old);
+    // destroyed when old is null. lines: as for Open.
+    void ReadIntoTree(const SharedText& text, DetachedRoots* old,
+                      DisplayLineMarks* lines = nullptr);
     void Push(Step step);
     void Replay(Step& step, bool undo);
     void Bound();

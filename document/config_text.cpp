@@ -16,6 +16,7 @@
 #include "document/config_tree.h"
 #include "document/editor_error.h"
 #include "document/gbk_text.h"
+#include "document/preview_text.h"
 
 namespace gw {
 
@@ -271,16 +272,19 @@ class LineClassifier {
 public:
     LineClassifier(ConfigTree& tree, SharedText kept, std::string_view banner)
         : appender_(tree, std::move(kept)), banner_(banner) {
-        appender_.PrependCopy(nullptr, banner_);
+        Node* first = appender_.PrependCopy(nullptr, banner_);
+        if (IsEntryLine(banner_)) appender_.NoteEntryLine(first);
     }
 
-    // line lies inside the kept text.
-    void Add(std::string_view line) {
+    // line lies inside the kept text. Inlined into the loop over the lines (a call per line
+    // would cost a tenth of reading).
+    [[gnu::always_inline]] void Add(std::string_view line) {
         if (line.size() == banner_.size() && line == banner_) return;
         if (line.empty()) {
             appender_.Append(lastEntry_, line);
         } else if (line[0] == '[') {
             lastEntry_ = appender_.Append(lastSubgroup_, line);
+            appender_.NoteEntryLine(lastEntry_);
         } else if (line[0] != ';') {
             appender_.Append(lastEntry_, line);
         } else if (IsHeadingLine(line, '=')) {
@@ -293,6 +297,8 @@ public:
     }
 
 private:
+    static bool IsEntryLine(std::string_view line) { return !line.empty() && line[0] == '['; }
+
     ConfigTree::Appender appender_;
     std::string_view banner_;
     Node* lastGroup_ = nullptr;
@@ -317,11 +323,31 @@ void ParseConfigText(const std::vector<std::string_view>& lines, ConfigTree& tre
     }
 }
 
-void ParseConfigText(const SharedText& text, ConfigTree& tree, std::string_view banner) {
+namespace {
+
+// Reads every file line of text (the display lines but for the empty piece behind a final
+// CR LF) into the classifier, each cut to kMaxLineBytes, and shows every display line to
+// mark(start, size). The step per line is inlined into the loop, as Add is into it.
+template <typename Mark>
+void ReadLines(std::string_view text, LineClassifier& classifier, Mark&& mark) {
+    const auto step = [&](std::size_t start, std::size_t size) __attribute__((always_inline)) {
+        mark(start, size);
+        if (start < text.size()) classifier.Add(text.substr(start, std::min(size, kMaxLineBytes)));
+    };
+    ForEachDisplayLine(text, step);
+}
+
+}  // namespace
+
+void ParseConfigText(const SharedText& text, ConfigTree& tree, std::string_view banner,
+                     DisplayLineMarks* lines) {
     LineClassifier classifier(tree, text, banner);
-    ForEachPreviewLine(text.View(), [&classifier](std::string_view line) {
-        classifier.Add(line.substr(0, kMaxLineBytes));
-    });
+    if (!lines) return ReadLines(text.View(), classifier, [](std::size_t, std::size_t) {});
+    // Noted in a local object and handed over at the end, so that the pass keeps it to itself.
+    DisplayLineMarks marks;
+    ReadLines(text.View(), classifier,
+              [&marks](std::size_t start, std::size_t size) { marks.Note(start, size); });
+    *lines = std::move(marks);
 }
 
 void ParseConfigText(std::string_view text, ConfigTree& tree, std::string_view banner) {

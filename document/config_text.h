@@ -11,6 +11,7 @@
 namespace gw {
 
 class ConfigTree;
+class DisplayLineMarks;
 
 // "Text exceeds memo capacity" guards two limits of the preview's text, told apart here:
 // - kPreviewCapacity, 256 MiB: the most that opening a file takes (its text after the line
@@ -106,8 +107,10 @@ void ParseConfigText(const std::vector<std::string_view>& lines, ConfigTree& tre
                      std::string_view banner);
 // The same straight from a file's normalised text, each line cut to kMaxLineBytes, in one pass
 // that splits, classifies and links: the nodes' texts are spans of the text, which the tree
-// keeps, so nothing is copied.
-void ParseConfigText(const SharedText& text, ConfigTree& tree, std::string_view banner);
+// keeps, so nothing is copied. With lines, the same pass notes where the text's display lines
+// are, for the preview that shows the text (lines then holds MarkDisplayLines(text)).
+void ParseConfigText(const SharedText& text, ConfigTree& tree, std::string_view banner,
+                     DisplayLineMarks* lines = nullptr);
 // The same from bytes the caller keeps: they are copied once.
 void ParseConfigText(std::string_view text, ConfigTree& tree, std::string_view banner);
 

@@ -658,8 +658,11 @@ ConfigTree::Appender::Appender(ConfigTree& tree, SharedText kept)
     tree_.Changed();
     tree_.Notify([](TreeObserver& o) { o.BeforeClear(); });
     store_.Keep(kept_);
-    // The runs are known only when every node is new.
+    // The runs and the entry lines are known only when every node is new.
     inOrder_ = tree_.NodeCount() == 0;
+    noteEntries_ = inOrder_ && std::any_of(tree_.observers_.begin(), tree_.observers_.end(),
+                                           [](const TreeObserver* o) { return o->WantsEntryLines(); });
+    tree_.entryLines_.clear();
     path_[0] = &tree_.root_;
 }
 
@@ -670,7 +673,13 @@ ConfigTree::Appender::~Appender() {
         tree_.readRuns_ = std::move(runs_);
         tree_.readRunsValid_ = true;
     }
+    tree_.entryLinesShown_ = noteEntries_;
     tree_.Notify([](TreeObserver& o) { o.AfterClear(); });
+    tree_.entryLinesShown_ = false;
+    // Kept unless it is far more than this document needed.
+    const std::size_t used = tree_.entryLines_.size();
+    tree_.entryLines_.clear();
+    if (tree_.entryLines_.capacity() > 2 * used + 4096) std::vector<EntryLine>().swap(tree_.entryLines_);
 }
 
 void ConfigTree::Appender::NewRun(const char* begin, const char* end) {

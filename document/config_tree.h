@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "document/gbk_text.h"
 #include "document/shared_text.h"
 
 namespace gw {
@@ -88,6 +89,9 @@ public:
     virtual void BeforeExpansionChange(Node* /*node*/, bool /*wholeSubtree*/) {}
     // The Expanded flag of node, or of nodes in its subtree, may have changed.
     virtual void ExpansionChanged(Node* /*node*/) {}
+    // True: reading a text into an empty tree notes the nodes of its entry lines for this
+    // observer (ConfigTree::ReadEntryLines), which reading for nobody else does not.
+    virtual bool WantsEntryLines() const { return false; }
 };
 
 // A subtree taken out of a tree, kept whole (with the memory its nodes and texts live in) so
@@ -133,6 +137,13 @@ private:
     Node::Kids* roots_ = nullptr;
     std::shared_ptr<NodeStores> stores_;
     int nodes_ = 0;
+};
+
+// An entry line (a text that starts with "[") as reading noted it: its node, and the hash of
+// its folded text (gbk::FoldedHash) made while the text was at hand.
+struct EntryLine {
+    Node* node;
+    std::size_t foldedHash;
 };
 
 // Nodes first .. first + count - 1 (absolute indexes) whose texts lie one behind the other in
@@ -213,6 +224,14 @@ public:
     template <typename Visit>
     void ForEachTextRun(Visit&& visit, const Node* top = nullptr) const;
 
+    // While observers hear the AfterClear that ends a reading into an empty tree (Appender)
+    // and one of them WantsEntryLines: every entry line of the tree, in order, as the reader
+    // noted them, so that an index of them is filled without a walk or a look at a text. Null
+    // at any other time.
+    const std::vector<EntryLine>* ReadEntryLines() const {
+        return entryLinesShown_ ? &entryLines_ : nullptr;
+    }
+
     // Observers hear every change in the order they were added (the view that mirrors the
     // tree, an index of texts). The tree does not own them.
     void AddObserver(TreeObserver* observer);
@@ -252,6 +271,11 @@ public:
         }
         // The first child of parent, with a copy of text.
         Node* PrependCopy(Node* parent, std::string_view text);
+        // node, appended by this reader, is an entry line (its text starts with "["): the
+        // reader tells of every one, for ReadEntryLines.
+        void NoteEntryLine(Node* node) {
+            if (noteEntries_) tree_.entryLines_.push_back({node, gbk::FoldedHash(node->Text())});
+        }
 
     private:
         void Refill();
@@ -293,6 +317,9 @@ public:
         std::vector<TextRun> runs_;
         TextRun run_;  // the run the last node belongs to
         bool inOrder_ = false;  // every node so far went behind the last one
+        // The tree was empty before (every node is this reader's) and an observer wants the
+        // entry lines.
+        bool noteEntries_ = false;
     };
 
 private:
@@ -332,6 +359,11 @@ private:
     // What the last reading found, until the next change.
     mutable std::vector<TextRun> readRuns_;
     mutable bool readRunsValid_ = false;
+    // The entry lines of the last reading while ReadEntryLines shows them; afterwards the list
+    // is emptied, its memory kept for the next reading (a document read again, or another of
+    // its size, then costs no new pages).
+    std::vector<EntryLine> entryLines_;
+    bool entryLinesShown_ = false;
 };
 
 template <typename Visit>

@@ -36,15 +36,45 @@ bool EndsWithRun(std::string_view s, char c, std::size_t n) {
     return true;
 }
 
-std::string FoldCase(std::string_view s) {
-    std::string out(s);
-    for (std::size_t i = 0; i < out.size();) {
-        const std::size_t len = CharLength(out, i);
-        if (len == 1 && out[i] >= 'A' && out[i] <= 'Z') out[i] = static_cast<char>(out[i] + 32);
+namespace {
+
+// FoldCase(s) into out, which has room for s.size() bytes.
+void FoldInto(std::string_view s, char* out) {
+    for (std::size_t i = 0; i < s.size();) {
+        const std::size_t len = CharLength(s, i);
+        char c = s[i];
+        if (len == 1 && c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+        out[i] = c;
+        if (len == 2) out[i + 1] = s[i + 1];
         i += len;
     }
+}
+
+}  // namespace
+
+std::string FoldCase(std::string_view s) {
+    std::string out(s.size(), '\0');
+    FoldInto(s, out.data());
     return out;
 }
+
+namespace detail {
+
+std::size_t FoldedHashOfFolding(std::string_view s) {
+    // Folded into a buffer of its own (on the stack for a line of usual length), then hashed as
+    // it is, as FoldedHash hashes a text that folding leaves as it is.
+    char small[256];
+    std::string large;
+    char* folded = small;
+    if (s.size() > sizeof small) {
+        large.resize(s.size());
+        folded = large.data();
+    }
+    FoldInto(s, folded);
+    return HashWords(folded, s.size(), Unchanged, [](std::uint64_t) {});
+}
+
+}  // namespace detail
 
 bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;

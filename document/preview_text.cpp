@@ -29,6 +29,14 @@ std::size_t LineEnd(std::string_view bytes, std::size_t start) {
 
 }  // namespace
 
+DisplayLineMarks MarkDisplayLines(std::string_view text) {
+    DisplayLineMarks marks;
+    ForEachDisplayLine(text, [&marks](std::size_t start, std::size_t size) {
+        marks.Note(start, size);
+    });
+    return marks;
+}
+
 PreviewText::PreviewText() {
     marks_.push_back(0);
     refsIntoText_ = 1;
@@ -163,6 +171,13 @@ void PreviewText::Swap(Step& step) {
 
 void PreviewText::SetText(SharedText bytes) {
     if (bytes.size() > kMaxTextBytes) throw EditorError("Text exceeds memo capacity");
+    DisplayLineMarks lines = MarkDisplayLines(bytes);
+    SetText(std::move(bytes), std::move(lines));
+}
+
+void PreviewText::SetText(SharedText bytes, DisplayLineMarks lines) {
+    if (bytes.size() > kMaxTextBytes) throw EditorError("Text exceeds memo capacity");
+    assert(lines == MarkDisplayLines(bytes));
     std::vector<Step>().swap(undo_);
     std::vector<Step>().swap(redo_);
     mergeTyping_ = false;
@@ -173,15 +188,10 @@ void PreviewText::SetText(SharedText bytes) {
     std::vector<std::pair<std::size_t, LineRef>>().swap(replaced_);
     std::vector<std::string>().swap(owned_);
     std::vector<std::size_t>().swap(freeSlots_);
-    marks_.clear();
-    markedLines_ = 0;
-    widestBytes_ = 0;
-    ForEachDisplayLine(text_.View(), [this](std::size_t start, std::size_t size) {
-        if (markedLines_ % kMarkEvery == 0) marks_.push_back(static_cast<std::uint32_t>(start));
-        ++markedLines_;
-        widestBytes_ = std::max(widestBytes_, size);
-    });
+    marks_ = std::move(lines.starts_);
     marks_.shrink_to_fit();
+    markedLines_ = lines.lines_;
+    widestBytes_ = lines.widest_;
     lastLine_ = 0;
     lastRef_ = MarkedLine(0);
     refsIntoText_ = markedLines_;

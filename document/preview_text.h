@@ -12,6 +12,37 @@
 
 namespace gw {
 
+// Where the display lines of a text are, as the preview finds its lines until the user edits
+// them: the start of every kEvery-th display line, with how many there are and how many bytes
+// the longest holds. Reading a file notes them in its own pass over the lines
+// (ParseConfigText), so that the preview takes a file just read without a pass of its own.
+class DisplayLineMarks {
+public:
+    static constexpr std::size_t kEvery = 64;
+
+    // The next display line of the text: it starts at byte `start` and holds `size` bytes.
+    // Every display line is noted, in order, the last one (maybe empty) included.
+    void Note(std::size_t start, std::size_t size) {
+        if (lines_ % kEvery == 0) starts_.push_back(static_cast<std::uint32_t>(start));
+        ++lines_;
+        if (size > widest_) widest_ = size;
+    }
+    std::size_t Lines() const { return lines_; }
+    std::size_t WidestBytes() const { return widest_; }
+    // Whether both mark the same lines.
+    friend bool operator==(const DisplayLineMarks&, const DisplayLineMarks&) = default;
+
+private:
+    friend class PreviewText;
+    std::vector<std::uint32_t> starts_;
+    std::size_t lines_ = 0;
+    std::size_t widest_ = 0;
+};
+
+// The marks of the display lines of text (at most PreviewText::kMaxTextBytes), in a pass of
+// their own.
+DisplayLineMarks MarkDisplayLines(std::string_view text);
+
 // A place in the preview's text: a display line and a byte offset into it.
 struct TextPlace {
     std::size_t line = 0;
@@ -49,6 +80,9 @@ public:
     // Replaces the whole text and clears the history. Throws EditorError beyond kMaxTextBytes,
     // changing nothing.
     void SetText(SharedText bytes);
+    // The same with the marks of the text's display lines already found (as reading the text
+    // notes them): lines must be MarkDisplayLines(bytes).
+    void SetText(SharedText bytes, DisplayLineMarks lines);
     void SetText(std::string bytes) { SetText(SharedText(std::move(bytes))); }
     // The display lines joined by CR LF.
     std::string Text() const;
@@ -103,7 +137,7 @@ private:
     };
     static_assert(sizeof(LineRef) == 8);
     static constexpr std::uint32_t kOwned = std::uint32_t{1} << 31;
-    static constexpr std::size_t kMarkEvery = 64;
+    static constexpr std::size_t kMarkEvery = DisplayLineMarks::kEvery;
 
     // One step of the history: display lines [first, first + count) are in the text now, and
     // `lines` is what stood there before. Applying it swaps the two, which makes it its own

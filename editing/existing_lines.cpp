@@ -24,25 +24,6 @@ namespace {
 
 bool Indexed(std::string_view text) { return !text.empty() && text.front() == '['; }
 
-// A hash of gbk::FoldCase(text) without making it: single-byte ASCII letters count in lower
-// case, two-byte characters as they are.
-std::size_t FoldedHash(std::string_view text) {
-    std::uint64_t hash = 14695981039346656037ull;
-    const auto* p = reinterpret_cast<const unsigned char*>(text.data());
-    const std::size_t n = text.size();
-    for (std::size_t i = 0; i < n; ++i) {
-        unsigned char b = p[i];
-        if (gbk::IsLeadByte(b) && i + 1 < n) {
-            hash = (hash ^ b) * 1099511628211ull;
-            b = p[++i];
-        } else if (b >= 'A' && b <= 'Z') {
-            b = static_cast<unsigned char>(b + 32);
-        }
-        hash = (hash ^ b) * 1099511628211ull;
-    }
-    return static_cast<std::size_t>(hash ^ (hash >> 29));
-}
-
 }  // namespace
 
 EntryLineIndex::EntryLineIndex(ConfigTree& tree, std::vector<std::string>& scratch)
@@ -56,47 +37,73 @@ EntryLineIndex::~EntryLineIndex() { tree_.RemoveObserver(this); }
 bool EntryLineIndex::Contains(std::string_view line) {
     if (!Indexed(line)) return scan_.Contains(line);
     const std::size_t mask = slots_.size() - 1;
-    for (std::size_t at = FoldedHash(line) & mask; slots_[at]; at = (at + 1) & mask)
+    for (std::size_t at = gbk::FoldedHash(line) & mask; slots_[at]; at = (at + 1) & mask)
         if (gbk::EqualsIgnoringCase(slots_[at]->Text(), line)) return true;
     return false;
 }
 
 void EntryLineIndex::Fill() {
-    // Counted first, so that the table gets its size at once: growing it would read every
-    // indexed text again, from all over the document.
-    // The texts' own bytes tell: every text of a run starts the run or follows an LF.
-    std::size_t indexed = 0;
-    tree_.ForEachTextRun([&indexed](const TextRun& run) {
-        for (const char* at = run.begin; at < run.end; ++at) {
-            at = static_cast<const char*>(std::memchr(at, '[', static_cast<std::size_t>(run.end - at)));
-            if (!at) break;
-            if (at == run.begin || at[-1] == '\n') ++indexed;
-        }
-    });
+    // Sized at once from a count of the entry lines: growing the table would read every
+    // indexed text again, from all over the document. A document just read comes with its
+    // entry lines, noted by the reader; otherwise the texts' own bytes tell (every text of a
+    // run starts the run or follows an LF) and a walk finds the nodes.
+    const std::vector<EntryLine>* read = tree_.ReadEntryLines();
+    std::size_t indexed = read ? read->size() : 0;
+    if (!read) {
+        tree_.ForEachTextRun([&indexed](const TextRun& run) {
+            for (const char* at = run.begin; at < run.end; ++at) {
+                at = static_cast<const char*>(
+                    std::memchr(at, '[', static_cast<std::size_t>(run.end - at)));
+                if (!at) break;
+                if (at == run.begin || at[-1] == '\n') ++indexed;
+            }
+        });
+    }
     std::size_t size = 16;
     while (4 * indexed > 3 * size) size *= 2;
-    std::vector<Node*>(size, nullptr).swap(slots_);
+    // The table of the document before is reused (its memory is at hand, a new one's pages
+    // would each be a fault), unless it is far larger than this one needs. An empty tree is
+    // one cleared to be read into: the next document is likely of the same size.
+    if (slots_.capacity() > 4 * size && tree_.NodeCount() > 0) std::vector<Node*>().swap(slots_);
+    slots_.assign(size, nullptr);
     count_ = 0;
-    tree_.ForEachInPreorder(nullptr, [this](Node* node) { Add(node); });
+    if (read)
+        AddEntryLines(*read);
+    else
+        tree_.ForEachInPreorder(nullptr, [this](Node* node) { Add(node); });
+}
+
+void EntryLineIndex::AddEntryLines(const std::vector<EntryLine>& lines) {
+    // The slots are far apart in a large table, each one a wait for memory: the slot of the
+    // line kAhead places on is asked for (prefetched) while this one is placed, so that the
+    // waits overlap.
+    constexpr std::size_t kAhead = 16;
+    const std::size_t mask = slots_.size() - 1;
+    const std::size_t count = lines.size();
+    for (std::size_t i = 0; i < count; ++i) {
+        if (i + kAhead < count) __builtin_prefetch(&slots_[lines[i + kAhead].foldedHash & mask], 1);
+        Place(lines[i].node, lines[i].foldedHash & mask);
+    }
 }
 
 void EntryLineIndex::Grow() {
     std::vector<Node*> old(slots_.size() * 2, nullptr);
     old.swap(slots_);
+    count_ = 0;
     const std::size_t mask = slots_.size() - 1;
-    for (Node* node : old) {
-        if (!node) continue;
-        std::size_t at = FoldedHash(node->Text()) & mask;
-        while (slots_[at]) at = (at + 1) & mask;
-        slots_[at] = node;
-    }
+    for (Node* node : old)
+        if (node) Place(node, gbk::FoldedHash(node->Text()) & mask);
 }
 
 void EntryLineIndex::Add(Node* node) {
     if (!Indexed(node->Text())) return;
     if (4 * (count_ + 1) > 3 * slots_.size()) Grow();
+    Place(node, gbk::FoldedHash(node->Text()) & (slots_.size() - 1));
+}
+
+void EntryLineIndex::Place(Node* node, std::size_t home) {
     const std::size_t mask = slots_.size() - 1;
-    std::size_t at = FoldedHash(node->Text()) & mask;
+    std::size_t at = home;
     while (slots_[at]) at = (at + 1) & mask;
     slots_[at] = node;
     ++count_;
@@ -105,14 +112,14 @@ void EntryLineIndex::Add(Node* node) {
 void EntryLineIndex::Remove(const Node* node) {
     if (!Indexed(node->Text())) return;
     const std::size_t mask = slots_.size() - 1;
-    std::size_t at = FoldedHash(node->Text()) & mask;
+    std::size_t at = gbk::FoldedHash(node->Text()) & mask;
     while (slots_[at] && slots_[at] != node) at = (at + 1) & mask;
     if (!slots_[at]) return;
     // Take it out and move up the nodes behind it that would no longer be found.
     slots_[at] = nullptr;
     --count_;
     for (std::size_t next = (at + 1) & mask; slots_[next]; next = (next + 1) & mask) {
-        const std::size_t home = FoldedHash(slots_[next]->Text()) & mask;
+        const std::size_t home = gbk::FoldedHash(slots_[next]->Text()) & mask;
         // The node at next may move to the gap when its home does not lie in (at, next].
         if (((next - home) & mask) >= ((next - at) & mask)) {
             slots_[at] = slots_[next];
@@ -138,7 +145,7 @@ void EntryLineIndex::BeforeRemove(Node* parent, int first, int last) {
 }
 
 void EntryLineIndex::BeforeClear() {
-    std::vector<Node*>(16, nullptr).swap(slots_);
+    std::fill(slots_.begin(), slots_.end(), nullptr);
     count_ = 0;
 }
 

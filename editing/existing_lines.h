@@ -37,9 +37,10 @@ private:
 // line, which starts with "[": only texts that start with "[" can equal it, so only those are
 // indexed. The index is a table of the nodes themselves, placed by a hash of their folded text
 // (no copies), and kept up to date through the tree's observer: every insertion, removal and
-// text change adds or takes out its nodes, and after a clear or a newly read document it is
-// filled again in one walk. A question then costs a few probes. A line that does not start
-// with "[" is answered by the scan.
+// text change adds or takes out its nodes; a newly read document is filled in from the entry
+// lines its reader noted with their hashes, and after any other clear the index is filled again
+// in one walk. A question then costs a few probes. A line that does not start with "[" is
+// answered by the scan.
 class EntryLineIndex final : public ExistingLines, private TreeObserver {
 public:
     EntryLineIndex(ConfigTree& tree, std::vector<std::string>& scratch);
@@ -55,7 +56,11 @@ private:
     void AddSubtree(const Node* top);
     void RemoveSubtree(const Node* top);
     void Fill();
+    // Entry lines as reading noted them, into a table with room for them all.
+    void AddEntryLines(const std::vector<EntryLine>& lines);
     void Grow();
+    // node at the first free slot from home on.
+    void Place(Node* node, std::size_t home);
 
     void AfterInsert(Node* node) override;
     void BeforeRemove(Node* parent, int first, int last) override;
@@ -63,6 +68,7 @@ private:
     void AfterClear() override;
     void BeforeTextChange(Node* node) override;
     void TextChanged(Node* node) override;
+    bool WantsEntryLines() const override { return true; }
 
     ConfigTree& tree_;
     TreeLineScan scan_;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "document/config_document.h"
+#include "document/preview_text.h"
 #include "ui/dialogs.h"
 #include "ui/file_watch.h"
 #include "ui/main_form_controls.h"
@@ -90,9 +91,11 @@ void FileCommands::Open() {
 void FileCommands::OpenPath(const QString& path) {
     // A file that cannot be read changes nothing at all, so a Save after a failed Open cannot
     // wipe the last good file. A new document: nothing to undo, and nothing unsaved.
-    SharedText text = document_.Open(LocalPath(path));
+    DisplayLineMarks lines;
+    SharedText text = document_.Open(LocalPath(path), &lines);
     recent_->Add(QFileInfo(path).absoluteFilePath());
-    preview_.ShowText(std::move(text));  // the file's own lines, until the document changes
+    // The file's own lines, until the document changes, found where reading found them.
+    preview_.ShowText(std::move(text), std::move(lines));
     FileChanged();
 }
 

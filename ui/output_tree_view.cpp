@@ -101,8 +101,13 @@ void OutputTreeView::ShowExpansion(const QModelIndex& top) {
 }
 
 void OutputTreeView::ShowExpansionOfAll() {
+    // The view has just been given its rows (a new model or a reset) and has none expanded:
+    // only the roots whose flags say expanded have anything to show.
     if (!document_) return;
-    for (int row = 0; row < document_->rowCount(); ++row) ShowExpansion(document_->index(row, 0));
+    for (int row = 0; row < document_->rowCount(); ++row) {
+        const QModelIndex index = document_->index(row, 0);
+        if (document_->NodeOf(index)->Expanded()) ShowExpansion(index);
+    }
 }
 
 void OutputTreeView::UserExpanded(const QModelIndex& index, bool expanded) {

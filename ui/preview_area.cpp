@@ -151,6 +151,15 @@ PreviewArea::~PreviewArea() = default;
 
 void PreviewArea::SetText(SharedText bytes) {
     text_.SetText(std::move(bytes));
+    ShowNewText();
+}
+
+void PreviewArea::SetText(SharedText bytes, DisplayLineMarks lines) {
+    text_.SetText(std::move(bytes), std::move(lines));
+    ShowNewText();
+}
+
+void PreviewArea::ShowNewText() {
     widestPixels_ = 0;
 
     cursor_ = anchor_ = Position{};

@@ -45,6 +45,8 @@ public:
     // is selected, and the view scrolls to the top.
     void SetText(SharedText bytes);
     void SetText(std::string bytes) { SetText(SharedText(std::move(bytes))); }
+    // The same with the marks of the text's display lines, as reading the text noted them.
+    void SetText(SharedText bytes, DisplayLineMarks lines);
     // The display lines joined by CR LF: byte for byte the text set, with the user's changes.
     std::string Text() const;
 
@@ -191,6 +193,8 @@ private:
     int VisibleRows() const;
     int CaretWidth() const;
     int ContentWidth() const;
+    // After SetText: the cursor at the start, the view at the top, the history cleared.
+    void ShowNewText();
     void UpdateScrollBars();
     void EnsureCursorVisible();
     void RestartCaret();

@@ -25,6 +25,11 @@ void PreviewPage::ShowText(SharedText text) {
     version_ = document_.Version();
 }
 
+void PreviewPage::ShowText(SharedText text, DisplayLineMarks lines) {
+    area_.SetText(std::move(text), std::move(lines));
+    version_ = document_.Version();
+}
+
 void PreviewPage::ShowDocument() {
     area_.SetText(document_.Flatten());
     version_ = document_.Version();

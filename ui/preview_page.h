@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "document/preview_text.h"
 #include "document/shared_text.h"
 
 namespace gw {
@@ -30,6 +31,8 @@ public:
     // text is the document as it stands now (a file just read, a restored copy), in its own
     // lines.
     void ShowText(SharedText text);
+    // The same with the marks of its display lines, as reading the text noted them.
+    void ShowText(SharedText text, DisplayLineMarks lines);
     // The document flattened, as Preview and Save make it.
     void ShowDocument();
     // Before the page is shown: the document, when it changed since the page's text was made

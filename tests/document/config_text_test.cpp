@@ -13,6 +13,7 @@
 #include "document/config_tree.h"
 #include "document/default_document.h"
 #include "document/editor_error.h"
+#include "document/preview_text.h"
 #include "support/tree_outline.h"
 
 namespace gw {
@@ -165,6 +166,14 @@ TEST_P(ReadingEdgeCases, BuildTheExpectedTree) {
     ConfigTree direct;
     ParseConfigText(NormaliseLineBreaks(GetParam().bytes), direct, kBannerLine);
     EXPECT_EQ(Outline(direct), expected);
+    // So does the pass that also notes the display lines for the preview, and it notes them
+    // where the preview's own pass finds them.
+    const SharedText text(NormaliseLineBreaks(GetParam().bytes));
+    ConfigTree marked;
+    DisplayLineMarks lines;
+    ParseConfigText(text, marked, kBannerLine, &lines);
+    EXPECT_EQ(Outline(marked), expected);
+    EXPECT_TRUE(lines == MarkDisplayLines(text.View()));
 }
 
 const std::string kGroup = ";=============== G ===============";
@@ -207,7 +216,18 @@ INSTANTIATE_TEST_SUITE_P(
                  "[a]\r\n" + std::string(5000, 'v'),
                  {"[a]", "  " + std::string(4096, 'v')}},
         ReadCase{"NulEndsTheFile", std::string("[a]\r\nx\0[b]\r\ny", 12), {"[a]", "  x"}},
-        ReadCase{"LeadByteKeepsItsCr", "[\x81\r\nx", {"[\x81\r", "  x"}}),
+        ReadCase{"LeadByteKeepsItsCr", "[\x81\r\nx", {"[\x81\r", "  x"}},
+        // Past the preview's first marks: one every 64 display lines.
+        ReadCase{"ManyLines", [] {
+                     std::string bytes;
+                     for (int i = 0; i < 130; ++i) bytes += (i % 2 ? "[e]\r\n" : "x\r\n");
+                     return bytes;
+                 }(),
+                 [] {
+                     Lines outline;
+                     for (int i = 0; i < 130; ++i) outline.push_back(i % 2 ? "[e]" : i ? "  x" : "x");
+                     return outline;
+                 }()}),
     [](const auto& info) { return info.param.name; });
 
 TEST(WritingConfigText, DefaultDocumentSurvivesARoundTrip) {

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+#include <string>
+
 namespace gw::gbk {
 namespace {
 
@@ -30,6 +33,27 @@ TEST(GbkText, FoldsOnlySingleByteLetters) {
     EXPECT_FALSE(EqualsIgnoringCase("[a]", "[a] "));
     EXPECT_EQ(FoldCase("AB" + kCharWithA + "C"), "ab" + kCharWithA + "c");
     EXPECT_EQ(AsciiLower("Log=1" + kCharWithA), "log=1\x81\x61");
+}
+
+// The hash looks at a text eight bytes at a time, in other ways below eight bytes and below
+// four, and folds byte by byte only a text with both upper-half bytes and capitals: texts of
+// every length from 0 to 40 over bytes that meet all of those, each hashing as its folding does.
+TEST(GbkText, FoldedHashIsTheHashOfTheFolding) {
+    const std::string alphabet = std::string("aAzZ@[`{0") + "\x81\xB1\xE0\xFF\x7F";
+    std::mt19937 random(3);
+    for (std::size_t length = 0; length <= 40; ++length) {
+        for (int k = 0; k < 40; ++k) {
+            std::string text;
+            for (std::size_t i = 0; i < length; ++i) text += alphabet[random() % alphabet.size()];
+            EXPECT_EQ(FoldedHash(text), FoldedHash(FoldCase(text))) << text;
+        }
+    }
+    EXPECT_EQ(FoldedHash("[GOLD RING]"), FoldedHash("[gold ring]"));
+    EXPECT_EQ(FoldedHash("[X" + kCharWithA + "]"), FoldedHash("[x" + kCharWithA + "]"));
+    // Texts that fold apart should not hash alike.
+    EXPECT_NE(FoldedHash(kCharWithA), FoldedHash(kCharWithSmallA));
+    EXPECT_NE(FoldedHash("[Item 1]"), FoldedHash("[Item 2]"));
+    EXPECT_NE(FoldedHash("ab"), FoldedHash("ab "));
 }
 
 TEST(GbkText, EndsWithRunCountsCharacters) {

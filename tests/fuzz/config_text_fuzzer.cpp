@@ -12,6 +12,8 @@
 #include "document/default_document.h"
 #include "document/gbk_text.h"
 #include "document/line_forms.h"
+#include "document/preview_text.h"
+#include "document/shared_text.h"
 #include "ui/field_text.h"
 #include "ui/gbk_codec.h"
 
@@ -110,6 +112,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     gw::ConfigTree tree;
     gw::ParseConfigText(read, tree, gw::kBannerLine);
     const std::string written = gw::PreviewTextOf(tree);
+
+    // Reading the text in one pass, as Open does, builds the same tree, notes the display lines
+    // where the preview's own pass finds them and hashes its entry lines as they fold.
+    gw::ConfigTree direct;
+    gw::DisplayLineMarks marks;
+    gw::ParseConfigText(gw::SharedText(text), direct, gw::kBannerLine, &marks);
+    CHECK(Outline(direct) == Outline(tree));
+    CHECK(marks == gw::MarkDisplayLines(text));
+    for (std::string_view line : read)
+        CHECK(gw::gbk::FoldedHash(line) == gw::gbk::FoldedHash(gw::gbk::FoldCase(line)));
 
     // The written lines are the banner and exactly the read lines that are not the banner.
     std::vector<std::string> expected{std::string(gw::kBannerLine)};

@@ -12,6 +12,7 @@
 #include "document/preview_text.h"
 #include "ui/dialogs.h"
 #include "ui/file_watch.h"
+#include "ui/local_path.h"
 #include "ui/main_form_controls.h"
 #include "ui/preview_page.h"
 #include "ui/recent_files.h"
@@ -26,12 +27,6 @@ const QString kStartCaption = QStringLiteral("Tobrin's Grabwell.ini 编辑器");
 // A caption shows "[*]" as Qt's modified marker; doubled, it shows as itself.
 QString CaptionText(QString text) {
     return text.replace(QStringLiteral("[*]"), QStringLiteral("[*][*]"));
-}
-
-std::string LocalPath(const QString& path) { return QFile::encodeName(path).toStdString(); }
-
-QString DisplayPath(const std::string& path) {
-    return QFile::decodeName(QByteArray::fromStdString(path));
 }
 
 }  // namespace

@@ -4,7 +4,6 @@
 
 #include <QAction>
 #include <QCloseEvent>
-#include <QFile>
 #include <QIcon>
 #include <QItemSelectionModel>
 #include <QMenuBar>
@@ -339,7 +338,7 @@ void TMainForm::FormCreate() {
 }
 
 QString TMainForm::CurrentFileName() const {
-    return QFile::decodeName(QByteArray::fromStdString(document_.FilePath()));
+    return files_->CurrentFileName();
 }
 
 Node* TMainForm::CurrentNode() const { return editor_->CurrentNode(); }

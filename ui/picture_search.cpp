@@ -13,22 +13,15 @@
 #include "catalogue/item_catalogue.h"
 #include "catalogue/picture_path.h"
 #include "document/editor_error.h"
+#include "ui/local_path.h"
 #include "ui/status_hints.h"
 
 namespace gw {
 
-namespace {
-
-QString FromLocal(const std::string& path) {
-    return QFile::decodeName(QByteArray::fromStdString(path));
-}
-
-}  // namespace
-
 QString PictureSearch::MissingText() const {
     QStringList where;
-    for (const std::string& folder : folders) where << FromLocal(folder);
-    return kMissingPrefix + FromLocal(name) + QStringLiteral("（查找位置：") +
+    for (const std::string& folder : folders) where << DisplayPath(folder);
+    return kMissingPrefix + DisplayPath(name) + QStringLiteral("（查找位置：") +
            where.join(QStringLiteral("；")) + QStringLiteral("）");
 }
 
@@ -37,13 +30,13 @@ PictureSearch FindPicture(const std::string& imageFolder, const std::string& ope
     std::vector<std::string> dataFolders;
     for (const QString& folder :
          QStandardPaths::standardLocations(QStandardPaths::GenericDataLocation))
-        dataFolders.push_back(QFile::encodeName(folder).toStdString());
+        dataFolders.push_back(LocalPath(folder));
     PictureSearch search;
     search.name = PicturePath("", lineText);
     search.folders = PictureFolders(imageFolder, openFile, dataFolders);
     for (const std::string& folder : search.folders) {
         std::string path = PicturePath(folder, lineText);
-        if (QFileInfo(FromLocal(path)).isFile()) {
+        if (QFileInfo(DisplayPath(path)).isFile()) {
             search.found = std::move(path);
             break;
         }
@@ -71,7 +64,7 @@ void ItemPicture::Show(int line, const std::string& imageFolder, const std::stri
     if (status_.currentMessage().startsWith(PictureSearch::kMissingPrefix)) hints_.ClearMessage();
     const std::string& path = search.found;
     image_.show();
-    QImageReader reader(FromLocal(path), "bmp");
+    QImageReader reader(DisplayPath(path), "bmp");
     const QImage image = reader.read();
     if (image.isNull())
         throw EditorError("Cannot load picture \"" + path + "\". " +

@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "document/config_document.h"
+#include "ui/local_path.h"
 
 namespace gw {
 
@@ -20,8 +21,6 @@ namespace {
 constexpr int kDelayMs = 1500;
 const QString kCopySuffix = QStringLiteral(".recovery");
 const QString kLockSuffix = QStringLiteral(".lock");
-
-std::string Local(const QString& path) { return QFile::encodeName(path).toStdString(); }
 
 }  // namespace
 
@@ -80,7 +79,7 @@ void RecoveryKeeper::WriteOrRemove() {
     }
     try {
         const QString time = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-        WriteRecoveryCopy(Local(file_), document_.MakeRecoveryCopy(text_(), time.toStdString()));
+        WriteRecoveryCopy(LocalPath(file_), document_.MakeRecoveryCopy(text_(), time.toStdString()));
         failing_ = false;
     } catch (const std::exception& error) {
         // The work itself is unharmed; the user hears of it once, not at every change.
@@ -101,7 +100,7 @@ std::vector<RecoveryKeeper::LeftCopy> RecoveryKeeper::TakeLeftCopies() const {
         auto lock = std::make_unique<QLockFile>(lockPath);
         lock->setStaleLockTime(0);  // only a window that is gone leaves its lock behind
         if (!lock->tryLock(0)) continue;  // its window is still running
-        std::optional<RecoveryCopy> copy = ReadRecoveryCopy(Local(info.absoluteFilePath()));
+        std::optional<RecoveryCopy> copy = ReadRecoveryCopy(LocalPath(info.absoluteFilePath()));
         if (!copy) continue;
         left.push_back({info.absoluteFilePath(), std::move(lock), std::move(*copy)});
     }

@@ -42,6 +42,7 @@ void FindController::Open() {
     QWidget* focus = QApplication::focusWidget();
     if (c_.FindBar1->isHidden()) {
         if (focus && !c_.FindBar1->isAncestorOf(focus)) focusBeforeFind_ = focus;
+        foundIn_.reset();
         c_.FindBar1->show();
         // The status bar's own layout knows the room it needs around the bar.
         const int needed = c_.StatusBar1->layout() ? c_.StatusBar1->layout()->totalSizeHint().height()
@@ -65,7 +66,11 @@ void FindController::Close() {
         window_.resize(window_.width(), window_.height() - barGrowth_);
         barGrowth_ = 0;
     }
-    if (focusBeforeFind_ && focusBeforeFind_->isVisible())
+    QWidget* found = foundIn_ ? WidgetOf(*foundIn_) : nullptr;
+    foundIn_.reset();
+    if (found && found->isVisible())
+        found->setFocus(Qt::OtherFocusReason);
+    else if (focusBeforeFind_ && focusBeforeFind_->isVisible())
         focusBeforeFind_->setFocus(Qt::OtherFocusReason);
     else if (lastFocus_ && lastFocus_->isVisible())
         lastFocus_->setFocus(Qt::OtherFocusReason);
@@ -81,6 +86,15 @@ FindController::Target FindController::CurrentTarget() const {
     return c_.PageControl1->currentIndex() == 1 ? Target::Preview : Target::Tree;
 }
 
+QWidget* FindController::WidgetOf(Target target) const {
+    switch (target) {
+        case Target::Tree: return c_.OutputTree;
+        case Target::Preview: return c_.OutputMemo;
+        case Target::Catalogue: return c_.ItemsBox;
+    }
+    return nullptr;
+}
+
 void FindController::Find(SearchDirection direction) {
     const QString typed = c_.FindBar1->Text();
     if (typed.isEmpty()) {
@@ -93,10 +107,17 @@ void FindController::Find(SearchDirection direction) {
     const SearchText text(EncodeGbk(typed));
     bool wrapped = false;
     bool found = false;
-    switch (CurrentTarget()) {
+    const Target target = CurrentTarget();
+    switch (target) {
         case Target::Tree: found = FindInTree(text, direction, wrapped); break;
         case Target::Preview: found = FindInPreview(text, direction, wrapped); break;
         case Target::Catalogue: found = FindInCatalogue(text, direction, wrapped); break;
+    }
+    if (found) {
+        foundIn_ = target;
+        // F3 without the bar: the keys act on what was found at once, as after Escape.
+        QWidget* place = WidgetOf(target);
+        if (c_.FindBar1->isHidden() && place->isVisible()) place->setFocus(Qt::OtherFocusReason);
     }
     if (!found)
         c_.StatusBar1->showMessage(QStringLiteral("找不到 \"%1\"。").arg(typed));

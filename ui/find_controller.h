@@ -5,6 +5,7 @@
 #include <QString>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QMainWindow;
 class QWidget;
@@ -38,12 +39,16 @@ public:
     // open the bar.
     void FindNext();
     void FindPrevious();
-    // Escape in the bar: hides it, the window shrinks back and the focus returns.
+    // Escape in the bar: hides it and the window shrinks back. The focus goes to where the
+    // text was last found since the bar was opened (the tree, its found row current; the
+    // preview, at the found text; the catalogue, on the found line), so that the keys act on
+    // what was found; when nothing was found, back to where it was before.
     void Close();
 
 private:
     enum class Target { Tree, Preview, Catalogue };
     Target CurrentTarget() const;
+    QWidget* WidgetOf(Target target) const;
     void Find(SearchDirection direction);
     // Each shows the match it finds and tells whether the search wrapped; false: none found.
     bool FindInTree(const SearchText& text, SearchDirection direction, bool& wrapped);
@@ -60,6 +65,8 @@ private:
     QPointer<QWidget> focusBeforeFind_;  // where the focus goes back when the bar closes
     QPointer<QWidget> lastFocus_;        // the last widget outside the find bar with the focus
     int barGrowth_ = 0;                  // how much the window grew to show the bar
+    // Where the text was last found since the bar was opened; Close gives it the focus.
+    std::optional<Target> foundIn_;
 };
 
 }  // namespace gw

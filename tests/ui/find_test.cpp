@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "catalogue/item_catalogue.h"
+#include "ui/catalogue_filter.h"
 #include "ui/check_list_box.h"
 #include "ui/find_bar.h"
 #include "ui/gbk_codec.h"
@@ -298,6 +299,73 @@ private slots:
         QTest::keyClick(form->FindBar1->FindField, Qt::Key_Return);
         QCOMPARE(form->StatusBar1->currentMessage(), QStringLiteral("找不到 \"HARLEQUIN\"。"));
         QCOMPARE(box->CurrentLine(), shako);
+    }
+
+    // After a find, Escape gives the keyboard to the place where the text was found, whatever
+    // had the focus before (here the catalogue filter, which the keys would otherwise reach),
+    // so that the next keys act on what was found: the tree with the found row current, the
+    // preview at the found text, the catalogue on the found line. F3 without the bar does the
+    // same at once.
+    void theKeysActOnWhatWasFoundAfterEscape_data() {
+        QTest::addColumn<QString>("place");
+        QTest::newRow("tree") << "tree";
+        QTest::newRow("preview") << "preview";
+        QTest::newRow("catalogue") << "catalogue";
+    }
+    void theKeysActOnWhatWasFoundAfterEscape() {
+        QFETCH(QString, place);
+        Window w;
+        OpenDocument(w);
+        TMainForm* form = w.form.get();
+        QLineEdit* field = form->FindBar1->FindField;
+        form->PageControl2->setCurrentIndex(1);
+        if (place == "preview") form->PageControl1->setCurrentIndex(1);
+        QWidget* before = place == "catalogue" ? static_cast<QWidget*>(form->ItemsBox)
+                                               : static_cast<QWidget*>(form->ItemsFilter);
+        before->setFocus();
+        // Keys go wherever the focus is, as the user's keys do.
+        const auto key = [](Qt::Key k, Qt::KeyboardModifiers modifiers = {}) {
+            QTest::keyClick(static_cast<QWidget*>(nullptr), k, modifiers);
+        };
+        key(Qt::Key_F, Qt::ControlModifier);
+        QCOMPARE(QApplication::focusWidget(), field);
+        QTest::keyClicks(field, place == "catalogue" ? "HARLEQUIN" : "El Rune");
+        key(Qt::Key_Return);
+        key(Qt::Key_Escape);
+        QVERIFY(!form->FindBar1->isVisible());
+
+        if (place == "tree") {
+            QCOMPARE(QApplication::focusWidget(), form->OutputTree);
+            Node* el = w.FindNode("[El Rune]");
+            QCOMPARE(form->OutputTree->currentIndex(), w.IndexOf(el));
+            // F3 from the filter finds the same row again, and the keyboard is on it.
+            form->ItemsFilter->setFocus();
+            key(Qt::Key_F3);
+            QCOMPARE(QApplication::focusWidget(), form->OutputTree);
+            QCOMPARE(form->CurrentNode(), el);
+            key(Qt::Key_Down, Qt::ShiftModifier);
+            QCOMPARE(form->OutputTree->SelectedRowCount(), 2);
+            w.dialogs.deleteAnswers.enqueue(true);
+            key(Qt::Key_Delete);
+            QCOMPARE(w.dialogs.deleteRowsQuestions.size(), 1);
+            QVERIFY(!w.FindNode("[El Rune]") && !w.FindNode("[Eld Rune]"));
+            QVERIFY(w.FindNode("[Gold]"));
+            QCOMPARE(form->ItemsFilter->text(), QString());
+        } else if (place == "preview") {
+            QCOMPARE(QApplication::focusWidget(), form->OutputMemo);
+            QTest::keyClicks(static_cast<QWidget*>(nullptr), "Ash");  // over the found text
+            const std::string bytes = form->PreviewBytes();
+            QVERIFY(bytes.find("[Ash]\r\n") != std::string::npos);
+            QVERIFY(bytes.find("El Rune") == std::string::npos);
+            QCOMPARE(form->ItemsFilter->text(), QString());
+        } else {
+            CheckListBox* box = form->ItemsBox;
+            QCOMPARE(QApplication::focusWidget(), box);
+            const int shako = CatalogueRowOf("{Shako} Harlequin Crest");
+            QCOMPARE(box->CurrentLine(), shako);
+            key(Qt::Key_Space);
+            QVERIFY(box->IsTicked(shako));
+        }
     }
 
 private:

@@ -68,13 +68,14 @@ public:
     // count).
     bool CanPaste(std::string_view text, std::string_view banner) const;
 
-    // 设置属性: gives every selected entry, and the entry of every selected property line, the
-    // setting's line; writes "已修改 N 项", N the entries that changed, and runs the selection
-    // command. Nothing when the selection holds no entry.
+    // 设置属性: gives every selected entry, the entry of every selected property line and every
+    // entry under a selected group or subgroup row the setting's line, each entry once; writes
+    // "已修改 N 项", N the entries that changed, and runs the selection command. Nothing when
+    // the selection holds no entry and no heading with one.
     void SetProperty(const PropertySetting& setting);
     // Whether SetProperty would change any entry.
     bool CanSetProperty(const PropertySetting& setting) const;
-    // Whether the selection holds an entry or a property line.
+    // Whether the selection holds an entry, a property line or a heading with an entry.
     bool HasEntries() const;
     // Whether DeleteRows and CutRows would remove anything.
     bool CanRemove() const;

@@ -71,12 +71,25 @@ int LinesBelow(const std::vector<Node*>& rows) {
 
 std::vector<Node*> EntriesOf(const ConfigTree& tree, std::vector<Node*> rows) {
     std::vector<Node*> entries;
+    // A heading stands for the entry lines below it; only lines that reading takes for an
+    // entry ("[" first) count there, not the comments that stand among them.
+    const auto addEntriesOf = [&](const Node* subgroup) {
+        for (int i = 0; i < tree.ChildCount(subgroup); ++i) {
+            Node* child = tree.ChildAt(subgroup, i);
+            if (!child->Text().empty() && child->Text().front() == '[') entries.push_back(child);
+        }
+    };
     for (Node* row : rows) {
-        const int level = tree.NodeLevel(row);
-        if (level == 2) entries.push_back(row);
-        if (level == 3) entries.push_back(tree.NodeParent(row));
+        switch (tree.NodeLevel(row)) {
+            case 0:
+                for (int i = 0; i < tree.ChildCount(row); ++i) addEntriesOf(tree.ChildAt(row, i));
+                break;
+            case 1: addEntriesOf(row); break;
+            case 2: entries.push_back(row); break;
+            case 3: entries.push_back(tree.NodeParent(row)); break;
+        }
     }
-    SortInTreeOrder(tree, entries);
+    SortInTreeOrder(tree, entries);  // also takes out the entries reached twice
     return entries;
 }
 

@@ -27,8 +27,9 @@ std::vector<Node*> RemovableRows(const ConfigTree& tree, std::vector<Node*> rows
 // The lines below the rows: the sum of their subtrees without the rows themselves.
 int LinesBelow(const std::vector<Node*>& rows);
 
-// The entries (level 2) among the rows and the entries of the property lines (level 3) among
-// them, each once, in tree order.
+// The entries that the rows stand for, each once, in tree order: the rows at level 2, the
+// entries of the property lines (level 3), and every entry line (level 2, "[" first) under a
+// group or subgroup row (levels 0 and 1).
 std::vector<Node*> EntriesOf(const ConfigTree& tree, std::vector<Node*> rows);
 
 // The lines the file would hold for the rows with their subtrees, in the order given, every

@@ -377,5 +377,53 @@ TEST(SetProperty, ReachesEveryEntryOfTheSelectionOnceAndSaysHowManyChanged) {
     EXPECT_EQ(rig.log.lines.size(), 2u);
 }
 
+// A group or subgroup row stands for every entry under it; a comment among the entries is none,
+// and an entry reached through its heading, its own row and one of its lines changes once.
+TEST(SetProperty, AHeadingRowSetsEveryEntryUnderItOnce) {
+    struct Case {
+        Lines selected;
+        Lines changed;  // the entries that get "Log=0", in tree order
+    };
+    const Case cases[] = {
+        {{kS1}, {"[A]", "[B]", "[C]"}},
+        {{kG}, {"[A]", "[B]", "[C]"}},
+        {{kS1, "[A]", "Code=\"aaa\"", kG}, {"[A]", "[B]", "[C]"}},
+        {{kS2, "[B]"}, {"[B]"}},
+        {{kS2}, {}},
+        {{"[config]", "Banner"}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.selected.front());
+        RowsRig rig;
+        Node* note = rig.tree.AppendChild(Find(rig.tree, kS1), ";note");
+        const std::vector<Node*> selected = [&] {
+            std::vector<Node*> nodes;
+            for (const std::string& text : c.selected) nodes.push_back(Find(rig.tree, text));
+            return nodes;
+        }();
+        const std::vector<Node*> entries = EntriesOf(rig.tree, selected);
+        Lines names;
+        for (const Node* entry : entries) names.emplace_back(entry->Text());
+        EXPECT_EQ(names, c.changed);
+
+        const PropertySetting log0{"Log", "Log=0"};
+        rig.Select(c.selected);
+        EXPECT_EQ(rig.commands.HasEntries(), !c.changed.empty());
+        EXPECT_EQ(rig.commands.CanSetProperty(log0), !c.changed.empty());
+        rig.commands.SetProperty(log0);
+        for (const std::string name : {"[A]", "[B]", "[C]"}) {
+            const bool set = std::find(c.changed.begin(), c.changed.end(), name) != c.changed.end();
+            const Lines lines = test::EntryLines(rig.tree, Find(rig.tree, name));
+            EXPECT_EQ(std::count(lines.begin(), lines.end(), "Log=0"), set ? 1 : 0) << name;
+        }
+        EXPECT_EQ(rig.tree.ChildCount(note), 0);
+        if (!c.changed.empty())
+            EXPECT_EQ(rig.log.lines, Lines{"\xD2\xD1\xD0\xDE\xB8\xC4 " +
+                                           std::to_string(c.changed.size()) + " \xCF\xEE"});
+        else
+            EXPECT_TRUE(rig.log.lines.empty());
+    }
+}
+
 }  // namespace
 }  // namespace gw

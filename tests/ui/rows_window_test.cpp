@@ -261,7 +261,10 @@ private slots:
         QCOMPARE(tree.ChildAt(w.entries[3], 1)->Text(), std::string("Log=0"));
         QCOMPARE(tree.ChildCount(w.entries[3]), 3);
         QCOMPARE(tree.ChildCount(w.entries[2]), 3);  // not selected
-        QCOMPARE(w.Messages(), QStringList{"已修改 3 项"});
+        // The subgroup stands for its entries.
+        QCOMPARE(tree.ChildAt(w.entries[10], 2)->Text(), std::string("Log=0"));
+        QCOMPARE(tree.ChildAt(w.entries[11], 1)->Text(), std::string("Log=0"));
+        QCOMPARE(w.Messages(), QStringList{"已修改 5 项"});
         QCOMPARE(form.Document().StepCount(), 1);
         QCOMPARE(form.OutputTree->SelectedRowCount(), 7);
         // Level from the menu, into the same selection.
@@ -269,9 +272,39 @@ private slots:
         w.Setting("Level=Rare")->trigger();
         w.form->TreeMenu().Menu()->close();
         QCOMPARE(tree.ChildAt(w.entries[0], 1)->Text(), std::string("Level=Rare"));
-        QCOMPARE(w.Messages().last(), QStringLiteral("已修改 3 项"));
+        QCOMPARE(w.Messages().last(), QStringLiteral("已修改 5 项"));
         form.MenuUndo->trigger();
         form.MenuUndo->trigger();
+        QCOMPARE(Bytes(form), before);
+    }
+
+    // 设置属性 on one subgroup row, its entries folded away, sets every entry under it and no
+    // other, as one step that one Ctrl+Z takes back byte for byte.
+    void setPropertyOnASubgroupRowSetsEveryEntryUnderIt() {
+        EntriesWindow w;
+        TMainForm& form = *w.form;
+        ConfigTree& tree = form.Tree();
+        form.OutputTree->collapse(w.IndexOf(w.first));
+        const std::string before = Bytes(form);
+        w.Click(w.first);
+        QMenu* menu = w.RightClick(w.first);
+        QVERIFY(form.TreeMenu().PropertyMenu()->menuAction()->isEnabled());
+        QVERIFY(w.Setting("Log=0")->isEnabled());
+        w.Setting("Log=0")->trigger();
+        menu->close();
+        for (int i = 0; i < 12; ++i) {
+            const Node* entry = w.entries[static_cast<std::size_t>(i)];
+            int logLines = 0;
+            for (int j = 0; j < tree.ChildCount(entry); ++j)
+                logLines += tree.ChildAt(entry, j)->Text() == "Log=0";
+            QCOMPARE(logLines, i < 10 ? 1 : 0);
+        }
+        QCOMPARE(w.Messages(), QStringList{"已修改 10 项"});
+        QCOMPARE(form.Document().StepCount(), 1);
+        QCOMPARE(w.Selected(), std::vector{w.first});
+        QCOMPARE(form.CurrentNode(), w.first);
+        QVERIFY(!form.OutputTree->isExpanded(w.IndexOf(w.first)));
+        w.Key(Qt::Key_Z, Qt::ControlModifier);
         QCOMPARE(Bytes(form), before);
     }
 
@@ -285,13 +318,14 @@ private slots:
                                 << "copy expand collapse";
         QTest::newRow("group, an entry to paste") << "group"
                                                   << "entry"
-                                                  << "delete copy cut expand collapse";
-        QTest::newRow("group, a subgroup to paste") << "group"
-                                                    << "subgroup"
-                                                    << "delete copy cut paste expand collapse";
+                                                  << "delete copy cut property expand collapse";
+        QTest::newRow("group, a subgroup to paste")
+            << "group"
+            << "subgroup"
+            << "delete copy cut paste property expand collapse";
         QTest::newRow("subgroup") << "subgroup"
                                   << "entry"
-                                  << "add delete copy cut paste expand collapse";
+                                  << "add delete copy cut paste property expand collapse";
         QTest::newRow("entry, nothing to paste")
             << "entry"
             << ""

@@ -96,6 +96,8 @@ TMainForm::TMainForm(Dialogs& dialogs, QWidget* parent) : QMainWindow(parent), d
                                             std::move(hooks));
     BuildMenu(*this, *this, files_->Recent());
     OutputTree->setModel(model_.get());
+    OutputTree->SetDropTakes(
+        [this](const QModelIndex& index) { return DropTakesDraggedRows(model_->NodeOf(index)); });
     OutputTree->viewport()->installEventFilter(new ReleaseAfterPaint(this, Tree()));
     ports_ = std::make_unique<WidgetPorts>(*this, *this, dialogs_);
     editor_ = std::make_unique<ItemEditor>(Tree(), *ports_, *ports_, *ports_, *ports_);
@@ -489,6 +491,15 @@ void TMainForm::DropRows() {
     if (moved.empty()) return OutputTree->SelectRows(rows, current);
     if (std::find(moved.begin(), moved.end(), current) == moved.end()) current = moved.front();
     OutputTree->SelectRows(moved, current);
+}
+
+bool TMainForm::DropTakesDraggedRows(const Node* target) {
+    // The rows a drop moves, as OutputTreeDragDrop takes them.
+    if (OutputTree->SelectedRowCount() <= 1)
+        return DropAllowed(Tree(), ports_->SelectedNode(), target);
+    const std::vector<Node*> rows = OutputTree->SelectedRowNodes();
+    return std::any_of(rows.begin(), rows.end(),
+                       [&](const Node* row) { return DropAllowed(Tree(), row, target); });
 }
 
 template <typename Command>

@@ -170,7 +170,8 @@ private:
     template <typename Command>
     void RecordStepShowingAdded(Command&& command);
     void DropRows();
-
+    // Whether a drop on target would move any of the rows being dragged (the selected ones).
+    bool DropTakesDraggedRows(const Node* target);
 
     Dialogs& dialogs_;
     ConfigDocument document_;

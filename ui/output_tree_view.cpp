@@ -52,6 +52,12 @@ OutputTreeView::OutputTreeView(QWidget* parent) : QTreeView(parent) {
     setAutoScrollMargin(0);
     dragScroll_.setInterval(50);
     connect(&dragScroll_, &QTimer::timeout, this, &OutputTreeView::DragScrollStep);
+    // Qt's own autoExpandDelay toggles the row (also closing an open one) and waits for the
+    // pointer to stand still; here only a collapsed row that takes the drop opens, and moving
+    // the pointer inside that row does not start the wait again.
+    expandOnRest_.setSingleShot(true);
+    expandOnRest_.setInterval(kExpandOnRestDelay);
+    connect(&expandOnRest_, &QTimer::timeout, this, &OutputTreeView::ExpandRestedRow);
     // A right-click selects like a left one (a selected row stays selected with the others)
     // and asks for the context menu.
     setContextMenuPolicy(Qt::DefaultContextMenu);
@@ -439,6 +445,7 @@ void OutputTreeView::StartDrag() {
     drag->setMimeData(mime);
     drag->exec(Qt::MoveAction);
     StopDragScroll();
+    StopExpandOnRest();
     qApp->removeEventFilter(this);
     // The drag has ended (dropped or cancelled). dragging_ stays set until the next press, so
     // that a release still to come is no click.
@@ -447,8 +454,34 @@ void OutputTreeView::StartDrag() {
     viewport()->update();
 }
 
+void OutputTreeView::FollowDragToRow(const QModelIndex& under) {
+    if (under == QModelIndex(restRow_) && expandOnRest_.isActive()) return;
+    StopExpandOnRest();
+    if (!under.isValid() || isExpanded(under) || !model() || !model()->hasChildren(under)) return;
+    if (!dropTakes_ || !dropTakes_(under)) return;
+    restRow_ = under;
+    expandOnRest_.start();
+}
+
+void OutputTreeView::StopExpandOnRest() {
+    expandOnRest_.stop();
+    restRow_ = QPersistentModelIndex();
+}
+
+QModelIndex OutputTreeView::RowOpeningOnRest() const {
+    return expandOnRest_.isActive() ? QModelIndex(restRow_) : QModelIndex();
+}
+
+void OutputTreeView::ExpandRestedRow() {
+    const QModelIndex row = restRow_;
+    restRow_ = QPersistentModelIndex();
+    // As the user's own expanding: the node's flag follows (UserExpanded).
+    if (row.isValid() && !isExpanded(row)) expand(row);
+}
+
 void OutputTreeView::ReportDragAt(const QPoint& position) {
     const QModelIndex under = indexAt(position);
+    FollowDragToRow(under);
     if (under.isValid() && under != QModelIndex(dropHighlight_)) {
         dropHighlight_ = under;
         viewport()->update();
@@ -511,6 +544,7 @@ void OutputTreeView::DragScrollStep() {
 
 void OutputTreeView::dragLeaveEvent(QDragLeaveEvent* event) {
     StopDragScroll();
+    StopExpandOnRest();
     qApp->removeEventFilter(this);
     event->accept();
     emit dragOver(QModelIndex());
@@ -540,6 +574,7 @@ void OutputTreeView::dropEvent(QDropEvent* event) {
     if (!event->mimeData()->hasFormat(kDragMimeType)) return event->ignore();
     event->acceptProposedAction();
     ReportDragAt(event->position().toPoint());
+    StopExpandOnRest();
     dropHighlight_ = QPersistentModelIndex();
     viewport()->update();
     emit dropped();

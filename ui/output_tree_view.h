@@ -62,6 +62,17 @@ public:
     // The node under the pointer while a drag is over the view, shown highlighted.
     QModelIndex DropHighlight() const { return dropHighlight_; }
 
+    // How long a drag rests on a collapsed row before it opens, in milliseconds.
+    static constexpr int kExpandOnRestDelay = 700;
+    // Which rows would take what is being dragged (the window's drop rules). A collapsed row
+    // with children that would take it opens once the drag has rested on it for
+    // kExpandOnRestDelay; it stays open after the drop, as the rows it opened for are there.
+    void SetDropTakes(std::function<bool(const QModelIndex&)> takes) {
+        dropTakes_ = std::move(takes);
+    }
+    // The row that opens when the drag rests on it a little longer; invalid when none does.
+    QModelIndex RowOpeningOnRest() const;
+
 signals:
     void clicked();
     void doubleClicked();
@@ -119,6 +130,10 @@ private:
     void FollowDragToEdge(const QPoint& position);
     void StopDragScroll();
     void DragScrollStep();
+    // The drag is over another row (invalid: none): the wait for a rest starts again.
+    void FollowDragToRow(const QModelIndex& under);
+    void StopExpandOnRest();
+    void ExpandRestedRow();
 
     QPoint pressPosition_;
     QPersistentModelIndex pressIndex_;
@@ -133,6 +148,9 @@ private:
     QTimer dragScroll_;
     QPoint dragPosition_;  // where the drag last was in the viewport
     int dragScrollSteps_ = 0;
+    std::function<bool(const QModelIndex&)> dropTakes_;
+    QTimer expandOnRest_;
+    QPersistentModelIndex restRow_;  // the collapsed row the drag rests on, if it would take it
 };
 
 }  // namespace gw

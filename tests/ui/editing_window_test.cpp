@@ -712,6 +712,55 @@ private slots:
         QVERIFY(clicked != entry);
     }
 
+    // A drag resting on a collapsed row that would take what is dragged opens it, and the drop
+    // lands there with the row left open; a row that would not take it, and an open row, stay
+    // as they are.
+    void aDragRestingOnACollapsedGroupOpensItForTheDrop() {
+        Window w;
+        ConfigTree& tree = w.form->Tree();
+        OutputTreeView* view = w.form->OutputTree;
+        Node* from = w.NodeAt(8);               // "Set Items", opened
+        Node* dragged = tree.ChildAt(from, 0);  // a subgroup
+        Node* holding = tree.ChildAt(from, 1);  // a subgroup with an entry, collapsed
+        tree.AppendChild(holding, "[Entry]");
+        Node* to = tree.RootAt(5);  // "Amulets & Rings", collapsed
+        QVERIFY(tree.ChildCount(to) > 0 && !to->Expanded());
+        view->expand(w.IndexOf(from));
+        QVERIFY(!view->isExpanded(w.IndexOf(holding)));
+        QWidget* viewport = view->viewport();
+        const auto centre = [&](const Node* node) {
+            return view->visualRect(w.IndexOf(node)).center();
+        };
+        const QPoint start = centre(dragged);
+        QTest::mousePress(viewport, Qt::LeftButton, {}, start);
+        QMouseEvent move(QEvent::MouseMove, QPointF(start + QPoint(0, 30)),
+                         QPointF(viewport->mapToGlobal(start + QPoint(0, 30))), Qt::NoButton,
+                         Qt::LeftButton, {});
+        QApplication::sendEvent(viewport, &move);
+        QCOMPARE(w.form->CurrentNode(), dragged);
+
+        SendDrag(viewport, QEvent::DragEnter, centre(from));
+        QCOMPARE(view->RowOpeningOnRest(), QModelIndex());  // open already
+        SendDrag(viewport, QEvent::DragMove, centre(holding));
+        QCOMPARE(view->RowOpeningOnRest(), QModelIndex());  // a subgroup takes no subgroup
+        SendDrag(viewport, QEvent::DragMove, centre(to));
+        QCOMPARE(view->RowOpeningOnRest(), QModelIndex(w.IndexOf(to)));
+        // Moving inside the row keeps the wait; the rest opens it.
+        SendDrag(viewport, QEvent::DragMove, centre(to) + QPoint(8, 1));
+        QCOMPARE(view->RowOpeningOnRest(), QModelIndex(w.IndexOf(to)));
+        QTRY_VERIFY(view->isExpanded(w.IndexOf(to)));
+        QVERIFY(to->Expanded());
+        QVERIFY(!view->isExpanded(w.IndexOf(holding)));
+        SendDrag(viewport, QEvent::Drop, centre(to));
+        QCOMPARE(tree.NodeParent(dragged), to);
+        QCOMPARE(tree.ChildAt(to, tree.ChildCount(to) - 1), dragged);
+        QVERIFY(view->isExpanded(w.IndexOf(to)) && to->Expanded());
+        QCOMPARE(view->currentIndex(), w.IndexOf(dragged));
+        QTest::mouseRelease(viewport, Qt::LeftButton, {}, centre(to));
+        QCOMPARE(w.form->CurrentNode(), dragged);
+        QCOMPARE(view->RowOpeningOnRest(), QModelIndex());
+    }
+
     void otherControlsRefuseTheDrag() {
         Window w;
         QMimeData mime;

@@ -64,6 +64,7 @@ struct MainFormControls {
     QPlainTextEdit* MessageMemo = nullptr;
     QStatusBar* StatusBar1 = nullptr;
     FindBar* FindBar1 = nullptr;
+    QLabel* SelectedRowsLabel = nullptr;  // "已选中 N 行" in the status bar
 
     QMenu* MenuFile = nullptr;
     QAction* MenuNew = nullptr;

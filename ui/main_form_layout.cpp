@@ -282,6 +282,11 @@ void BuildMessages(QMainWindow& window, QWidget* column, MainFormControls& c) {
     c.FindBar1 = new FindBar(c.StatusBar1);
     c.FindBar1->hide();
     c.StatusBar1->addPermanentWidget(c.FindBar1);
+    // How many rows are selected, left of the find bar, while there are several.
+    c.SelectedRowsLabel = new QLabel(c.StatusBar1);
+    c.SelectedRowsLabel->setObjectName(QStringLiteral("SelectedRowsLabel"));
+    c.SelectedRowsLabel->hide();
+    c.StatusBar1->insertPermanentWidget(0, c.SelectedRowsLabel);
 }
 
 // The controls go by their names, for tests and accessibility tools.

@@ -30,8 +30,8 @@
 #include "ui/client_area_layout.h"
 #include "ui/config_tree_model.h"
 #include "ui/dialogs.h"
-#include "ui/file_drop.h"
 #include "ui/file_commands.h"
+#include "ui/file_drop.h"
 #include "ui/find_bar.h"
 #include "ui/find_controller.h"
 #include "ui/history_view.h"
@@ -42,6 +42,7 @@
 #include "ui/preview_page.h"
 #include "ui/program_info.h"
 #include "ui/recent_files.h"
+#include "ui/selected_rows_count.h"
 #include "ui/status_hints.h"
 #include "ui/tree_clipboard.h"
 #include "ui/tree_context_menu.h"
@@ -109,7 +110,8 @@ TMainForm::TMainForm(Dialogs& dialogs, QWidget* parent) : QMainWindow(parent), d
         *this, *this, Tree(), [this](Node* node) { SelectTreeNode(node); },
         [this] { ExecuteAction(QStringLiteral("ShowImgAction")); });
     hints_ = new StatusHints(*this, *StatusBar1);
-    picture_ = std::make_unique<ItemPicture>(*Image1, *StatusBar1, *hints_);
+    new SelectedRowsCount(*OutputTree, *SelectedRowsLabel);
+    picture_ = std::make_unique<ItemPicture>(*Image1, *Bevel1, *StatusBar1, *hints_);
     BuildActions();
     WireEvents();
     FormCreate();
@@ -327,6 +329,7 @@ void TMainForm::FormCreate() {
     document_.PutBannerFirst(kBannerLine);
     CheckListBox1->SetEntryEnabled(kTypeBox, false);
     imageFolder_ = ImageFolderFor(WorkingDirectory());
+    picture_->DescribeFolders(imageFolder_);
     for (int i = 0; i < ItemsBox->LineCount(); ++i) {
         if (LineKind(ItemCatalogue::LineAt(static_cast<std::size_t>(i))) !=
             CatalogueLineKind::Entry)

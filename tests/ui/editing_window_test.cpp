@@ -865,9 +865,12 @@ private slots:
             return w.form->StatusBar1->currentMessage().startsWith("未找到图片：");
         };
         QVERIFY(!saysMissing());
-        // A line without a picture says so; the next picture found takes the message away.
+        // A line without a picture says so, naming the folders the first time; the next
+        // picture found takes the message away.
+        const QString said = "未找到图片：Gold.bmp（查找位置：" + started + "/Items/；" + game +
+                             "/Items/；" + data + "/；" + system + "/）";
         QCOMPARE(shownSize("Gold"), 0);
-        QVERIFY(saysMissing());
+        QCOMPARE(w.form->StatusBar1->currentMessage(), said);
         QCOMPARE(shownSize("{Shako} Harlequin Crest"), 11);
         QVERIFY(!saysMissing());
 
@@ -875,14 +878,67 @@ private slots:
         QCOMPARE(shownSize("{Shako} Harlequin Crest"), 0);
         QVERIFY(!saysMissing());  // the line was current already: nothing is said
         QCOMPARE(shownSize("Gold"), 0);
-        const QString said = "未找到图片：Gold.bmp（查找位置：" + started + "/Items/；" + game +
-                             "/Items/；" + data + "/；" + system + "/）";
-        QCOMPARE(w.form->StatusBar1->currentMessage(), said);
+        QCOMPARE(w.form->StatusBar1->currentMessage(), QStringLiteral("未找到图片：Gold.bmp"));
         w.form->StatusBar1->clearMessage();
         QTest::mouseClick(box->viewport(), Qt::LeftButton, {},
                           box->visualItemRect(box->currentItem()).center());
         QVERIFY(!saysMissing());  // once per line
         QVERIFY(w.dialogs.errors.isEmpty());
+    }
+
+    // A heading names a section, not an item: no picture is looked for (not even one named
+    // after it) and nothing is said, and a message about the line before goes. The folders are
+    // named in full only while they are news: again after another file's folder joined them.
+    // The picture area's hint says where pictures are looked for.
+    void headingsHaveNoPictureAndTheFoldersAreNamedOnce() {
+        struct BackToTheWorkingDirectory {
+            QString cwd = QDir::currentPath();
+            ~BackToTheWorkingDirectory() { QDir::setCurrent(cwd); }
+        } back;
+        const QString started = dir.filePath("headings");
+        const QString heading = "===== Set Items =====";
+        QVERIFY(QDir().mkpath(started + "/Items"));
+        QImage picture(10, 10, QImage::Format_RGB32);
+        picture.fill(Qt::green);
+        QVERIFY(picture.save(started + "/Items/" + heading + ".bmp", "BMP"));
+        QDir::setCurrent(started);
+        Window w;
+        QDir::setCurrent("/");
+        TMainForm& form = *w.form;
+        CheckListBox* box = form.ItemsBox;
+        form.PageControl2->setCurrentIndex(1);
+        const auto makeCurrent = [&](std::string_view line) {
+            box->setCurrentRow(CatalogueRowOf(line));
+            QTest::keyClick(box, Qt::Key_Shift);  // a key released in the list
+        };
+        const auto message = [&] { return form.StatusBar1->currentMessage(); };
+
+        makeCurrent("Gold");
+        QVERIFY(message().startsWith("未找到图片：Gold.bmp（查找位置：" + started + "/Items/；"));
+        makeCurrent(heading.toStdString());
+        QVERIFY(!form.Image1->isVisible());
+        QVERIFY(!message().startsWith("未找到图片"));  // the hint under the pointer, if any
+        makeCurrent("Magic Amulets");
+        QCOMPARE(message(), QStringLiteral("未找到图片：Magic Amulets.bmp"));
+
+        const QString game = dir.filePath("headings-game");
+        QVERIFY(QDir().mkpath(game));
+        WriteFile(game + "/Grabwell.ini", "[config]\r\n");
+        w.Open(game + "/Grabwell.ini");
+        makeCurrent("Gold");
+        QVERIFY(message().startsWith("未找到图片：Gold.bmp（查找位置：" + started + "/Items/；" +
+                                     game + "/Items/；"));
+        makeCurrent("Magic Amulets");
+        QCOMPARE(message(), QStringLiteral("未找到图片：Magic Amulets.bmp"));
+        QVERIFY(w.dialogs.errors.isEmpty());
+
+        // Over the empty area (its frame) and over a picture alike.
+        const QString hint = form.HintFor(form.Bevel1);
+        QCOMPARE(form.HintFor(form.Image1), hint);
+        QVERIFY2(hint.startsWith("物品图片（物品名.bmp）依次在这些文件夹中查找：" + started +
+                                 "/Items/；打开的文件旁的 Items/；" + TemporaryUserFolder() +
+                                 "/data/grabwell-editor/Items/；"),
+                 qPrintable(hint));
     }
 
 private:

@@ -5,6 +5,7 @@
 #include <QClipboard>
 #include <QContextMenuEvent>
 #include <QDragMoveEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
@@ -170,6 +171,32 @@ private slots:
         QCOMPARE(w.dialogs.deleteQuestions, 1);
         QCOMPARE(w.dialogs.deleteRowsQuestions.size(), 2);
         QCOMPARE(form.Tree().ChildCount(w.first), 4);
+    }
+
+    // While several rows are selected the status bar says how many, however they came to be
+    // selected or unselected; a new document takes the count away with its rows.
+    void theStatusBarSaysHowManyRowsAreSelected() {
+        EntriesWindow w;
+        TMainForm& form = *w.form;
+        QLabel* count = form.SelectedRowsLabel;
+        QVERIFY(count && form.StatusBar1->isAncestorOf(count));
+        const auto shown = [&] { return count->isVisible() ? count->text() : QString(); };
+        w.Click(w.entries[2]);
+        QCOMPARE(shown(), QString());
+        w.Key(Qt::Key_Down, Qt::ShiftModifier);
+        w.Key(Qt::Key_Down, Qt::ShiftModifier);
+        QCOMPARE(shown(), QStringLiteral("已选中 3 行"));
+        w.CtrlClick(w.entries[8]);
+        QCOMPARE(shown(), QStringLiteral("已选中 4 行"));
+        w.dialogs.deleteAnswers.enqueue(true);
+        w.Key(Qt::Key_Delete);
+        QCOMPARE(shown(), QString());  // the row after them alone
+        w.Key(Qt::Key_A, Qt::ControlModifier);
+        QCOMPARE(shown(), QStringLiteral("已选中 %1 行").arg(form.OutputTree->SelectedRowCount()));
+        QVERIFY(form.OutputTree->SelectedRowCount() > 10);
+        form.MenuNew->trigger();
+        QCOMPARE(form.OutputTree->SelectedRowCount(), 0);
+        QCOMPARE(shown(), QString());
     }
 
     void ctrlClickShiftClickAndCtrlASelect() {

@@ -36,14 +36,15 @@ std::vector<std::string> PictureDataFolders() {
 }
 
 QString PictureFoldersHint(const std::string& imageFolder,
-                           const std::vector<std::string>& dataFolders) {
+                           const std::vector<std::string>& dataFolders, bool oneLine) {
     // The list of a look-up with no file open, the place beside the open file put in second.
     const std::vector<std::string> folders = PictureFolders(imageFolder, "", dataFolders);
     QStringList where;
     for (const std::string& folder : folders) where << DisplayPath(folder);
     where.insert(std::min<qsizetype>(1, where.size()), QStringLiteral("打开的文件旁的 Items/"));
-    return QStringLiteral("物品图片（物品名.bmp）依次在这些文件夹中查找：") +
-           where.join(QStringLiteral("；"));
+    const QString lead = QStringLiteral("物品图片（物品名.bmp）依次在这些文件夹中查找：");
+    return oneLine ? lead + where.join(QStringLiteral("；"))
+                   : lead + QStringLiteral("\n") + where.join(QStringLiteral("\n"));
 }
 
 PictureSearch FindPicture(const std::string& imageFolder, const std::string& openFile,
@@ -65,9 +66,11 @@ ItemPicture::ItemPicture(QLabel& image, QWidget& frame, QStatusBar& status, Stat
     : image_(image), frame_(frame), status_(status), hints_(hints) {}
 
 void ItemPicture::DescribeFolders(const std::string& imageFolder) {
-    const QString hint = PictureFoldersHint(imageFolder, PictureDataFolders());
-    SetHint(&image_, hint);
-    SetHint(&frame_, hint);
+    const std::vector<std::string> dataFolders = PictureDataFolders();
+    const QString hint = PictureFoldersHint(imageFolder, dataFolders, true);
+    const QString tip = PictureFoldersHint(imageFolder, dataFolders, false);
+    SetHint(&image_, hint, tip);
+    SetHint(&frame_, hint, tip);
 }
 
 void ItemPicture::TakeBackMissingMessage() {

@@ -63,8 +63,9 @@ private:
 // The data folders a picture is looked for in, the user's first (QStandardPaths).
 std::vector<std::string> PictureDataFolders();
 // The picture area's hint: the folders in the order they are looked in, the one beside the
-// open file described, since it changes with the file.
+// open file described, since it changes with the file. In one line for the status bar
+// (folders parted by "；"), else a line for each folder (the tooltip).
 QString PictureFoldersHint(const std::string& imageFolder,
-                           const std::vector<std::string>& dataFolders);
+                           const std::vector<std::string>& dataFolders, bool oneLine);
 
 }  // namespace gw

@@ -13,18 +13,28 @@ namespace gw {
 
 namespace {
 const char* const kHintProperty = "hint";
-}  // namespace
+const char* const kTipProperty = "hintTip";
 
-void SetHint(QWidget* control, const QString& hint) { control->setProperty(kHintProperty, hint); }
-
-QString HintFor(const QWidget* window, QWidget* under) {
-    if (!under || under->window() != window) return {};
+// The control whose hint counts for the widget under the pointer, or null.
+const QWidget* HintOwner(const QWidget* window, QWidget* under) {
+    if (!under || under->window() != window) return nullptr;
     for (QWidget* widget = under; widget && widget != window; widget = widget->parentWidget()) {
         if (!widget->isEnabled()) continue;
-        const QVariant hint = widget->property(kHintProperty);
-        if (hint.isValid()) return hint.toString();
+        if (widget->property(kHintProperty).isValid()) return widget;
     }
-    return {};
+    return nullptr;
+}
+
+}  // namespace
+
+void SetHint(QWidget* control, const QString& hint, const QString& tip) {
+    control->setProperty(kHintProperty, hint);
+    control->setProperty(kTipProperty, tip.isEmpty() ? QVariant() : QVariant(tip));
+}
+
+QString HintFor(const QWidget* window, QWidget* under) {
+    const QWidget* owner = HintOwner(window, under);
+    return owner ? owner->property(kHintProperty).toString() : QString();
 }
 
 StatusHints::StatusHints(QWidget& window, QStatusBar& bar)
@@ -43,7 +53,11 @@ bool StatusHints::eventFilter(QObject* watched, QEvent* event) {
     const auto* help = static_cast<QHelpEvent*>(event);
     // The innermost control there, disabled ones included: those count as their box.
     QWidget* under = widget->childAt(help->pos());
-    const QString hint = HintFor(&window_, under ? under : widget);
+    const QWidget* owner = HintOwner(&window_, under ? under : widget);
+    const QVariant tip = owner ? owner->property(kTipProperty) : QVariant();
+    const QString hint = tip.isValid() ? tip.toString()
+                         : owner       ? owner->property(kHintProperty).toString()
+                                       : QString();
     if (hint.isEmpty())
         QToolTip::hideText();
     else

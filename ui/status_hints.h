@@ -12,7 +12,9 @@ namespace gw {
 // A control's hint: the text the status bar shows while the pointer is over it. Qt's own
 // status tips do not fit (a disabled control still sends its tip, and no enclosing control's
 // tip is used), so the hint is a property of the control that StatusHints reads.
-void SetHint(QWidget* control, const QString& hint);
+// A long hint may also be given laid out for its tooltip (tip: the same text in several lines);
+// the status bar, one line high, shows hint.
+void SetHint(QWidget* control, const QString& hint, const QString& tip = {});
 
 // The hint for the widget under the pointer in window (nullptr: outside): a disabled control
 // counts as its enclosing box; a control without a hint shows the one of its nearest enclosing

@@ -20,6 +20,7 @@
 #include <QStyleFactory>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QToolTip>
 #include <QWheelEvent>
 #include <random>
 
@@ -27,13 +28,13 @@
 #include "document/config_text.h"
 #include "document/default_document.h"
 #include "editing/item_editor.h"
+#include "support/window_fixture.h"
 #include "ui/check_list_box.h"
 #include "ui/description_field.h"
 #include "ui/field_text.h"
 #include "ui/gbk_codec.h"
 #include "ui/preview_area.h"
 #include "ui/program_info.h"
-#include "support/window_fixture.h"
 
 using namespace gw;
 using namespace gw::test;
@@ -939,6 +940,13 @@ private slots:
                                  "/Items/；打开的文件旁的 Items/；" + TemporaryUserFolder() +
                                  "/data/grabwell-editor/Items/；"),
                  qPrintable(hint));
+        // The tooltip holds the same, a folder on each line.
+        const QPoint at(10, 10);
+        QHelpEvent event(QEvent::ToolTip, at, form.Bevel1->mapToGlobal(at));
+        QApplication::sendEvent(form.Bevel1, &event);
+        const qsizetype lead = hint.indexOf(QStringLiteral("：")) + 1;
+        QCOMPARE(QToolTip::text(), hint.left(lead) + '\n' + hint.mid(lead).replace("；", "\n"));
+        QToolTip::hideText();
     }
 
 private:

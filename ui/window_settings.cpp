@@ -15,6 +15,7 @@ namespace {
 
 const char* const kGeometryKey = "MainWindow/Geometry";
 const char* const kMaximizedKey = "MainWindow/Maximized";
+const char* const kMessagesHeightKey = "MainWindow/MessagesHeight";
 
 bool FitsAScreen(const QRect& rect) {
     const QList<QScreen*> screens = QGuiApplication::screens();
@@ -61,6 +62,20 @@ void RememberWindowPlace(const QWidget& window) {
     settings->setValue(kGeometryKey, window.normalGeometry());
     settings->setValue(kMaximizedKey, window.isMaximized());
     settings->sync();  // a failure only means the next start opens at the default place
+}
+
+int RememberedMessagesHeight() {
+    const std::unique_ptr<QSettings> settings = OpenProgramSettings();
+    return std::max(settings->value(kMessagesHeightKey, 0).toInt(), 0);
+}
+
+void RememberMessagesHeight(int height) {
+    const std::unique_ptr<QSettings> settings = OpenProgramSettings();
+    if (height > 0)
+        settings->setValue(kMessagesHeightKey, height);
+    else
+        settings->remove(kMessagesHeightKey);
+    settings->sync();
 }
 
 }  // namespace gw

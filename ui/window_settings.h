@@ -25,6 +25,10 @@ bool SettingsWorked(const QSettings& settings);
 void PlaceWindow(QWidget& window, QSize defaultSize);
 // Keeps the window's place for the next start.
 void RememberWindowPlace(const QWidget& window);
+// The message area's height as the user set it by its splitter, kept with the window's place;
+// 0 while the user has not (the message area then has its default height).
+int RememberedMessagesHeight();
+void RememberMessagesHeight(int height);
 
 // size made to fit into available, but not smaller than minimum, centred in it (at its top left
 // corner when even the minimum is larger).

@@ -150,6 +150,7 @@ public:
     RecoveryAnswer AskRecover(QWidget*, const QString&, const QString&) override {
         return RecoveryAnswer::Later;
     }
+    bool AskFinishSave(QWidget*, const QString&) override { return false; }
     bool ConfirmForgetRecentFile(QWidget*, const QString&) override { return false; }
 };
 

@@ -3,6 +3,7 @@
 #include <sys/types.h>
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -29,9 +30,28 @@ struct FileSystemCalls {
 // and the file it finally points to is replaced. Where a rename would change what the user
 // relies on (more than one hard link, an owner or an extended attribute that cannot be kept, a
 // folder that takes no new file) the file is written in place and its old bytes are written
-// back if that fails. Throws EditorError: "Cannot create file ..." when the file cannot be created
-// or is not writable, "Stream write error" when writing or flushing fails.
+// back if that fails; before it does, the new bytes are set aside in a temporary file beside it,
+// so that a Save stopped halfway (the program killed, the machine off) can still be finished
+// (see TidySaveTemporaries). Every temporary file a Save makes is named ".NAME.XXXXXX.saving" or
+// ".NAME.XXXXXX.in-place" beside the file NAME, and a Save, as it ends, removes those of earlier
+// Saves of the same file that were stopped. Throws EditorError: "Cannot create file ..." when the
+// file cannot be created or is not writable, "Stream write error" when writing or flushing fails.
 void SaveTextFile(const std::string& path, std::string_view text,
                   const FileSystemCalls& calls = FileSystemCalls::System());
+
+// The new bytes of a Save that wrote a file in place and was stopped after it had set them aside
+// but before the file held them all, so that the file may hold a mix of old and new bytes.
+struct UnfinishedSave {
+    std::string keptFile;  // the temporary file that holds them
+    std::string text;      // the bytes the file was to get
+};
+
+// Removes the temporary files that stopped Saves of the file at path left beside it: only those
+// named as a Save names them, regular files of this user with one link, that no running Save
+// holds (each Save holds a lock on its temporary file while it works, which the system drops
+// when the process ends). One that holds the finished new bytes of an in-place write while the
+// file holds neither its old bytes nor those is kept, and the newest such is returned: writing
+// its text with SaveTextFile finishes that Save and removes it, as any later Save does.
+std::optional<UnfinishedSave> TidySaveTemporaries(const std::string& path);
 
 }  // namespace gw

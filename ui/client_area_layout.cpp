@@ -4,12 +4,16 @@
 #include <QEvent>
 #include <QGroupBox>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSplitter>
 #include <QStyle>
 #include <QTabWidget>
 #include <algorithm>
+#include <utility>
 
+#include "ui/check_list_box.h"
 #include "ui/main_form_controls.h"
 #include "ui/output_tree_view.h"
 #include "ui/preview_area.h"
@@ -23,9 +27,10 @@ constexpr QSize kPages{401, 481};        // PageControl1
 constexpr QSize kPageContent{393, 449};  // OutputTree and OutputMemo on their pages
 constexpr int kRightColumnX = 400;       // PageControl2 and GroupBox4 overlap the pages by one
 constexpr int kRightColumnWidth = 353;
-constexpr int kMessagesTop = 376;  // GroupBox4
-constexpr int kMessagesHeight = 105;
+constexpr int kMessagesHeight = 105;  // GroupBox4, 7 below PageControl2
 constexpr int kMessageMemoTop = 16;
+constexpr int kCatalogueTop = 24;  // ItemsBox on its page, below the filter field
+constexpr QSize kCatalogue{265, 305};
 // The client area's bottom edge lies this far below the controls.
 constexpr int kBottomMargin = ClientAreaLayout::kDefaultSize.height() - kPages.height();
 // The smallest document pages: as tall as PageControl2, so that the item panel and the
@@ -43,6 +48,10 @@ ClientAreaLayout::ClientAreaLayout(QWidget& client, MainFormControls& controls)
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
         if (now && c_.RightPanel->widget()->isAncestorOf(now)) ShowWhole(now);
     });
+    connect(c_.RightSplitter, &QSplitter::splitterMoved, this, [this] {
+        messagesHeight_ = c_.GroupBox4->height();
+        Arrange();
+    });
     Arrange();
 }
 
@@ -52,6 +61,11 @@ void ClientAreaLayout::ShowWhole(QWidget* control) {
     // Its bottom edge first, then its top edge, which wins when the control is taller.
     c_.RightPanel->ensureVisible(rect.center().x(), rect.bottom() + 1, 0, 0);
     c_.RightPanel->ensureVisible(rect.center().x(), rect.top(), 0, 0);
+}
+
+void ClientAreaLayout::SetMessagesHeight(int height) {
+    messagesHeight_ = std::max(height, 0);
+    Arrange();
 }
 
 int ClientAreaLayout::ScrollBarWidth() const {
@@ -82,10 +96,25 @@ void ClientAreaLayout::Arrange() {
     const int columnX = std::min(kRightColumnX + extraWidth, size.width() - columnWidth);
     c_.RightPanel->setGeometry(columnX, 0, columnWidth, size.height());
     c_.RightPanel->widget()->resize(kRightColumnWidth, columnHeight);
-    const int messagesHeight = columnHeight - kBottomMargin - kMessagesTop;
-    c_.GroupBox4->setGeometry(0, kMessagesTop, kRightColumnWidth, messagesHeight);
+    // The catalogue takes the column's extra height; the message area keeps its default height
+    // or the one the user gave it, as far as the catalogue keeps its own.
+    const int splitterHeight = columnHeight - kBottomMargin;
+    const int handle = c_.RightSplitter->handleWidth();
+    const int pagesHeight = c_.PageControl2->minimumHeight();
+    const int messagesHeight =
+        std::clamp(messagesHeight_ > 0 ? messagesHeight_ : kMessagesHeight,
+                   c_.GroupBox4->minimumHeight(), splitterHeight - handle - pagesHeight);
+    c_.RightSplitter->setGeometry(0, 0, kRightColumnWidth, splitterHeight);
+    c_.RightSplitter->setSizes({splitterHeight - handle - messagesHeight, messagesHeight});
     c_.MessageMemo->setGeometry(0, kMessageMemoTop, kRightColumnWidth,
                                 messagesHeight - kMessageMemoTop);
+    // On the catalogue page the list grows, and the buttons at its foot move down with it.
+    const int catalogueExtra = splitterHeight - handle - messagesHeight - pagesHeight;
+    c_.ItemsBox->resize(kCatalogue.width(), kCatalogue.height() + catalogueExtra);
+    for (const auto& [button, top] : {std::pair<QWidget*, int>{c_.TickAllButton, 240},
+                                      {c_.TickNoneButton, 272},
+                                      {c_.BatchAdd, 304}})
+        button->move(button->x(), top + catalogueExtra);
 
     // The document pages take the rest, up to the column they overlap by one pixel.
     const QSize pages(columnX + kPages.width() - kRightColumnX, size.height() - kBottomMargin);

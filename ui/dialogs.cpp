@@ -165,6 +165,13 @@ Dialogs::RecoveryAnswer QtDialogs::AskRecover(QWidget* parent, const QString& pa
                          : RecoveryAnswer::Later;
 }
 
+bool QtDialogs::AskFinishSave(QWidget* parent, const QString& path) {
+    return AskWithButtons(parent, QMessageBox::Warning,
+                          QStringLiteral("上次保存“%1”时程序中断，文件可能不完整。").arg(path),
+                          {{QStringLiteral("完成保存(&F)"), QMessageBox::AcceptRole},
+                           {QStringLiteral("保留现状(&K)"), QMessageBox::RejectRole}}) == 0;
+}
+
 bool QtDialogs::ConfirmForgetRecentFile(QWidget* parent, const QString& path) {
     return AskWithButtons(parent, QMessageBox::Question,
                           QStringLiteral("文件不存在：\n%1\n\n要从最近打开的文件列表中删除它吗？")

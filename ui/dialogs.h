@@ -35,6 +35,10 @@ public:
     enum class RecoveryAnswer { Restore, Discard, Later };
     virtual RecoveryAnswer AskRecover(QWidget* parent, const QString& path,
                                       const QString& time) = 0;
+    // "上次保存“PATH”时程序中断，文件可能不完整。" when a Save that wrote the file in place was
+    // stopped halfway and its new bytes were kept: true for 完成保存 (they are written), false
+    // for 保留现状.
+    virtual bool AskFinishSave(QWidget* parent, const QString& path) = 0;
     // "文件不存在" for a recent file that is gone: true when it is to leave the list.
     virtual bool ConfirmForgetRecentFile(QWidget* parent, const QString& path) = 0;
 };
@@ -54,6 +58,7 @@ public:
     SaveAnswer AskSaveChanges(QWidget* parent) override;
     OutsideChangeAnswer AskOutsideChange(QWidget* parent, const QString& path) override;
     RecoveryAnswer AskRecover(QWidget* parent, const QString& path, const QString& time) override;
+    bool AskFinishSave(QWidget* parent, const QString& path) override;
     bool ConfirmForgetRecentFile(QWidget* parent, const QString& path) override;
 };
 

@@ -6,10 +6,12 @@
 #include <QStatusBar>
 #include <QTabWidget>
 #include <exception>
+#include <optional>
 #include <vector>
 
 #include "document/config_document.h"
 #include "document/preview_text.h"
+#include "document/save_text_file.h"
 #include "ui/dialogs.h"
 #include "ui/file_watch.h"
 #include "ui/local_path.h"
@@ -83,7 +85,15 @@ void FileCommands::Open() {
     ShowTreePage();
 }
 
+void FileCommands::FinishStoppedSave(const QString& path) {
+    const std::string local = LocalPath(path);
+    const std::optional<UnfinishedSave> unfinished = TidySaveTemporaries(local);
+    if (unfinished && dialogs_.AskFinishSave(&window_, QFileInfo(path).absoluteFilePath()))
+        SaveTextFile(local, unfinished->text);
+}
+
 void FileCommands::OpenPath(const QString& path) {
+    FinishStoppedSave(path);
     // A file that cannot be read changes nothing at all, so a Save after a failed Open cannot
     // wipe the last good file. A new document: nothing to undo, and nothing unsaved.
     DisplayLineMarks lines;

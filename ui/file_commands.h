@@ -78,6 +78,9 @@ private:
     bool SaveToOwnFile();
     // 重新载入: reads the document's file again as Open does, asking first about unsaved work.
     bool ReloadFile();
+    // A Save of path that wrote the file in place and was stopped halfway is finished when the
+    // user says so, and the temporary files that stopped Saves left beside it are removed.
+    void FinishStoppedSave(const QString& path);
     // After the document was read or written: the caption and the watch over its file.
     void FileChanged();
     // The caption names the document's file and shows whether the document is modified.

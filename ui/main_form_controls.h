@@ -10,6 +10,7 @@ class QMenu;
 class QPlainTextEdit;
 class QPushButton;
 class QScrollArea;
+class QSplitter;
 class QStatusBar;
 class QTabWidget;
 class QWidget;
@@ -31,6 +32,9 @@ struct MainFormControls {
     QTabWidget* PageControl2 = nullptr;
     // The right-hand column, PageControl2 above GroupBox4, which scrolls in a short window.
     QScrollArea* RightPanel = nullptr;
+    // Between PageControl2 and GroupBox4 in the right-hand column: the user sets the message
+    // area's height by its handle.
+    QSplitter* RightSplitter = nullptr;
     QWidget* TabSheet1 = nullptr;
     QWidget* TabSheet2 = nullptr;
     QWidget* TabSheet3 = nullptr;

@@ -14,6 +14,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QSplitter>
 #include <QStatusBar>
 #include <QTabBar>
 #include <QTabWidget>
@@ -248,9 +249,10 @@ void BuildCatalogue(MainFormControls& c) {
     BuildCatalogueFilter(c);
 }
 
-// The right-hand column, at its place in the client area: PageControl2 and GroupBox4 stand on
-// a page that scrolls when the window is too short for it (ClientAreaLayout sizes it).
-QWidget* BuildRightPanel(QWidget* client, MainFormControls& c) {
+// The right-hand column, at its place in the client area: PageControl2 and GroupBox4 stand in a
+// splitter on a page that scrolls when the window is too short for it (ClientAreaLayout sizes
+// it).
+void BuildRightPanel(QWidget* client, MainFormControls& c) {
     c.RightPanel = Place<QScrollArea>(client, 400, 0, 353, 483);
     c.RightPanel->setObjectName(QStringLiteral("RightPanel"));
     c.RightPanel->setFrameShape(QFrame::NoFrame);
@@ -259,7 +261,11 @@ QWidget* BuildRightPanel(QWidget* client, MainFormControls& c) {
     auto* page = new QWidget;
     page->resize(353, 483);
     c.RightPanel->setWidget(page);
-    return page;
+    c.RightSplitter = new QSplitter(Qt::Vertical, page);
+    c.RightSplitter->setObjectName(QStringLiteral("RightSplitter"));
+    c.RightSplitter->setGeometry(0, 0, 353, 481);
+    c.RightSplitter->setHandleWidth(7);  // the gap between the two at the default size
+    c.RightSplitter->setChildrenCollapsible(false);
 }
 
 // The message area and the status bar, which also holds the find bar.
@@ -337,15 +343,22 @@ void BuildControls(QMainWindow& window, MainFormControls& c) {
     auto* client = new QWidget(&window);
     window.setCentralWidget(client);
     BuildDocumentPages(client, c);
-    QWidget* column = BuildRightPanel(client, c);
+    BuildRightPanel(client, c);
     c.PageControl2 = PageControl(
-        column, 0, 0, 353, 369, QStringLiteral("PageControl2"),
+        c.RightSplitter, 0, 0, 353, 369, QStringLiteral("PageControl2"),
         {{&c.TabSheet3, QStringLiteral("手动添加")}, {&c.TabSheet4, QStringLiteral("选择添加")}});
     BuildGroupBox3(c);
     BuildGroupBox2(c);
     PrepareItemPanel(c);
     BuildCatalogue(c);
-    BuildMessages(window, column, c);
+    BuildMessages(window, c.RightSplitter, c);
+    // The catalogue takes the column's extra height, the message area keeps its own.
+    c.RightSplitter->addWidget(c.PageControl2);
+    c.RightSplitter->addWidget(c.GroupBox4);
+    c.RightSplitter->setStretchFactor(0, 1);
+    c.RightSplitter->setStretchFactor(1, 0);
+    c.PageControl2->setMinimumHeight(369);  // the item panel and the catalogue seen whole
+    c.GroupBox4->setMinimumHeight(57);      // its title and two lines
 
     c.PageControl1->setCurrentIndex(0);
     c.PageControl2->setCurrentIndex(1);

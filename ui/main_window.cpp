@@ -340,6 +340,9 @@ void TMainForm::FormCreate() {
     const QSize client = ClientAreaLayout::kDefaultSize;
     PlaceWindow(*this, QSize(client.width(), menuBar()->sizeHint().height() + client.height() +
                                                  StatusBar1->height()));
+    // The message area has the height the user last gave it.
+    centralWidget()->findChild<ClientAreaLayout*>()->SetMessagesHeight(
+        RememberedMessagesHeight());
 }
 
 QString TMainForm::CurrentFileName() const {
@@ -394,6 +397,8 @@ void TMainForm::closeEvent(QCloseEvent* event) {
     Guarded([&] { mayClose = ConfirmDiscardChanges(); });
     if (mayClose) {
         RememberWindowPlace(*this);
+        RememberMessagesHeight(
+            centralWidget()->findChild<ClientAreaLayout*>()->MessagesHeight());
         event->accept();
     } else {
         event->ignore();

@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -17,6 +18,8 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -343,6 +346,178 @@ INSTANTIATE_TEST_SUITE_P(
         FaultCase{"TargetIsADirectory", Target::kDirectory, {}, kNoLimit, ""},
         FaultCase{"MissingFolder", Target::kMissingFolder, {}, kNoLimit, ""}),
     [](const auto& info) { return info.param.name; });
+
+// A Save in a child process that kills itself (SIGKILL, as kill -9 does) at its step-th call
+// through FileSystemCalls: before the call, or for a write after half of its bytes went out.
+// True when it was killed; false when the Save ended before that step.
+bool SaveKilledAtStep(const std::string& path, const std::string& text, int step) {
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        auto count = std::make_shared<int>(0);
+        const auto reached = [count, step] { return (*count)++ == step; };
+        const auto die = [] { ::kill(::getpid(), SIGKILL); };
+        FileSystemCalls calls = FileSystemCalls::System();
+        calls.write = [=](int fd, const void* data, size_t size) {
+            if (reached()) {
+                if (::write(fd, data, size / 2) >= 0) die();
+                die();
+            }
+            return ::write(fd, data, size);
+        };
+        calls.pwrite = [=](int fd, const void* data, size_t size, off_t offset) {
+            if (reached()) {
+                if (::pwrite(fd, data, size / 2, offset) >= 0) die();
+                die();
+            }
+            return ::pwrite(fd, data, size, offset);
+        };
+        calls.fsync = [=](int fd) {
+            if (reached()) die();
+            return ::fsync(fd);
+        };
+        calls.close = [=](int fd) {
+            if (reached()) die();
+            return ::close(fd);
+        };
+        calls.rename = [=](const char* from, const char* to) {
+            if (reached()) die();
+            return ::rename(from, to);
+        };
+        ::_exit(Outcome([&] { SaveTextFile(path, text, calls); }) == "ok" ? 0 : 2);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    if (WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) return true;
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+    return false;
+}
+
+struct CrashCase {
+    const char* name;
+    bool hardLinked;  // written in place
+};
+
+void PrintTo(const CrashCase& c, std::ostream* out) { *out << c.name; }
+
+class SavingWhenKilled : public SavingFiles, public ::testing::WithParamInterface<CrashCase> {};
+
+// After the kill the file holds its old or its new bytes, or a mix that the kept new bytes
+// finish (as the question at Open offers); an Open's tidy-up and the next Save leave no
+// temporary file behind.
+TEST_P(SavingWhenKilled, LeavesTheOldOrTheNewBytesOrAFinishableSave) {
+    const std::string link = (dir / "link.ini").string();
+    const int expectedEntries = GetParam().hardLinked ? 2 : 1;
+    int mixes = 0;
+    int step = 0;
+    for (bool killed = true; killed; ++step) {
+        for (const auto& entry : fs::directory_iterator(dir)) fs::remove(entry.path());
+        WriteBytes(target, oldBytes);
+        if (GetParam().hardLinked) fs::create_hard_link(target, link);
+
+        killed = SaveKilledAtStep(target, bigNewBytes, step);
+        const std::string after = ReadBytes(target);
+        const std::optional<UnfinishedSave> unfinished = TidySaveTemporaries(target);
+        if (after == oldBytes || after == bigNewBytes) {
+            EXPECT_FALSE(unfinished) << "step " << step;
+            EXPECT_EQ(EntriesInFolder(), expectedEntries) << "step " << step;
+        } else {
+            ++mixes;
+            ASSERT_TRUE(unfinished) << "step " << step << ": a mix that cannot be finished";
+            EXPECT_EQ(unfinished->text, bigNewBytes);
+            ASSERT_EQ(Outcome([&] { SaveTextFile(target, unfinished->text); }), "ok");
+            EXPECT_EQ(ReadBytes(target), bigNewBytes) << "step " << step;
+            EXPECT_EQ(EntriesInFolder(), expectedEntries) << "step " << step;
+        }
+        ASSERT_EQ(Outcome([&] { SaveTextFile(target, newBytes); }), "ok");
+        EXPECT_EQ(ReadBytes(target), newBytes);
+        EXPECT_EQ(EntriesInFolder(), expectedEntries) << "step " << step;
+        if (GetParam().hardLinked) {
+            EXPECT_EQ(ReadBytes(link), newBytes);
+        }
+    }
+    EXPECT_GT(step, 4);  // the Save was stopped at each of its steps
+    // Only a write in place can be stopped halfway through the file itself.
+    EXPECT_EQ(mixes > 0, GetParam().hardLinked);
+}
+
+INSTANTIATE_TEST_SUITE_P(Crashes, SavingWhenKilled,
+                         ::testing::Values(CrashCase{"ByRename", false},
+                                           CrashCase{"InPlace", true}),
+                         [](const auto& info) { return info.param.name; });
+
+// The tidy-up removes only the editor's own temporaries of the file saved, and none a running
+// Save holds.
+TEST_F(SavingFiles, RemovesOnlyItsOwnStoppedTemporaries) {
+    WriteBytes(target, oldBytes);
+    const std::map<std::string, bool> names = {
+        {".Grabwell.ini.a1B2c3.saving", true},     // left by a Save that was stopped
+        {".Grabwell.ini.a1B2c3.in-place", true},   // an unfinished header: nothing to finish
+        {".Grabwell.ini.backup", false},           // a user's file of a similar name
+        {".Grabwell.ini.a1B2c.saving", false},     // not the name form
+        {".Grabwell.ini.a1B2c3.saving.old", false},
+        {".Other.ini.a1B2c3.saving", false},       // another file's
+        {".Grabwell.ini.held01.saving", false},    // a running Save holds it
+        {".Grabwell.ini.link01.saving", false},    // a second link of another file
+        {".Grabwell.ini.slink1.saving", false},    // a symbolic link
+        {".Grabwell.ini.other1.saving", false},    // another user's (where the test can chown)
+        {".Grabwell.ini.dir001.saving", false},    // a folder
+    };
+    for (const auto& [name, removed] : names) {
+        const std::string path = (dir / name).string();
+        if (name == ".Grabwell.ini.slink1.saving")
+            fs::create_symlink("Grabwell.ini", path);
+        else if (name == ".Grabwell.ini.dir001.saving")
+            fs::create_directory(path);
+        else if (name == ".Grabwell.ini.a1B2c3.in-place")
+            WriteBytes(path, "grabwell-editor in-place 1\nold 1 3");
+        else
+            WriteBytes(path, "x");
+    }
+    fs::create_hard_link(dir / ".Grabwell.ini.link01.saving", dir / "kept.ini");
+    const bool chowned =
+        ::geteuid() == 0 &&
+        ::chown((dir / ".Grabwell.ini.other1.saving").c_str(), 65534, 65534) == 0;
+    const int held = ::open((dir / ".Grabwell.ini.held01.saving").c_str(), O_RDONLY);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(::flock(held, LOCK_EX), 0);
+
+    ASSERT_EQ(Outcome([&] { SaveTextFile(target, newBytes); }), "ok");
+    ::close(held);
+    for (const auto& [name, removed] : names) {
+        if (name == ".Grabwell.ini.other1.saving" && !chowned) continue;
+        EXPECT_EQ(!fs::exists(fs::symlink_status(dir / name)), removed) << name;
+    }
+    // Once no Save holds it, the next one removes it.
+    ASSERT_EQ(Outcome([&] { SaveTextFile(target, oldBytes); }), "ok");
+    EXPECT_FALSE(fs::exists(dir / ".Grabwell.ini.held01.saving"));
+}
+
+// A kept copy of an in-place write is offered only while the file holds a mix: not once the
+// file holds the new bytes, nor while it still holds the old ones.
+TEST_F(SavingFiles, OffersAKeptCopyOnlyForAFileThatHoldsAMix) {
+    const std::string link = (dir / "link.ini").string();
+    struct Case {
+        const char* name;
+        std::string fileBytes;
+        bool offered;
+    };
+    const std::string mix = bigNewBytes.substr(0, 1000) + oldBytes;
+    for (const Case& c : {Case{"old", oldBytes, false}, Case{"new", bigNewBytes, false},
+                          Case{"mix", mix, true}}) {
+        for (const auto& entry : fs::directory_iterator(dir)) fs::remove(entry.path());
+        WriteBytes(target, oldBytes);
+        fs::create_hard_link(target, link);
+        // A Save killed while it copies the new bytes into the file leaves its kept copy.
+        int step = 0;
+        while (SaveKilledAtStep(target, bigNewBytes, step) && ReadBytes(target) == oldBytes)
+            ++step;
+        ASSERT_NE(ReadBytes(target), oldBytes) << "no step left a mix";
+        WriteBytes(target, c.fileBytes);
+        const std::optional<UnfinishedSave> unfinished = TidySaveTemporaries(target);
+        EXPECT_EQ(unfinished.has_value(), c.offered) << c.name;
+        EXPECT_EQ(EntriesInFolder(), c.offered ? 3 : 2) << c.name;
+    }
+}
 
 // Flushing the folder after the rename. A folder the user may write and enter but not read
 // cannot be opened to flush it; the file itself was flushed before the rename, so the save has

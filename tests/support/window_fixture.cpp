@@ -60,6 +60,11 @@ Dialogs::RecoveryAnswer QueuedDialogs::AskRecover(QWidget*, const QString& path,
     return recoveryAnswers.isEmpty() ? RecoveryAnswer::Later : recoveryAnswers.dequeue();
 }
 
+bool QueuedDialogs::AskFinishSave(QWidget*, const QString& path) {
+    finishSaveQuestions << path;
+    return !finishSaveAnswers.isEmpty() && finishSaveAnswers.dequeue();
+}
+
 bool QueuedDialogs::ConfirmForgetRecentFile(QWidget*, const QString& path) {
     forgetRecentQuestions << path;
     return !forgetRecentAnswers.isEmpty() && forgetRecentAnswers.dequeue();

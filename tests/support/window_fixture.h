@@ -63,6 +63,10 @@ public:
     QQueue<RecoveryAnswer> recoveryAnswers;
     QStringList recoveryQuestions;
     RecoveryAnswer AskRecover(QWidget*, const QString& path, const QString& time) override;
+    // An empty queue answers 保留现状.
+    QQueue<bool> finishSaveAnswers;
+    QStringList finishSaveQuestions;
+    bool AskFinishSave(QWidget*, const QString& path) override;
     // An empty queue answers No.
     QQueue<bool> forgetRecentAnswers;
     QStringList forgetRecentQuestions;

@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QAbstractButton>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -289,6 +290,7 @@ private slots:
         QTest::newRow("outside change question") << "outside change";
         QTest::newRow("recovery question") << "recovery";
         QTest::newRow("recent file that is gone") << "forget";
+        QTest::newRow("stopped save question") << "finish save";
     }
     void boxesShowTheirTextAsPlainText() {
         QFETCH(QString, box);
@@ -314,10 +316,43 @@ private slots:
             dialogs.AskRecover(&parent, path, QStringLiteral("<i>now</i>"));
         else if (box == "forget")
             dialogs.ConfirmForgetRecentFile(&parent, path);
+        else if (box == "finish save")
+            dialogs.AskFinishSave(&parent, path);
         else
             dialogs.ConfirmDelete(&parent, path);
         QCOMPARE(format, Qt::PlainText);
         if (box != "delete") QVERIFY(text.contains(path));
+    }
+
+    // The question after a Save that was stopped halfway: its words, and the answer of each
+    // button (Escape keeps the file as it is).
+    void theStoppedSaveQuestionAnswersByItsButtons_data() {
+        QTest::addColumn<QString>("press");
+        QTest::addColumn<bool>("finish");
+        QTest::newRow("完成保存") << QStringLiteral("完成保存(&F)") << true;
+        QTest::newRow("保留现状") << QStringLiteral("保留现状(&K)") << false;
+        QTest::newRow("Escape") << QString() << false;
+    }
+    void theStoppedSaveQuestionAnswersByItsButtons() {
+        QFETCH(QString, press);
+        QFETCH(bool, finish);
+        QtDialogs dialogs;
+        QWidget parent;
+        QString text;
+        QStringList buttons;
+        QTimer::singleShot(0, [&] {
+            auto* shown = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!shown) return;
+            text = shown->text();
+            for (QAbstractButton* button : shown->buttons()) {
+                buttons << button->text();
+                if (button->text() == press) button->click();
+            }
+            if (press.isEmpty()) QTest::keyClick(shown, Qt::Key_Escape);
+        });
+        QCOMPARE(dialogs.AskFinishSave(&parent, QStringLiteral("/a/Grabwell.ini")), finish);
+        QCOMPARE(text, QStringLiteral("上次保存“/a/Grabwell.ini”时程序中断，文件可能不完整。"));
+        QCOMPARE(buttons, QStringList({"完成保存(&F)", "保留现状(&K)"}));
     }
 
     // A box captioned with the application title is wide enough for a title bar to show the

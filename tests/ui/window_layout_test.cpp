@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSplitter>
 #include <QStatusBar>
 #include <QTabWidget>
 
@@ -18,6 +19,7 @@
 #include "ui/catalogue_filter.h"
 #include "ui/check_list_box.h"
 #include "ui/client_area_layout.h"
+#include "ui/main_form_controls.h"
 #include "ui/output_tree_view.h"
 #include "ui/preview_area.h"
 #include "ui/window_settings.h"
@@ -167,9 +169,9 @@ private slots:
     }
 
     // A larger window gives its room to the tree and the preview, and the extra height on the
-    // right to the message area; the item panel and the catalogue keep their size beside the
-    // tree, at the top.
-    void aLargerWindowGrowsTheTreeAndTheMessages() {
+    // right to the catalogue list (its buttons staying at its foot); the item panel and the
+    // message area keep their size beside the tree.
+    void aLargerWindowGrowsTheTreeAndTheCatalogue() {
         Window w;
         TMainForm& form = *w.form;
         QHash<QString, QRect> before;
@@ -184,16 +186,31 @@ private slots:
         QCOMPARE(form.OutputTree->size(), QSize(393, 449) + extra);
         QCOMPARE(form.OutputMemo->size(), QSize(393, 449) + extra);
         QVERIFY(form.OutputTree->width() > 393 && form.OutputTree->height() > 449);
-        QCOMPARE(PlaceOf(form, "PageControl2"), QRect(400 + extra.width(), 0, 353, 369));
+        QCOMPARE(PlaceOf(form, "PageControl2"),
+                 QRect(400 + extra.width(), 0, 353, 369 + extra.height()));
         QCOMPARE(PlaceOf(form, "GroupBox4"),
-                 QRect(400 + extra.width(), 376, 353, 105 + extra.height()));
-        QCOMPARE(form.MessageMemo->geometry(), QRect(0, 16, 353, 89 + extra.height()));
+                 QRect(400 + extra.width(), 376 + extra.height(), 353, 105));
+        QCOMPARE(form.MessageMemo->geometry(), QRect(0, 16, 353, 89));
+        QCOMPARE(form.ItemsBox->geometry(), QRect(0, 24, 265, 305 + extra.height()));
+        for (const char* button : {"TickAllButton", "TickNoneButton", "BatchAdd"})
+            QCOMPARE(PlaceOf(form, button), before.value(button).translated(0, extra.height()));
+        // Page Down in the catalogue moves by the lines the taller list shows.
+        form.PageControl2->setCurrentIndex(1);
+        form.ItemsBox->setFocus();
+        form.ItemsBox->setCurrentRow(0);
+        const int rowsShown =
+            form.ItemsBox->viewport()->height() / form.ItemsBox->sizeHintForRow(0);
+        QVERIFY2(rowsShown > 25, qPrintable(QString::number(rowsShown)));
+        QTest::keyClick(form.ItemsBox, Qt::Key_PageDown);
+        QVERIFY2(form.ItemsBox->currentRow() >= rowsShown - 3,
+                 qPrintable(QString::number(form.ItemsBox->currentRow())));
         // Beside the tree: the right-hand column overlaps the pages by one pixel, as before.
         QCOMPARE(PlaceOf(form, "PageControl2").left(), PlaceOf(form, "PageControl1").right());
         for (const Place& place : kFixedLayout) {
             const QString name = place.name;
             if (IsTopLevel(name) || name == "OutputTree" || name == "OutputMemo" ||
-                name == "MessageMemo")
+                name == "ItemsBox" || name == "TickAllButton" || name == "TickNoneButton" ||
+                name == "BatchAdd")
                 continue;
             QCOMPARE(PlaceOf(form, name), before.value(name));
         }
@@ -203,6 +220,43 @@ private slots:
         // Back at the default size, everything is where it was.
         ResizeWindow(form, QSize(760, form.menuBar()->height() + 483 + 19));
         for (const Place& place : kFixedLayout) QCOMPARE(PlaceOf(form, place.name), place.rect);
+    }
+
+    // The handle between the catalogue and the message area gives the message area the height
+    // the user drags it to; it keeps it as the window grows and shrinks, and at the next start.
+    void theMessageAreaKeepsTheHeightTheUserGaveIt() {
+        int given = 0;
+        {
+            Window w;
+            TMainForm& form = *w.form;
+            ResizeWindow(form, QSize(1000, 800));
+            QSplitterHandle* handle = form.RightSplitter->handle(1);
+            QVERIFY(handle->isVisible());
+            QCOMPARE(handle->cursor().shape(), Qt::SplitVCursor);
+            const QPoint middle = handle->rect().center();
+            QTest::mousePress(handle, Qt::LeftButton, {}, middle);
+            QTest::mouseMove(handle, middle - QPoint(0, 120));
+            QTest::mouseRelease(handle, Qt::LeftButton, {}, middle - QPoint(0, 120));
+            given = form.GroupBox4->height();
+            QVERIFY2(given > 105 + 100, qPrintable(QString::number(given)));
+            QCOMPARE(form.MessageMemo->height(), given - 16);
+            const int catalogue = form.ItemsBox->height();
+
+            ResizeWindow(form, QSize(1000, 900));
+            QCOMPARE(form.GroupBox4->height(), given);
+            QCOMPARE(form.ItemsBox->height(), catalogue + 100);
+            QCOMPARE(PlaceOf(form, "GroupBox4").bottom(), PlaceOf(form, "PageControl1").bottom());
+            // At the default size the catalogue keeps its own height and the message area
+            // gives way, until the window is tall again.
+            ResizeWindow(form, QSize(760, form.menuBar()->height() + 483 + 19));
+            for (const Place& place : kFixedLayout) QCOMPARE(PlaceOf(form, place.name), place.rect);
+            ResizeWindow(form, QSize(1000, 800));
+            QCOMPARE(form.GroupBox4->height(), given);
+            form.close();
+        }
+        Window next(Window::Settings::Kept);
+        ResizeWindow(*next.form, QSize(1000, 800));
+        QCOMPARE(next.form->GroupBox4->height(), given);
     }
 
     // The smallest window still fits a screen of 640 x 450 (1280 x 900 at twice the size), and

@@ -42,6 +42,10 @@ QAction* ClearEntry(TMainForm& form) {
 
 QRect Available() { return QGuiApplication::primaryScreen()->availableGeometry(); }
 
+QString Describe(const QRect& r) {
+    return QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
+}
+
 // Settings written from now on go below path, until the object goes.
 struct SettingsAt {
     explicit SettingsAt(const QString& path) {
@@ -60,29 +64,36 @@ class WindowSettingsTest : public QObject {
 private slots:
     void init() { QVERIFY(dir.isValid()); }
 
-    // The place a window was closed at comes back only where it still fits a screen.
+    // The place a window was closed at comes back where it still fits a screen, its frame
+    // included; one that no longer fits is moved inside the screen, keeping its size where the
+    // screen has room for it.
     void theWindowOpensWhereItWasClosedWhenItFits_data() {
         QTest::addColumn<QRect>("closedAt");
         QTest::addColumn<bool>("maximized");
         QTest::addColumn<bool>("restored");
+        QTest::addColumn<bool>("sizeKept");
         const QRect screen = Available();
         QTest::newRow("inside the screen")
-            << QRect(screen.topLeft() + QPoint(10, 20), QSize(700, 500)) << false << true;
+            << QRect(screen.topLeft() + QPoint(10, 20), QSize(700, 500)) << false << true << true;
         QTest::newRow("maximised")
-            << QRect(screen.topLeft() + QPoint(30, 40), QSize(650, 470)) << true << true;
+            << QRect(screen.topLeft() + QPoint(30, 40), QSize(650, 470)) << true << true << true;
         QTest::newRow("off every screen")
-            << QRect(screen.bottomRight() + QPoint(200, 200), QSize(700, 500)) << false << false;
+            << QRect(screen.bottomRight() + QPoint(200, 200), QSize(700, 500)) << false << false
+            << true;
+        QTest::newRow("partly off the right edge")
+            << QRect(screen.right() - 300, screen.top() + 40, 700, 500) << false << false << true;
+        QTest::newRow("title bar above the top edge")
+            << QRect(screen.left() + 20, screen.top() - 15, 700, 500) << false << false << true;
         QTest::newRow("larger than the screen")
-            << QRect(screen.topLeft(), screen.size() + QSize(200, 100)) << false << false;
+            << QRect(screen.topLeft(), screen.size() + QSize(200, 100)) << false << false << false;
     }
     void theWindowOpensWhereItWasClosedWhenItFits() {
         QFETCH(QRect, closedAt);
         QFETCH(bool, maximized);
         QFETCH(bool, restored);
-        QRect firstRun;
+        QFETCH(bool, sizeKept);
         {
             Window first;
-            firstRun = first.form->geometry();
             first.form->setGeometry(closedAt);
             if (maximized) first.form->showMaximized();
             QTest::qWait(0);
@@ -91,7 +102,28 @@ private slots:
         }
         Window next(Window::Settings::Kept);
         QCOMPARE(next.form->isMaximized(), maximized);
-        QCOMPARE(next.form->normalGeometry(), restored ? closedAt : firstRun);
+        if (restored) {
+            QCOMPARE(next.form->normalGeometry(), closedAt);
+        } else {
+            QTRY_VERIFY2(Available().contains(next.form->frameGeometry()),
+                         qPrintable(Describe(next.form->frameGeometry())));
+            if (sizeKept) QCOMPARE(next.form->size(), closedAt.size());
+        }
+    }
+
+    // The whole frame, title bar included, lies inside the screen's available area when the
+    // window opens at its default place: also where the screen is smaller than the default size
+    // (a test of its own runs this at QT_SCALE_FACTOR=2 on a 1280 x 900 screen).
+    void theWholeFrameFitsTheScreen() {
+        Window w;
+        QTRY_VERIFY2(w.form->frameGeometry() != w.form->geometry(), "the platform gives no frame");
+        QTRY_VERIFY2(
+            Available().contains(w.form->frameGeometry()),
+            qPrintable(Describe(w.form->frameGeometry()) + " in " + Describe(Available())));
+        if (qgetenv("QT_SCALE_FACTOR") == "2") {
+            QCOMPARE(Available().size(), QSize(640, 450));
+            QCOMPARE(w.form->frameGeometry().top(), 0);
+        }
     }
 
     // The files opened in one window are offered in another and after a restart, newest first.

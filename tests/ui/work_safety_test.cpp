@@ -3,7 +3,10 @@
 // changes by other programs are noticed, and a crash leaves a copy that the next start offers.
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <csignal>
 
 #include <QDir>
 #include <QFile>
@@ -20,6 +23,7 @@
 
 #include "document/config_text.h"
 #include "document/default_document.h"
+#include "document/save_text_file.h"
 #include "ui/check_list_box.h"
 #include "ui/command_line.h"
 #include "ui/preview_area.h"
@@ -81,6 +85,30 @@ void ChangeOutside(const QString& path, Outside how, const QByteArray& bytes) {
 }
 
 }  // namespace
+
+// Saves bytes to path in a child process that is killed (as by kill -9) once half of the bytes
+// went into the file itself, as a Save that writes in place (a file with a second link) does.
+void KillSaveHalfwayThroughTheFile(const QString& path, const QByteArray& bytes) {
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        FileSystemCalls calls = FileSystemCalls::System();
+        calls.pwrite = [](int fd, const void* data, size_t size, off_t offset) {
+            if (::pwrite(fd, data, size / 2, offset) >= 0) ::kill(::getpid(), SIGKILL);
+            ::_exit(1);
+            return ssize_t{-1};
+        };
+        SaveTextFile(QFile::encodeName(path).toStdString(), bytes.toStdString(), calls);
+        ::_exit(2);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    QVERIFY(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+}
+
+QStringList NamesIn(const QString& folder) {
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot,
+                                  QDir::Name);
+}
 
 class WorkSafetyTest : public QObject {
     Q_OBJECT
@@ -400,6 +428,55 @@ private slots:
     }
 
     // ---- Work survives a crash
+
+    // A Save killed halfway through writing a file in place leaves a mix of old and new bytes
+    // and the new bytes kept beside it. Opening the file, from the menu or as a start does, asks;
+    // 完成保存 writes the kept bytes, 保留现状 leaves the file as it is, and the next Save leaves
+    // no temporary file behind.
+    void aSaveKilledHalfwayIsFinishedWhenTheUserSays_data() {
+        QTest::addColumn<bool>("fromMenu");
+        QTest::addColumn<bool>("finish");
+        QTest::newRow("menu, 完成保存") << true << true;
+        QTest::newRow("menu, 保留现状") << true << false;
+        QTest::newRow("start, 完成保存") << false << true;
+    }
+    void aSaveKilledHalfwayIsFinishedWhenTheUserSays() {
+        QFETCH(bool, fromMenu);
+        QFETCH(bool, finish);
+        const QString folder = dir.filePath(QString::fromLatin1(QTest::currentDataTag()));
+        QVERIFY(QDir().mkpath(folder));
+        const QString path = folder + "/Grabwell.ini";
+        WriteFile(path, kFile);
+        QVERIFY(::link(QFile::encodeName(path).constData(),
+                       QFile::encodeName(folder + "/second.ini").constData()) == 0);
+        QByteArray newBytes = kFile;
+        for (int i = 0; i < 200; ++i) newBytes += "[N" + QByteArray::number(i) + "]\r\nCode=\"n\"\r\n\r\n";
+        KillSaveHalfwayThroughTheFile(path, newBytes);
+        const QByteArray mix = ReadFile(path);
+        QVERIFY(mix != kFile && mix != newBytes);
+        QCOMPARE(NamesIn(folder).size(), 3);  // the kept copy beside the two links
+
+        Window w;
+        w.dialogs.finishSaveAnswers.enqueue(finish);
+        if (fromMenu)
+            w.Open(path);
+        else
+            OpenFromCommandLine(*w.form, {path});
+        QCOMPARE(w.dialogs.finishSaveQuestions, QStringList{path});
+        QCOMPARE(w.dialogs.errors, QStringList());
+        QCOMPARE(w.form->CurrentFileName(), path);
+        QCOMPARE(ReadFile(path), finish ? newBytes : mix);
+        QCOMPARE(ReadFile(folder + "/second.ini"), ReadFile(path));
+        QCOMPARE(w.form->PreviewBytes(), ReadFile(path).toStdString());
+        QCOMPARE(NamesIn(folder).size(), finish ? 2 : 3);
+
+        // The next Save writes what the window shows and leaves only the two links.
+        AddGroup(w, QStringLiteral("Later"));
+        w.form->MenuSave->trigger();
+        QCOMPARE(w.dialogs.errors, QStringList());
+        QCOMPARE(NamesIn(folder), QStringList({"Grabwell.ini", "second.ini"}));
+        QCOMPARE(ReadFile(folder + "/second.ini"), ReadFile(path));
+    }
 
     void aKilledWindowsWorkIsOfferedAndRestoredToTheByte() {
         const QString path = dir.filePath("crash.ini");

@@ -16,10 +16,10 @@ namespace gw {
 // its events (tree_expansion, tree_selection, tree_column_width, tree_clicks, tree_drag,
 // tree_branches).
 //
-// It tells the window about clicks (also on empty space, never
-// at the end of a drag or a double-click), double-clicks, and drags of its own nodes: the drag
-// carries a private data type, so only this view accepts it, and every drop rule is the
-// window's, never Qt's generic model moves.
+// It tells the window about clicks (also on empty space, never at the end of a drag or a
+// double-click), double-clicks, and drags of its own nodes: the drag carries a private data
+// type, so only this view accepts it, and every drop rule is the window's, never Qt's generic
+// model moves.
 //
 // Over a ConfigTreeModel it keeps its expanded rows in step with the nodes' Expanded flags by
 // itself: a change of the flags in the tree shows at once, the user's own expanding and

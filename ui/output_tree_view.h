@@ -1,18 +1,25 @@
 #pragma once
 
-#include <QPersistentModelIndex>
 #include <QPoint>
-#include <QTimer>
 #include <QTreeView>
 #include <functional>
 #include <vector>
 
+#include "ui/tree_clicks.h"
+#include "ui/tree_column_width.h"
+#include "ui/tree_drag.h"
+#include "ui/tree_expansion.h"
+
 namespace gw {
 
-// The tree view of the document. It tells the window about clicks (also on empty space, never
-// at the end of a drag or a double-click), double-clicks, and drags of its own nodes: the drag
-// carries a private data type, so only this view accepts it, and every drop rule is the
-// window's, never Qt's generic model moves.
+// The tree view of the document: a QTreeView that owns the pieces doing its jobs and hands them
+// its events (tree_expansion, tree_selection, tree_column_width, tree_clicks, tree_drag,
+// tree_branches).
+//
+// It tells the window about clicks (also on empty space, never at the end of a drag or a
+// double-click), double-clicks, and drags of its own nodes: the drag carries a private data
+// type, so only this view accepts it, and every drop rule is the window's, never Qt's generic
+// model moves.
 //
 // Over a ConfigTreeModel it keeps its expanded rows in step with the nodes' Expanded flags by
 // itself: a change of the flags in the tree shows at once, the user's own expanding and
@@ -29,9 +36,10 @@ class Node;
 class OutputTreeView : public QTreeView {
     Q_OBJECT
 public:
-    static constexpr const char* kDragMimeType = "application/x-grabwell-tree-node";
+    static constexpr const char* kDragMimeType = TreeDrag::kMimeType;
 
     explicit OutputTreeView(QWidget* parent = nullptr);
+    ~OutputTreeView() override;
 
     void setModel(QAbstractItemModel* model) override;
     // Shows node: its ancestors expanded (their flags set), scrolled into view, and made the
@@ -53,25 +61,25 @@ public:
     // Every row expanded, or every row collapsed, flags and view alike; and whether that would
     // change what the view shows.
     void SetAllRowsExpanded(bool expanded);
-    bool HasCollapsedRows() const;
-    bool HasExpandedRows() const;
+    bool HasCollapsedRows() const { return expansion_.HasCollapsedRows(); }
+    bool HasExpandedRows() const { return expansion_.HasExpandedRows(); }
     // Measures the column afresh from the rows in view (a new document); until the next reset
     // its width only grows.
-    void ResetColumnWidth();
+    void ResetColumnWidth() { columnWidth_.Reset(); }
 
     // The node under the pointer while a drag is over the view, shown highlighted.
-    QModelIndex DropHighlight() const { return dropHighlight_; }
+    QModelIndex DropHighlight() const { return drag_.Highlight(); }
 
     // How long a drag rests on a collapsed row before it opens, in milliseconds.
-    static constexpr int kExpandOnRestDelay = 700;
+    static constexpr int kExpandOnRestDelay = TreeDrag::kExpandOnRestDelay;
     // Which rows would take what is being dragged (the window's drop rules). A collapsed row
     // with children that would take it opens once the drag has rested on it for
     // kExpandOnRestDelay; it stays open after the drop, as the rows it opened for are there.
     void SetDropTakes(std::function<bool(const QModelIndex&)> takes) {
-        dropTakes_ = std::move(takes);
+        drag_.SetDropTakes(std::move(takes));
     }
     // The row that opens when the drag rests on it a little longer; invalid when none does.
-    QModelIndex RowOpeningOnRest() const;
+    QModelIndex RowOpeningOnRest() const { return drag_.RowOpeningOnRest(); }
 
 signals:
     void clicked();
@@ -112,45 +120,16 @@ protected slots:
                      const QList<int>& roles) override;
 
 private:
-    // Shows index and the rows under it that can be seen as their nodes' flags say.
-    void ShowExpansion(const QModelIndex& index);
-    void ShowExpansionOfAll();
-    void UserExpanded(const QModelIndex& index, bool expanded);
-    void ScheduleMeasure();
-    void MeasureColumn();
     void StartDrag();
     // Where the menu key opens the context menu, in the viewport.
     QPoint KeyboardMenuPoint() const;
-    // Calls visit for the rows that have children (with onlyShown, not below a collapsed
-    // one) until it returns true; returns whether it did.
-    bool AnyParentRow(bool onlyShown, const std::function<bool(const QModelIndex&)>& visit) const;
-    void ReportDragAt(const QPoint& position);
-    // While a drag rests near an edge of the view, the view keeps scrolling that way.
-    QPoint EdgeDirection(const QPoint& position) const;
-    void FollowDragToEdge(const QPoint& position);
-    void StopDragScroll();
-    void DragScrollStep();
-    // The drag is over another row (invalid: none): the wait for a rest starts again.
-    void FollowDragToRow(const QModelIndex& under);
-    void StopExpandOnRest();
-    void ExpandRestedRow();
 
-    QPoint pressPosition_;
-    QPersistentModelIndex pressIndex_;
-    bool leftPressed_ = false;
-    bool dragging_ = false;
-    bool measurePending_ = false;
     ConfigTreeModel* document_ = nullptr;
-    bool showingExpansion_ = false;  // the view's own expanding, not the user's
     std::vector<QMetaObject::Connection> modelConnections_;
-    bool releaseEndsDoubleClick_ = false;
-    QPersistentModelIndex dropHighlight_;
-    QTimer dragScroll_;
-    QPoint dragPosition_;  // where the drag last was in the viewport
-    int dragScrollSteps_ = 0;
-    std::function<bool(const QModelIndex&)> dropTakes_;
-    QTimer expandOnRest_;
-    QPersistentModelIndex restRow_;  // the collapsed row the drag rests on, if it would take it
+    TreeExpansion expansion_{*this};
+    TreeColumnWidth columnWidth_{*this};
+    TreeClicks clicks_;
+    TreeDrag drag_{*this};
 };
 
 }  // namespace gw

@@ -546,9 +546,11 @@ void FileCheck::TextChanged(Node* node) {
 
 // ---- Listing
 
-std::vector<Finding> FileCheck::Findings() const {
+std::vector<Finding> FileCheck::Findings(int firstLine) const {
     std::vector<Finding> findings;
-    auto lineOf = [this](const Node* node) { return tree_.AbsoluteIndex(node) + 1; };
+    auto lineOf = [this, firstLine](const Node* node) {
+        return tree_.AbsoluteIndex(node) + firstLine;
+    };
     for (const auto& [owner, kept] : kept_) {
         for (const Kept& k : kept) {
             Finding f{k.kind, k.row, lineOf(k.row), k.message, k.fix};

@@ -67,7 +67,9 @@ public:
     FileCheck& operator=(const FileCheck&) = delete;
 
     // Every finding in file order (by line, then kind). Costs the findings, not the document.
-    std::vector<Finding> Findings() const;
+    // firstLine: the number of the tree's first line (0 when the file's own lines begin with
+    // the second, behind a banner that reading put in front).
+    std::vector<Finding> Findings(int firstLine = 1) const;
     // Grows with every change that may have changed the findings.
     std::uint64_t Version() const { return version_; }
 

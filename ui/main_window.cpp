@@ -22,6 +22,7 @@
 #include "document/default_document.h"
 #include "editing/drop_rules.h"
 #include "editing/item_editor.h"
+#include "editing/property_keys.h"
 #include "editing/property_lines.h"
 #include "editing/row_commands.h"
 #include "ui/added_rows.h"
@@ -323,7 +324,8 @@ void TMainForm::BuildTreeMenu() {
 
 void TMainForm::FormCreate() {
     document_.PutBannerFirst(kBannerLine);
-    CheckListBox1->SetEntryEnabled(kTypeBox, false);
+    for (const PropertyKey& key : kPropertyKeys)
+        if (!key.Written()) CheckListBox1->SetEntryEnabled(key.box, false);
     imageFolder_ = ImageFolderFor(WorkingDirectory());
     for (int i = 0; i < ItemsBox->LineCount(); ++i) {
         if (LineKind(ItemCatalogue::LineAt(static_cast<std::size_t>(i))) !=

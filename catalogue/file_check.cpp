@@ -11,23 +11,10 @@
 #include "catalogue/item_catalogue.h"
 #include "document/config_text.h"
 #include "document/gbk_text.h"
-#include "editing/ports.h"
+#include "editing/property_keys.h"
 
 namespace gw {
 namespace {
-
-// What the module makes of the value of each key an item line may have.
-enum class KeyKind { Flag, Level, Code, Description };
-struct ItemKey {
-    std::string_view key;
-    KeyKind kind;
-};
-constexpr ItemKey kItemKeys[] = {
-    {"Code", KeyKind::Code},       {"Description", KeyKind::Description},
-    {"Level", KeyKind::Level},     {"Identified", KeyKind::Flag},
-    {"HasSockets", KeyKind::Flag}, {"isEthereal", KeyKind::Flag},
-    {"Pickup", KeyKind::Flag},     {"Log", KeyKind::Flag},
-};
 
 bool IsEntryLine(std::string_view text) { return !text.empty() && text.front() == '['; }
 bool IsSettingsLine(std::string_view text) { return gbk::EqualsIgnoringCase(text, "[config]"); }
@@ -151,8 +138,10 @@ KeyValue Split(std::string_view text) {
     return {text.substr(0, at), text.substr(at + 1), true};
 }
 
-const ItemKey* FindItemKey(std::string_view key) {
-    for (const ItemKey& item : kItemKeys)
+// The row of the property keys for key, letter case ignored: every key of the table is one the
+// module knows, also the one no box writes ("Type"), whose value is not looked at.
+const PropertyKey* FindItemKey(std::string_view key) {
+    for (const PropertyKey& item : kPropertyKeys)
         if (key.size() == item.key.size() && gbk::EqualsIgnoringCase(key, item.key)) return &item;
     return nullptr;
 }
@@ -264,12 +253,12 @@ void FileCheck::CheckEntry(Node* entry, std::vector<Kept>& out) const {
                                "\xD6\xB5\xA1\xB1\xD0\xCE\xCA\xBD\xB5\xC4\xCA\xF4\xD0\xD4\xD0\xD0"});
             continue;
         }
-        const ItemKey* key = FindItemKey(kv.key);
+        const PropertyKey* key = FindItemKey(kv.key);
         if (!key) {
             std::string message = "\xCE\xB4\xD6\xAA\xB5\xC4\xCA\xF4\xD0\xD4" + Quoted(kv.key);
-            std::array<std::string_view, std::size(kItemKeys)> names;
-            std::transform(std::begin(kItemKeys), std::end(kItemKeys), names.begin(),
-                           [](const ItemKey& k) { return k.key; });
+            std::array<std::string_view, std::size(kPropertyKeys)> names;
+            std::transform(std::begin(kPropertyKeys), std::end(kPropertyKeys), names.begin(),
+                           [](const PropertyKey& k) { return k.key; });
             const std::string_view nearest = NearestOf(kv.key, names);
             if (!nearest.empty())
                 message += "\xA3\xAC\xCA\xC7\xB7\xF1\xCE\xAA" + Quoted(nearest) + "\xA3\xBF";
@@ -277,7 +266,7 @@ void FileCheck::CheckEntry(Node* entry, std::vector<Kept>& out) const {
             continue;
         }
         switch (key->kind) {
-            case KeyKind::Flag:
+            case PropertyKind::Flag:
                 if (kv.value != "0" && kv.value != "1") {
                     Kept kept{FindingKind::FlagValue, line, nullptr,
                               std::string(kv.key) +
@@ -290,7 +279,7 @@ void FileCheck::CheckEntry(Node* entry, std::vector<Kept>& out) const {
                     out.push_back(std::move(kept));
                 }
                 break;
-            case KeyKind::Level:
+            case PropertyKind::Level:
                 if (std::none_of(std::begin(kLevelNames), std::end(kLevelNames),
                                  [&](std::string_view name) {
                                      return gbk::EqualsIgnoringCase(name, kv.value);
@@ -311,7 +300,7 @@ void FileCheck::CheckEntry(Node* entry, std::vector<Kept>& out) const {
                     out.push_back({FindingKind::LevelValue, line, nullptr, std::move(message)});
                 }
                 break;
-            case KeyKind::Code:
+            case PropertyKind::Code:
                 if (!IsCodeForm(kv.value))
                     out.push_back(
                         {FindingKind::CodeForm, line, nullptr,
@@ -323,7 +312,8 @@ void FileCheck::CheckEntry(Node* entry, std::vector<Kept>& out) const {
                 else if (!codeLine)
                     codeLine = line;
                 break;
-            case KeyKind::Description: break;
+            case PropertyKind::Description:
+            case PropertyKind::Unused: break;
         }
     }
     if (settings) return;

@@ -572,10 +572,10 @@ std::vector<Finding> FileCheck::Findings(int firstLine) const {
                     done[j] = true;
                 }
             if (group.size() < 2) continue;
-            for (std::size_t g = 0; g < group.size(); ++g) {
+            // The first stands where the user put the entry; every later one names it.
+            for (std::size_t g = 1; g < group.size(); ++g) {
                 const auto& [line, node] = nodes[group[g]];
-                // The first names the second; every later one names the first.
-                const int other = nodes[group[g == 0 ? 1 : 0]].first;
+                const int other = nodes[group[0]].first;
                 findings.push_back({FindingKind::DuplicateEntry, node, line,
                                     "\xD6\xD8\xB8\xB4\xB5\xC4\xCC\xF5\xC4\xBF" +
                                         Quoted(node->Text()) + "\xA3\xA8\xC1\xED\xBC\xFB\xB5\xDA " +

@@ -19,7 +19,7 @@ namespace gw {
 
 // The kinds, numbered as the README lists them; the window shows one icon per kind.
 enum class FindingKind : int {
-    DuplicateEntry = 1,     // the same entry line more than once (letter case ignored)
+    DuplicateEntry = 1,     // an entry line that stood before (letter case ignored)
     RepeatedKey = 2,        // a key more than once in one entry
     FlagValue = 3,          // a flag line whose value is not exactly 0 or 1
     LevelValue = 4,         // a level line whose value is none of the eight level names

@@ -400,6 +400,14 @@ void BuildEditMenu(QMainWindow& window, MainFormControls& c) {
     c.MenuFind->setObjectName(QStringLiteral("MenuFind"));
     c.MenuFindNext->setObjectName(QStringLiteral("MenuFindNext"));
     c.MenuFindPrevious->setObjectName(QStringLiteral("MenuFindPrevious"));
+    c.MenuEdit->addSeparator();
+    c.MenuCheck = c.MenuEdit->addAction(QStringLiteral("检查文件(&K)"));
+    c.MenuCheck->setShortcut(QKeySequence(Qt::Key_F7));
+    c.MenuNextProblem = c.MenuEdit->addAction(QStringLiteral("下一个问题(&X)"));
+    c.MenuNextProblem->setShortcut(QKeySequence(Qt::Key_F8));
+    c.MenuPreviousProblem = c.MenuEdit->addAction(QStringLiteral("上一个问题(&V)"));
+    c.MenuPreviousProblem->setShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F8));
+    c.MenuCheck->setObjectName(QStringLiteral("MenuCheck"));
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "catalogue/batch_add.h"
+#include "catalogue/file_check.h"
 #include "catalogue/item_catalogue.h"
 #include "catalogue/picture_path.h"
 #include "document/default_document.h"
@@ -41,6 +42,7 @@
 #include "ui/picture_search.h"
 #include "ui/preview_area.h"
 #include "ui/preview_page.h"
+#include "ui/problems_panel.h"
 #include "ui/program_info.h"
 #include "ui/recent_files.h"
 #include "ui/status_hints.h"
@@ -109,6 +111,11 @@ TMainForm::TMainForm(Dialogs& dialogs, QWidget* parent) : QMainWindow(parent), d
         [this] { ExecuteAction(QStringLiteral("ShowImgAction")); });
     hints_ = new StatusHints(*this, *StatusBar1);
     picture_ = std::make_unique<ItemPicture>(*Image1, *StatusBar1, *hints_);
+    problems_ = new ProblemsPanel(
+        this, Tree(),
+        {[this](Node* node) { Guarded([&] { GoToFinding(node); }); },
+         [this](const std::vector<Finding>& findings) { Guarded([&] { FixFindings(findings); }); }});
+    addDockWidget(Qt::BottomDockWidgetArea, problems_);
     BuildActions();
     WireEvents();
     FormCreate();
@@ -129,7 +136,10 @@ void TMainForm::Guarded(Handler&& handler) {
     } catch (const std::exception& error) {
         ShowError(error.what());
     }
-    if (--handlerDepth_ == 0) FollowSelection();
+    if (--handlerDepth_ == 0) {
+        FollowSelection();
+        problems_->Refresh();
+    }
 }
 
 void TMainForm::ShowError(const std::string& message) {
@@ -212,6 +222,9 @@ void TMainForm::WireEvents() {
         {MenuFind, &TMainForm::FindActionExecute},
         {MenuFindNext, &TMainForm::FindNextExecute},
         {MenuFindPrevious, &TMainForm::FindPreviousExecute},
+        {MenuCheck, &TMainForm::CheckFileExecute},
+        {MenuNextProblem, &TMainForm::NextProblemExecute},
+        {MenuPreviousProblem, &TMainForm::PreviousProblemExecute},
         {AddGroupButton, &TMainForm::AddGroupButtonClick},
         {SubGroupButton, &TMainForm::SubGroupButtonClick},
         {ChangeGroupButton, &TMainForm::ChangeGroupButtonClick},
@@ -364,8 +377,24 @@ void TMainForm::OpenExternalFile(const QString& path) {
 }
 void TMainForm::OpenRecentFile(const QString& path) { files_->OpenRecent(path); }
 void TMainForm::ClearRecentFilesExecute() { files_->ClearRecent(); }
-void TMainForm::SaveFileActionExecute() { files_->Save(); }
-void TMainForm::SaveAsActionExecute() { files_->SaveAs(); }
+void TMainForm::SaveFileActionExecute() {
+    const std::uint64_t mark = document_.HistoryMark();
+    files_->Save();
+    ReportProblemsAfterSave(mark);
+}
+void TMainForm::SaveAsActionExecute() {
+    const std::uint64_t mark = document_.HistoryMark();
+    files_->SaveAs();
+    ReportProblemsAfterSave(mark);
+}
+
+// Save is never held back by findings; when the module would misread the file written, the
+// status bar says so.
+void TMainForm::ReportProblemsAfterSave(std::uint64_t markBefore) {
+    if (document_.HistoryMark() == markBefore || document_.IsModified()) return;  // not saved
+    if (const int count = problems_->MisreadCount())
+        StatusBar1->showMessage(QStringLiteral("已保存；文件中有 %1 处问题（F7 查看）").arg(count));
+}
 void TMainForm::NoticeOutsideChange() { Guarded([this] { files_->NoticeOutsideChange(); }); }
 void TMainForm::OfferRecovery() { Guarded([this] { files_->OfferRecovery(); }); }
 void TMainForm::ExitActionExecute() { close(); }
@@ -584,5 +613,34 @@ void TMainForm::FindActionExecute() { find_->Open(); }
 void TMainForm::FindNextExecute() { find_->FindNext(); }
 void TMainForm::FindPreviousExecute() { find_->FindPrevious(); }
 void TMainForm::CloseFindBar() { find_->Close(); }
+
+void TMainForm::CheckFileExecute() {
+    ApplyPreviewEdits();
+    problems_->Open();
+}
+void TMainForm::NextProblemExecute() {
+    ApplyPreviewEdits();
+    problems_->GoToNext(1);
+}
+void TMainForm::PreviousProblemExecute() {
+    ApplyPreviewEdits();
+    problems_->GoToNext(-1);
+}
+
+void TMainForm::GoToFinding(Node* node) {
+    ApplyPreviewEdits();
+    if (problems_->Stale()) return;  // the typing replaced the document
+    PageControl1->setCurrentIndex(0);
+    SelectTreeNode(node);
+}
+
+void TMainForm::FixFindings(const std::vector<Finding>& findings) {
+    int fixed = 0;
+    RecordStep([&] {
+        // Typing in the preview applied first replaces the document the findings are of.
+        if (!problems_->Stale()) fixed = ApplyFixes(Tree(), findings);
+    });
+    if (fixed) MessageMemo->appendPlainText(QStringLiteral("已修复 %1 处").arg(fixed));
+}
 
 }  // namespace gw

@@ -58,7 +58,7 @@ TEST(FileCheck, FindsEachKindOnItsLineAndFixesOnlyWhatIsCertain) {
          {}},
         {"the same entry twice, letter case ignored",
          "[Axe]\r\nPickup=1\r\n\r\n[axe]\r\nPickup=0\r\n\r\n",
-         {{Kind::DuplicateEntry, 11, false}, {Kind::DuplicateEntry, 14, false}}},
+         {{Kind::DuplicateEntry, 14, false}}},
         {"a line repeated with the same value",
          "[A]\r\nLog=1\r\nLog=1\r\n\r\n",
          {{Kind::RepeatedKey, 13, true}},
@@ -136,8 +136,6 @@ TEST(FileCheck, MessagesNameTheOtherLineAndTheNearestKnownName) {
     EXPECT_EQ(
         messages,
         (std::vector<std::string>{
-            "\xD6\xD8\xB8\xB4\xB5\xC4\xCC\xF5\xC4\xBF\xA1\xB0[Axe]"
-            "\xA1\xB1\xA3\xA8\xC1\xED\xBC\xFB\xB5\xDA 16 \xD0\xD0\xA3\xA9",
             "Log \xB5\xC4\xD6\xB5\xBB\xA5\xCF\xE0\xC3\xAC\xB6\xDC\xA3\xBA\xB5\xDA 12 "
             "\xD0\xD0\xCE\xAA 1\xA3\xAC\xB5\xDA 13 \xD0\xD0\xCE\xAA 0",
             "\xCE\xB4\xD6\xAA\xB5\xC4\xCA\xF4\xD0\xD4\xA1\xB0Pikcup\xA1\xB1\xA3\xAC\xCA\xC7\xB7\xF1"

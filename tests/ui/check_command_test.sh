@@ -31,13 +31,11 @@ printf '%s\r\n[config]\r\n;=============== G ===============\r\n;---------------
 tail -n +2 problems.ini > nobanner.ini
 
 expect "a clean file" 0 "" clean.ini
-expect "findings" 1 "problems.ini:5: 重复的条目“[Axe]”（另见第 11 行）
-problems.ini:7: Log 的值互相矛盾：第 6 行为 1，第 7 行为 0
+expect "findings" 1 "problems.ini:7: Log 的值互相矛盾：第 6 行为 1，第 7 行为 0
 problems.ini:8: 未知的属性“Pikcup”，是否为“Pickup”？
 problems.ini:9: Pickup 的值应为 0 或 1，此处为“01”
 problems.ini:11: 重复的条目“[axe]”（另见第 5 行）" clean.ini problems.ini
-expect "a file without the banner" 1 "nobanner.ini:4: 重复的条目“[Axe]”（另见第 10 行）
-nobanner.ini:6: Log 的值互相矛盾：第 5 行为 1，第 6 行为 0
+expect "a file without the banner" 1 "nobanner.ini:6: Log 的值互相矛盾：第 5 行为 1，第 6 行为 0
 nobanner.ini:7: 未知的属性“Pikcup”，是否为“Pickup”？
 nobanner.ini:8: Pickup 的值应为 0 或 1，此处为“01”
 nobanner.ini:10: 重复的条目“[axe]”（另见第 4 行）" nobanner.ini

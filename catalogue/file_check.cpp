@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <bit>
 #include <cstring>
 #include <iterator>
 #include <span>
@@ -17,7 +16,15 @@ namespace gw {
 namespace {
 
 bool IsEntryLine(std::string_view text) { return !text.empty() && text.front() == '['; }
-bool IsSettingsLine(std::string_view text) { return gbk::EqualsIgnoringCase(text, "[config]"); }
+bool IsSettingsLine(std::string_view text) {
+    return text.size() == 8 && gbk::EqualsIgnoringCase(text, "[config]");
+}
+// Whether x has at most two bits set, without a call for the count on machines built for
+// without a popcount instruction.
+constexpr bool AtMostTwoBits(std::uint64_t x) {
+    x &= x - 1;
+    return (x & (x - 1)) == 0;
+}
 // The entry lines that the duplicate test compares: "[config]" is the module's own section.
 bool IsIndexed(std::string_view text) { return IsEntryLine(text) && !IsSettingsLine(text); }
 
@@ -57,14 +64,18 @@ public:
         return names;
     }
 
-    // The row whose key equals name, letter case ignored.
+    // The row whose key equals name, letter case ignored (the one of exactly that spelling when
+    // two differ only in case).
     const CatalogueRow* Find(std::string_view name) const {
-        if (const CatalogueRow* row = ItemCatalogue::FindRow(name)) return row;
         const std::size_t hash = gbk::FoldedHash(name);
-        for (const Name& entry : names_)
-            if (entry.hash == hash && gbk::EqualsIgnoringCase(entry.row->key, name))
-                return entry.row;
-        return nullptr;
+        const auto [first, last] =
+            std::equal_range(byHash_.begin(), byHash_.end(), Name{nullptr, hash, 0}, LessHash);
+        const CatalogueRow* found = nullptr;
+        for (auto it = first; it != last; ++it) {
+            if (it->row->key == name) return it->row;
+            if (!found && gbk::EqualsIgnoringCase(it->row->key, name)) found = it->row;
+        }
+        return found;
     }
 
     // The nearest row within two letters of name, or null.
@@ -72,16 +83,17 @@ public:
         const std::uint64_t bytes = ByteSet(name);
         const CatalogueRow* best = nullptr;
         int bestDistance = 3;
-        for (const Name& entry : names_) {
-            const std::size_t size = entry.row->key.size();
-            if (size + 2 < name.size() || name.size() + 2 < size) continue;
+        const std::size_t shortest = name.size() > 2 ? name.size() - 2 : 0;
+        auto it = std::lower_bound(
+            bySize_.begin(), bySize_.end(), shortest,
+            [](const Name& n, std::size_t size) { return n.row->key.size() < size; });
+        for (; it != bySize_.end() && it->row->key.size() <= name.size() + 2; ++it) {
             // Two edits bring in at most two bytes the other lacks.
-            if (std::popcount(bytes & ~entry.bytes) > 2 || std::popcount(entry.bytes & ~bytes) > 2)
-                continue;
-            const int distance = Distance(name, entry.row->key, bestDistance - 1);
+            if (!AtMostTwoBits(bytes & ~it->bytes) || !AtMostTwoBits(it->bytes & ~bytes)) continue;
+            const int distance = Distance(name, it->row->key, bestDistance - 1);
             if (distance < bestDistance) {
                 bestDistance = distance;
-                best = entry.row;
+                best = it->row;
             }
         }
         return best;
@@ -93,19 +105,40 @@ private:
         std::size_t hash;
         std::uint64_t bytes;
     };
+    static bool LessHash(const Name& a, const Name& b) { return a.hash < b.hash; }
+    // The bytes of s as a set of 64: one bit for each letter (either case) and each digit,
+    // the rest of the bytes sharing the other bits.
     static std::uint64_t ByteSet(std::string_view s) {
         std::uint64_t set = 0;
         for (char c : s) {
-            const char lower = c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c;
-            set |= std::uint64_t{1} << (static_cast<unsigned char>(lower) & 63);
+            const auto b = static_cast<unsigned char>(c);
+            int bit;
+            if (b >= 'a' && b <= 'z')
+                bit = b - 'a';
+            else if (b >= 'A' && b <= 'Z')
+                bit = b - 'A';
+            else if (b >= '0' && b <= '9')
+                bit = 26 + (b - '0');
+            else if (b >= 0x80)
+                bit = 36 + (b & 15);
+            else
+                bit = 52 + b % 12;
+            set |= std::uint64_t{1} << bit;
         }
         return set;
     }
     CatalogueNames() {
         for (const CatalogueRow& row : ItemCatalogue::Rows())
-            names_.push_back({&row, gbk::FoldedHash(row.key), ByteSet(row.key)});
+            byHash_.push_back({&row, gbk::FoldedHash(row.key), ByteSet(row.key)});
+        bySize_ = byHash_;
+        std::stable_sort(byHash_.begin(), byHash_.end(), LessHash);
+        // In catalogue order within one length, so that of two names as near the first wins.
+        std::stable_sort(bySize_.begin(), bySize_.end(), [](const Name& a, const Name& b) {
+            return a.row->key.size() < b.row->key.size();
+        });
     }
-    std::vector<Name> names_;
+    std::vector<Name> byHash_;
+    std::vector<Name> bySize_;
 };
 
 // The first byte of text that is no GBK character, or none. A GBK character is one byte below
@@ -141,8 +174,16 @@ KeyValue Split(std::string_view text) {
 // The row of the property keys for key, letter case ignored: every key of the table is one the
 // module knows, also the one no box writes ("Type"), whose value is not looked at.
 const PropertyKey* FindItemKey(std::string_view key) {
+    // The keys are ASCII letters: a byte that is no letter must match exactly, and a key part
+    // with any other byte matches none.
+    auto same = [](std::string_view a, std::string_view k) {
+        for (std::size_t i = 0; i < a.size(); ++i)
+            if ((a[i] | 0x20) != (k[i] | 0x20) || !((a[i] | 0x20) >= 'a' && (a[i] | 0x20) <= 'z'))
+                return false;
+        return true;
+    };
     for (const PropertyKey& item : kPropertyKeys)
-        if (key.size() == item.key.size() && gbk::EqualsIgnoringCase(key, item.key)) return &item;
+        if (key.size() == item.key.size() && same(key, item.key)) return &item;
     return nullptr;
 }
 
@@ -213,6 +254,9 @@ void FileCheck::CheckEntry(Node* entry, std::vector<Kept>& out) const {
 
     const int count = tree_.ChildCount(entry);
     Node* codeLine = nullptr;
+    // The lines with a key so far, for the repeated-key test (kept for the next entry's use).
+    thread_local std::vector<std::pair<Node*, KeyValue>> keyed;
+    keyed.clear();
     for (int i = 0; i < count; ++i) {
         Node* line = tree_.ChildAt(entry, i);
         const std::string_view lineText = line->Text();
@@ -220,10 +264,11 @@ void FileCheck::CheckEntry(Node* entry, std::vector<Kept>& out) const {
         const KeyValue kv = Split(lineText);
         // A key the entry had before: the later line is the one to look at.
         if (kv.hasValue) {
-            for (int j = 0; j < i; ++j) {
-                Node* earlier = tree_.ChildAt(entry, j);
-                const KeyValue before = Split(earlier->Text());
-                if (!before.hasValue || before.key.size() != kv.key.size() ||
+            keyed.emplace_back(line, kv);
+            for (std::size_t j = 0; j + 1 < keyed.size(); ++j) {
+                Node* earlier = keyed[j].first;
+                const KeyValue& before = keyed[j].second;
+                if (before.key.size() != kv.key.size() ||
                     !gbk::EqualsIgnoringCase(before.key, kv.key))
                     continue;
                 Kept kept{FindingKind::RepeatedKey, line, earlier, std::string(kv.key)};
@@ -320,7 +365,12 @@ void FileCheck::CheckEntry(Node* entry, std::vector<Kept>& out) const {
 
     // The name between the brackets, as the catalogue spells its entries.
     std::string_view name = text.substr(1);
-    if (gbk::EndsWithRun(name, ']', 1)) name.remove_suffix(1);
+    // A "]" can be the trail byte of a two-byte character: only a text with such characters
+    // needs the walk from its start.
+    if (!name.empty() && name.back() == ']' &&
+        (std::none_of(name.begin(), name.end(), [](char c) { return c & 0x80; }) ||
+         gbk::EndsWithRun(name, ']', 1)))
+        name.remove_suffix(1);
     if (const CatalogueRow* row = CatalogueNames::Get().Find(name)) {
         if (codeLine) {
             const std::string_view value = Split(codeLine->Text()).value;
@@ -381,25 +431,14 @@ void FileCheck::CheckAll() {
     kept_.clear();
     shared_.clear();
     count_ = 0;
+    // The entry lines with their hashes: as reading noted them, or found by the walk below.
     const std::vector<EntryLine>* read = tree_.ReadEntryLines();
-    std::size_t entries = 0;
-    if (read)
-        entries = read->size();
-    else
-        tree_.ForEachInPreorder(nullptr,
-                                [&](const Node* node) { entries += IsEntryLine(node->Text()); });
-    std::size_t size = 16;
-    while (4 * entries > 3 * size) size *= 2;
-    slots_.assign(size, Slot{});
-    if (read) {
-        for (const EntryLine& line : *read)
-            if (!IsSettingsLine(line.node->Text())) AddEntryLine(line.node, line.foldedHash);
-    }
+    std::vector<EntryLine> walked;
     std::vector<Kept> out;
     tree_.ForEachInPreorder(nullptr, [&](Node* node) {
         const std::string_view text = node->Text();
         if (IsEntryLine(text)) {
-            if (!read && !IsSettingsLine(text)) AddEntryLine(node, gbk::FoldedHash(text));
+            if (!read) walked.push_back({node, gbk::FoldedHash(text)});
             CheckEntry(node, out);
         } else {
             const Node* parent = tree_.NodeParent(node);
@@ -411,6 +450,20 @@ void FileCheck::CheckAll() {
             out.clear();
         }
     });
+    const std::vector<EntryLine>& entries = read ? *read : walked;
+    std::size_t size = 16;
+    while (4 * entries.size() > 3 * size) size *= 2;
+    slots_.assign(size, Slot{});
+    // The slots lie far apart in a large table: the slot of the line kAhead places on is asked
+    // for while this one is placed, so that the waits for memory overlap.
+    constexpr std::size_t kAhead = 16;
+    const std::size_t mask = slots_.size() - 1;
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        if (i + kAhead < entries.size())
+            __builtin_prefetch(&slots_[entries[i + kAhead].foldedHash & mask], 1);
+        if (!IsSettingsLine(entries[i].node->Text()))
+            AddEntryLine(entries[i].node, entries[i].foldedHash);
+    }
     ++version_;
 }
 

@@ -83,17 +83,18 @@ public:
         const std::uint64_t bytes = ByteSet(name);
         const CatalogueRow* best = nullptr;
         int bestDistance = 3;
-        const std::size_t shortest = name.size() > 2 ? name.size() - 2 : 0;
-        auto it = std::lower_bound(
-            bySize_.begin(), bySize_.end(), shortest,
-            [](const Name& n, std::size_t size) { return n.row->key.size() < size; });
-        for (; it != bySize_.end() && it->row->key.size() <= name.size() + 2; ++it) {
+        // The names of two letters shorter to two letters longer lie side by side; their byte
+        // sets are looked at in one tight loop, and few names pass.
+        const std::size_t first = FirstOfSize(name.size() > 2 ? name.size() - 2 : 0);
+        const std::size_t end = FirstOfSize(name.size() + 3);
+        for (std::size_t i = first; i < end; ++i) {
             // Two edits bring in at most two bytes the other lacks.
-            if (!AtMostTwoBits(bytes & ~it->bytes) || !AtMostTwoBits(it->bytes & ~bytes)) continue;
-            const int distance = Distance(name, it->row->key, bestDistance - 1);
+            const std::uint64_t other = bytesBySize_[i];
+            if (!AtMostTwoBits(bytes & ~other) || !AtMostTwoBits(other & ~bytes)) continue;
+            const int distance = Distance(name, bySize_[i].row->key, bestDistance - 1);
             if (distance < bestDistance) {
                 bestDistance = distance;
-                best = it->row;
+                best = bySize_[i].row;
             }
         }
         return best;
@@ -136,9 +137,24 @@ private:
         std::stable_sort(bySize_.begin(), bySize_.end(), [](const Name& a, const Name& b) {
             return a.row->key.size() < b.row->key.size();
         });
+        for (const Name& n : bySize_) bytesBySize_.push_back(n.bytes);
+        firstOfSize_.assign(bySize_.back().row->key.size() + 2, 0);
+        for (std::size_t size = 0; size < firstOfSize_.size(); ++size)
+            firstOfSize_[size] =
+                static_cast<std::size_t>(std::lower_bound(bySize_.begin(), bySize_.end(), size,
+                                                          [](const Name& n, std::size_t s) {
+                                                              return n.row->key.size() < s;
+                                                          }) -
+                                         bySize_.begin());
+    }
+    // Where the names of size bytes or more begin in bySize_.
+    std::size_t FirstOfSize(std::size_t size) const {
+        return size < firstOfSize_.size() ? firstOfSize_[size] : bySize_.size();
     }
     std::vector<Name> byHash_;
     std::vector<Name> bySize_;
+    std::vector<std::uint64_t> bytesBySize_;
+    std::vector<std::size_t> firstOfSize_;
 };
 
 // The first byte of text that is no GBK character, or none. A GBK character is one byte below

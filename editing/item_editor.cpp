@@ -19,6 +19,11 @@ using enum PanelControl;
 
 // "成功添加" and two blanks, in front of the name.
 constexpr std::string_view kAddedMessage = "\xB3\xC9\xB9\xA6\xCC\xED\xBC\xD3  ";
+// Two blanks, "未选择品质，没有写入 Level 行", behind the name, when add leaves the empty level
+// line out.
+constexpr std::string_view kNoLevelMessage =
+    "  \xCE\xB4\xD1\xA1\xD4\xF1\xC6\xB7\xD6\xCA\xA3\xAC\xC3\xBB\xD3\xD0\xD0\xB4\xC8\xEB Level "
+    "\xD0\xD0";
 // Two blanks, "已经存在！", three blanks, "跳过！", behind the name.
 constexpr std::string_view kExistsMessage =
     "  \xD2\xD1\xBE\xAD\xB4\xE6\xD4\xDA\xA3\xA1   \xCC\xF8\xB9\xFD\xA3\xA1";
@@ -159,7 +164,8 @@ static std::string FlagLine(const PropertyKey& key, const std::vector<std::strin
     return std::string(key.key) + "=" + std::string(value);
 }
 
-void ItemEditor::AppendPropertyLines(Node* entry, const std::vector<std::string>* oldLines) {
+bool ItemEditor::AppendPropertyLines(Node* entry, const std::vector<std::string>* oldLines) {
+    bool levelLeftOut = false;
     // The fixed property order.
     for (const PropertyKey& key : kPropertyKeys) {
         if (!key.Written() || !panel_.IsTicked(key.box)) continue;
@@ -172,6 +178,12 @@ void ItemEditor::AppendPropertyLines(Node* entry, const std::vector<std::string>
                 tree_.AppendChild(entry, prefix + panel_.Text(DesMemo));
                 break;
             case PropertyKind::Level:
+                // An empty "Level=" names no level the module knows: a new entry gets no level
+                // line at all. Modify keeps writing it, as the entry it rewrites may have had one.
+                if (!oldLines && LevelText(panel_).empty()) {
+                    levelLeftOut = true;
+                    break;
+                }
                 tree_.AppendChild(entry, prefix + std::string(LevelText(panel_)));
                 break;
             case PropertyKind::Flag: tree_.AppendChild(entry, FlagLine(key, oldLines)); break;
@@ -179,6 +191,7 @@ void ItemEditor::AppendPropertyLines(Node* entry, const std::vector<std::string>
         }
     }
     tree_.AppendChild(entry, "");
+    return levelLeftOut;
 }
 
 void ItemEditor::AddItem() {
@@ -202,7 +215,7 @@ void ItemEditor::AddItem() {
         case 2: entry = tree_.AppendSibling(currentNode_, entryLine); break;
         default: return;
     }
-    AppendPropertyLines(entry);
+    if (AppendPropertyLines(entry)) log_.AppendLine(name + std::string(kNoLevelMessage));
 }
 
 void ItemEditor::ModifyItem() {

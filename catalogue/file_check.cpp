@@ -343,7 +343,8 @@ void FileCheck::CheckEntry(Node* entry, std::vector<Kept>& out) const {
             case PropertyKind::Level:
                 if (std::none_of(std::begin(kLevelNames), std::end(kLevelNames),
                                  [&](std::string_view name) {
-                                     return gbk::EqualsIgnoringCase(name, kv.value);
+                                     return name.size() == kv.value.size() &&
+                                            gbk::EqualsIgnoringCase(name, kv.value);
                                  })) {
                     std::string message;
                     if (kv.value.empty()) {

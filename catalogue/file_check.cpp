@@ -15,6 +15,9 @@
 namespace gw {
 namespace {
 
+// Above this many findings, listing them numbers their rows in one walk over the tree.
+constexpr std::size_t kWalkForLines = 2000;
+
 bool IsEntryLine(std::string_view text) { return !text.empty() && text.front() == '['; }
 bool IsSettingsLine(std::string_view text) {
     return text.size() == 8 && gbk::EqualsIgnoringCase(text, "[config]");
@@ -608,7 +611,28 @@ void FileCheck::TextChanged(Node* node) {
 
 std::vector<Finding> FileCheck::Findings(int firstLine) const {
     std::vector<Finding> findings;
-    auto lineOf = [this, firstLine](const Node* node) {
+    // A node's absolute index costs the siblings before it and its ancestors: for many findings
+    // one walk over the tree numbering every node they name is cheaper.
+    std::size_t named = 0;
+    for (const auto& [hash, same] : shared_) named += static_cast<std::size_t>(same);
+    for (const auto& [owner, kept] : kept_) named += kept.size();
+    std::unordered_map<const Node*, int> numbers;
+    if (named > kWalkForLines) {
+        for (const auto& [owner, kept] : kept_)
+            for (const Kept& k : kept) {
+                numbers.emplace(k.row, 0);
+                if (k.other) numbers.emplace(k.other, 0);
+            }
+        for (const Slot& slot : slots_)
+            if (slot.node && shared_.count(slot.hash)) numbers.emplace(slot.node, 0);
+        int index = 0;
+        tree_.ForEachInPreorder(nullptr, [&](const Node* node) {
+            if (const auto it = numbers.find(node); it != numbers.end()) it->second = index;
+            ++index;
+        });
+    }
+    auto lineOf = [this, firstLine, &numbers](const Node* node) {
+        if (!numbers.empty()) return numbers.at(node) + firstLine;
         return tree_.AbsoluteIndex(node) + firstLine;
     };
     for (const auto& [owner, kept] : kept_) {

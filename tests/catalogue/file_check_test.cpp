@@ -147,6 +147,21 @@ TEST(FileCheck, MessagesNameTheOtherLineAndTheNearestKnownName) {
         }));
 }
 
+// Many findings are numbered by one walk over the tree instead of a look-up each: the same
+// numbers, in the messages too.
+TEST(FileCheck, NumbersManyFindingsAsFewAreNumbered) {
+    std::string body;
+    for (int i = 0; i < 1500; ++i)
+        body += "[E" + std::to_string(i) + "]\r\nLevel=\r\n\r\n[e0]\r\n\r\n";
+    ConfigTree tree;
+    ParseConfigText(SharedText(FileWith(body)), tree, kBannerLine);
+    const std::vector<Finding> findings = CheckTree(tree);
+    ASSERT_EQ(findings.size(), 3000u);
+    for (const Finding& f : findings) ASSERT_EQ(f.line, tree.AbsoluteIndex(f.row) + 1);
+    const std::string lastMessage = findings.back().message;
+    EXPECT_NE(lastMessage.find(" 11 "), std::string::npos) << lastMessage;  // [E0] is line 11
+}
+
 TEST(FileCheck, FindsNothingInTheDefaultDocument) {
     ConfigTree tree;
     AppendDefaultDocument(tree);

@@ -216,7 +216,7 @@ TEST(FileCheck, KeptInStepEqualsAFreshCheckThroughRandomChanges) {
     for (int step = 0; step < 4000; ++step) {
         const int count = tree.NodeCount();
         Node* some = count ? tree.NodeAt(static_cast<int>(pick(count))) : nullptr;
-        switch (pick(12)) {
+        switch (pick(13)) {
             case 0:
             case 1:
             case 2: tree.AppendChild(some, text()); break;
@@ -252,6 +252,9 @@ TEST(FileCheck, KeptInStepEqualsAFreshCheckThroughRandomChanges) {
                     tree.ClearTree();
                     ParseConfigText(SharedText(std::move(read)), tree, kBannerLine);
                 }
+                break;
+            case 11:
+                if (some) tree.RemoveChildren(some);  // as modify does
                 break;
             default: tree.PrependChild(some, text()); break;
         }

@@ -620,10 +620,12 @@ void TMainForm::CheckFileExecute() {
 }
 void TMainForm::NextProblemExecute() {
     ApplyPreviewEdits();
+    problems_->Refresh();  // the typing applied may have replaced the document
     problems_->GoToNext(1);
 }
 void TMainForm::PreviousProblemExecute() {
     ApplyPreviewEdits();
+    problems_->Refresh();  // the typing applied may have replaced the document
     problems_->GoToNext(-1);
 }
 

@@ -123,6 +123,9 @@ TMainForm::TMainForm(Dialogs& dialogs, QWidget* parent) : QMainWindow(parent), d
 }
 
 TMainForm::~TMainForm() {
+    // The check observes the document, which goes before the window's child widgets do.
+    delete problems_;
+    problems_ = nullptr;
     // The view must let go of the model before the model and the tree go.
     OutputTree->setModel(nullptr);
     document_.SetView(nullptr);
@@ -138,7 +141,7 @@ void TMainForm::Guarded(Handler&& handler) {
     }
     if (--handlerDepth_ == 0) {
         FollowSelection();
-        problems_->Refresh();
+        if (problems_) problems_->Refresh();
     }
 }
 

@@ -274,22 +274,32 @@ void FileCheck::CheckEntry(Node* entry, std::vector<Kept>& out) const {
     const int count = tree_.ChildCount(entry);
     Node* codeLine = nullptr;
     // The lines with a key so far, for the repeated-key test (kept for the next entry's use).
-    thread_local std::vector<std::pair<Node*, KeyValue>> keyed;
+    struct Keyed {
+        Node* line;
+        KeyValue kv;
+        const PropertyKey* key;  // the known key, or null
+    };
+    thread_local std::vector<Keyed> keyed;
     keyed.clear();
     for (int i = 0; i < count; ++i) {
         Node* line = tree_.ChildAt(entry, i);
         const std::string_view lineText = line->Text();
         if (lineText.empty() || lineText.front() == ';' || IsEntryLine(lineText)) continue;
         const KeyValue kv = Split(lineText);
-        // A key the entry had before: the later line is the one to look at.
+        const PropertyKey* const key = kv.hasValue ? FindItemKey(kv.key) : nullptr;
+        // A key the entry had before: the later line is the one to look at. Two known keys are
+        // the same key when they are the same row of the table; a known key and an unknown one
+        // never are (every spelling of a known key, letter case ignored, finds its row).
         if (kv.hasValue) {
-            keyed.emplace_back(line, kv);
+            keyed.push_back({line, kv, key});
             for (std::size_t j = 0; j + 1 < keyed.size(); ++j) {
-                Node* earlier = keyed[j].first;
-                const KeyValue& before = keyed[j].second;
-                if (before.key.size() != kv.key.size() ||
-                    !gbk::EqualsIgnoringCase(before.key, kv.key))
-                    continue;
+                Node* earlier = keyed[j].line;
+                const KeyValue& before = keyed[j].kv;
+                const bool same = key || keyed[j].key
+                                      ? key == keyed[j].key
+                                      : before.key.size() == kv.key.size() &&
+                                            gbk::EqualsIgnoringCase(before.key, kv.key);
+                if (!same) continue;
                 Kept kept{FindingKind::RepeatedKey, line, earlier, std::string(kv.key)};
                 if (before.value == kv.value) {
                     kept.message += " \xD6\xD8\xB8\xB4\xA3\xBA\xD3\xEB\xB5\xDA ";
@@ -317,7 +327,6 @@ void FileCheck::CheckEntry(Node* entry, std::vector<Kept>& out) const {
                                "\xD6\xB5\xA1\xB1\xD0\xCE\xCA\xBD\xB5\xC4\xCA\xF4\xD0\xD4\xD0\xD0"});
             continue;
         }
-        const PropertyKey* key = FindItemKey(kv.key);
         if (!key) {
             std::string message = "\xCE\xB4\xD6\xAA\xB5\xC4\xCA\xF4\xD0\xD4" + Quoted(kv.key);
             std::array<std::string_view, std::size(kPropertyKeys)> names;

@@ -39,6 +39,7 @@
 #include <string>
 #include <vector>
 
+#include "catalogue/file_check.h"
 #include "document/config_text.h"
 #include "document/config_tree.h"
 #include "document/default_document.h"
@@ -123,6 +124,44 @@ void BM_FileToTree(benchmark::State& state, const std::string& path, long lines)
         state.SetIterationTime(Seconds(start, Clock::now()));
     }
     state.SetItemsProcessed(state.iterations() * lines);
+}
+
+// The file check's first full pass over a tree just read, as 检查文件 (F7) makes it: every
+// node classified and checked, every entry line placed in the duplicate table. The check's
+// destruction is not counted.
+void BM_FileCheck(benchmark::State& state, const std::string& path, long lines) {
+    gw::ConfigTree tree;
+    const gw::SharedText text = gw::LoadTextFile(path);
+    gw::ParseConfigText(text, tree, gw::kBannerLine);
+    std::size_t findings = 0;
+    for (auto _ : state) {
+        const auto start = Clock::now();
+        auto check = std::make_unique<gw::FileCheck>(tree);
+        state.SetIterationTime(Seconds(start, Clock::now()));
+        findings = check->Findings().size();
+    }
+    state.counters["findings"] = static_cast<double>(findings);
+    state.SetItemsProcessed(state.iterations() * lines);
+}
+
+// A flag toggle with the check running: the check follows the one changed line and its entry.
+// The figure is per toggle, not per line: flat across the sizes when no toggle checks the
+// whole file again.
+void BM_CheckedToggle(benchmark::State& state, const std::string& path, long /*lines*/) {
+    gw::ConfigTree tree;
+    const gw::SharedText text = gw::LoadTextFile(path);
+    gw::ParseConfigText(text, tree, gw::kBannerLine);
+    gw::FileCheck check(tree);
+    gw::Node* flag = nullptr;
+    for (int i = tree.NodeCount() - 1; i >= 0 && !flag; --i)
+        if (tree.NodeAt(i)->Text() == "Pickup=1") flag = tree.NodeAt(i);
+    bool on = true;
+    for (auto _ : state) {
+        tree.SetNodeText(flag, on ? "Pickup=0" : "Pickup=1");
+        on = !on;
+        benchmark::DoNotOptimize(check.Version());
+    }
+    state.SetItemsProcessed(state.iterations());
 }
 
 void BM_PreviewTextOf(benchmark::State& state, const std::string& path, long lines) {
@@ -342,6 +381,8 @@ int main(int argc, char** argv) {
         Register("ParseConfigText", BM_ParseConfigText, path, lines, true);
         Register("FileToTree", BM_FileToTree, path, lines, true);
         Register("PreviewTextOf", BM_PreviewTextOf, path, lines, false);
+        Register("FileCheck", BM_FileCheck, path, lines, true);
+        Register("CheckedToggle", BM_CheckedToggle, path, lines, false);
         Register("SaveTextFile", BM_SaveTextFile, path, lines, false);
         Register("ReadBytes", BM_ReadBytes, path, lines, false);
         Register("MemchrLines", BM_MemchrLines, path, lines, false);

@@ -160,8 +160,13 @@ def main(argv):
                          ("ParseConfigText", "parse into the tree (ParseConfigText)"),
                          ("FileToTree", "file to tree: the three above in one"),
                          ("PreviewTextOf", "flatten (PreviewTextOf)"),
+                         ("FileCheck", "first full check of the tree read (FileCheck, F7)"),
                          ("SaveTextFile", "save (SaveTextFile, with its fsyncs)")):
         row(label, reps(stage), [fmt(per_line(stage, n)) for n in sizes])
+
+    section("A flag toggle with the file check running, ns per toggle")
+    row("SetNodeText of a flag line, the check following it", reps("CheckedToggle"),
+        [fmt(core_ns("CheckedToggle", n)) for n in sizes])
 
     section("Find next from the top of the tree, ns per line")
     for stage, label in (("FindEnd", "find, text at the end (the window's index of the texts)"),

@@ -1,33 +1,22 @@
 #include "editing/flag_lines.h"
 
-#include <string>
-
 #include "document/gbk_text.h"
+#include "editing/property_keys.h"
 
 namespace gw {
 
-std::optional<std::string_view> ToggledFlagText(std::string_view text) {
-    struct Row {
-        std::string_view match;
-        std::string_view toggled;
-    };
-    static constexpr Row kRows[] = {
-        {"identified=1", "Identified=0"},
-        {"identified=0", "Identified=1"},
-        {"isethereal=1", "isEthereal=0"},
-        {"isethereal=0", "isEthereal=1"},
-        {"hassockets=1", "HasSockets=0"},
-        {"hassockets=0", "HasSockets=1"},
-        {"pickup=1", "Pickup=0"},
-        {"pickup=0", "Pickup=1"},
-        {"log=1", "Log=0"},
-        {"log=0", "Log=1"},
-    };
-    // Every row is compared with the text from before any change, and the match texts differ
-    // from each other, so at most one row applies.
-    const std::string lowered = gbk::AsciiLower(text);
-    for (const Row& row : kRows)
-        if (lowered == row.match) return row.toggled;
+std::optional<std::string> ToggledFlagText(std::string_view text) {
+    const std::size_t eq = text.find('=');
+    if (eq == std::string_view::npos) return std::nullopt;
+    const std::string_view value = text.substr(eq + 1);
+    if (value != "0" && value != "1") return std::nullopt;
+    // A key part holding a lead byte never equals an ASCII key, so lower-casing every byte
+    // A-Z is safe here.
+    const std::string lowered = gbk::AsciiLower(text.substr(0, eq));
+    for (const PropertyKey& key : kPropertyKeys) {
+        if (key.kind != PropertyKind::Flag || gbk::AsciiLower(key.key) != lowered) continue;
+        return std::string(key.key) + (value == "1" ? "=0" : "=1");
+    }
     return std::nullopt;
 }
 

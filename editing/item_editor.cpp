@@ -4,7 +4,6 @@
 #include <iterator>
 #include <optional>
 #include <string_view>
-#include <utility>
 
 #include "document/config_tree.h"
 #include "document/gbk_text.h"
@@ -20,26 +19,26 @@ using enum PanelControl;
 
 // "成功添加" and two blanks, in front of the name.
 constexpr std::string_view kAddedMessage = "\xB3\xC9\xB9\xA6\xCC\xED\xBC\xD3  ";
+// Two blanks, "未选择品质，没有写入 Level 行", behind the name, when add leaves the empty level
+// line out.
+constexpr std::string_view kNoLevelMessage =
+    "  \xCE\xB4\xD1\xA1\xD4\xF1\xC6\xB7\xD6\xCA\xA3\xAC\xC3\xBB\xD3\xD0\xD0\xB4\xC8\xEB Level "
+    "\xD0\xD0";
 // Two blanks, "已经存在！", three blanks, "跳过！", behind the name.
 constexpr std::string_view kExistsMessage =
     "  \xD2\xD1\xBE\xAD\xB4\xE6\xD4\xDA\xA3\xA1   \xCC\xF8\xB9\xFD\xA3\xA1";
 
-// The boxes that produce lines, with the key that the selection command looks up for each.
-// Box 2 ("Type") has neither.
-struct LineBox {
-    int box;
-    std::string_view key;
-};
-constexpr LineBox kLineBoxes[] = {
-    {kCodeBox, "Code"},
-    {kDescriptionBox, "Description"},
-    {kLevelBox, "Level"},
-    {kIdentifiedBox, "Identified"},
-    {kHasSocketsBox, "HasSockets"},
-    {kIsEtherealBox, "isEthereal"},
-    {kPickupBox, "Pickup"},
-    {kLogBox, "Log"},
-};
+// The field that holds the value of a key of this kind, if any.
+std::optional<PanelControl> ValueField(PropertyKind kind) {
+    switch (kind) {
+        case PropertyKind::Code: return CodeEdit;
+        case PropertyKind::Description: return DesMemo;
+        case PropertyKind::Level: return LevelName;
+        case PropertyKind::Flag:
+        case PropertyKind::Unused: break;
+    }
+    return std::nullopt;
+}
 
 // The value of the first line whose key part equals key (ValueForKey).
 std::optional<std::string_view> LookUpKey(const std::vector<std::string>& lines,
@@ -114,29 +113,30 @@ void ItemEditor::LoadEntry(const Node* entry) {
 }
 
 void ItemEditor::LoadProperties() {
-    for (const auto& [box, key] : kLineBoxes) {
-        const std::optional<std::string_view> value = LookUpKey(memo2_, key);
-        panel_.SetTicked(box, value.has_value());
+    for (const PropertyKey& key : kPropertyKeys) {
+        if (!key.Written()) continue;
+        const std::optional<std::string_view> value = LookUpKey(memo2_, key.key);
+        panel_.SetTicked(key.box, value.has_value());
         if (!value) continue;  // the value field keeps what it showed
-        if (box == kCodeBox) {
+        switch (key.kind) {
             // The value as written, "\"" + code + "\"", gives the code without its quotes.
-            panel_.SetText(CodeEdit, gbk::Mid(*value, 1, 3));
-        } else if (box == kDescriptionBox) {
-            panel_.SetText(DesMemo, *value);
-        } else if (box == kLevelBox) {
-            panel_.SetLevelIndex(LevelIndexIgnoringCase(*value));
+            case PropertyKind::Code: panel_.SetText(CodeEdit, gbk::Mid(*value, 1, 3)); break;
+            case PropertyKind::Description: panel_.SetText(DesMemo, *value); break;
+            case PropertyKind::Level: panel_.SetLevelIndex(LevelIndexIgnoringCase(*value)); break;
+            case PropertyKind::Flag:
+            case PropertyKind::Unused: break;
         }
     }
 }
 
 void ItemEditor::CheckList() {
     const bool listEnabled = panel_.IsEnabled(CheckListBox1);
-    const std::pair<PanelControl, int> fields[] = {
-        {CodeEdit, kCodeBox}, {DesMemo, kDescriptionBox}, {LevelName, kLevelBox}};
-    for (auto [field, box] : fields) {
-        const bool enabled = listEnabled && panel_.IsTicked(box);
-        panel_.SetEnabled(field, enabled);
-        panel_.SetFieldColour(field, enabled);
+    for (const PropertyKey& key : kPropertyKeys) {
+        const std::optional<PanelControl> field = ValueField(key.kind);
+        if (!field) continue;
+        const bool enabled = listEnabled && panel_.IsTicked(key.box);
+        panel_.SetEnabled(*field, enabled);
+        panel_.SetFieldColour(*field, enabled);
     }
 }
 
@@ -149,42 +149,49 @@ void ItemEditor::ckIsEth() { panel_.SetTicked(kIsEtherealBox, true); }
 void ItemEditor::ckPickup() { panel_.SetTicked(kPickupBox, true); }
 void ItemEditor::ckLog() { panel_.SetTicked(kLogBox, true); }
 void ItemEditor::ckDisall() {
-    for (const LineBox& line : kLineBoxes) panel_.SetTicked(line.box, false);
+    for (const PropertyKey& key : kPropertyKeys)
+        if (key.Written()) panel_.SetTicked(key.box, false);
 }
 
 // The line a ticked flag box writes: with the value the entry's own line of that key had (0 or
 // 1, in the form the toggle writes) when it had one, else as the box names it.
-static std::string FlagLine(std::string_view key, std::string_view boxForm,
-                              const std::vector<std::string>* oldLines) {
+static std::string FlagLine(const PropertyKey& key, const std::vector<std::string>* oldLines) {
+    std::string_view value = key.boxValue;
     if (oldLines) {
-        const std::optional<std::string_view> value = LookUpKey(*oldLines, key);
-        if (value == "0" || value == "1") return std::string(key) + "=" + std::string(*value);
+        const std::optional<std::string_view> old = LookUpKey(*oldLines, key.key);
+        if (old == "0" || old == "1") value = *old;
     }
-    return std::string(boxForm);
+    return std::string(key.key) + "=" + std::string(value);
 }
 
-void ItemEditor::AppendPropertyLines(Node* entry, const std::vector<std::string>* oldLines) {
+bool ItemEditor::AppendPropertyLines(Node* entry, const std::vector<std::string>* oldLines) {
+    bool levelLeftOut = false;
     // The fixed property order.
-    if (panel_.IsTicked(kCodeBox)) {
-        std::string line = "Code=\"";
-        line += panel_.Text(CodeEdit);
-        line += '"';
-        tree_.AppendChild(entry, line);
-    }
-    if (panel_.IsTicked(kDescriptionBox))
-        tree_.AppendChild(entry, "Description=" + panel_.Text(DesMemo));
-    if (panel_.IsTicked(kLevelBox))
-        tree_.AppendChild(entry, "Level=" + std::string(LevelText(panel_)));
-    const std::pair<int, std::string_view> flags[] = {{kIdentifiedBox, "Identified=0"},
-                                                      {kHasSocketsBox, "HasSockets=1"},
-                                                      {kIsEtherealBox, "isEthereal=1"},
-                                                      {kPickupBox, "Pickup=1"},
-                                                      {kLogBox, "Log=1"}};
-    for (const auto& [box, boxForm] : flags) {
-        if (!panel_.IsTicked(box)) continue;
-        tree_.AppendChild(entry, FlagLine(boxForm.substr(0, boxForm.find('=')), boxForm, oldLines));
+    for (const PropertyKey& key : kPropertyKeys) {
+        if (!key.Written() || !panel_.IsTicked(key.box)) continue;
+        const std::string prefix = std::string(key.key) + "=";
+        switch (key.kind) {
+            case PropertyKind::Code:
+                tree_.AppendChild(entry, prefix + "\"" + panel_.Text(CodeEdit) + "\"");
+                break;
+            case PropertyKind::Description:
+                tree_.AppendChild(entry, prefix + panel_.Text(DesMemo));
+                break;
+            case PropertyKind::Level:
+                // An empty "Level=" names no level the module knows: a new entry gets no level
+                // line at all. Modify keeps writing it, as the entry it rewrites may have had one.
+                if (!oldLines && LevelText(panel_).empty()) {
+                    levelLeftOut = true;
+                    break;
+                }
+                tree_.AppendChild(entry, prefix + std::string(LevelText(panel_)));
+                break;
+            case PropertyKind::Flag: tree_.AppendChild(entry, FlagLine(key, oldLines)); break;
+            case PropertyKind::Unused: break;
+        }
     }
     tree_.AppendChild(entry, "");
+    return levelLeftOut;
 }
 
 void ItemEditor::AddItem() {
@@ -197,7 +204,8 @@ void ItemEditor::AddItem() {
     if (!AdmitEntry(entryLine, name)) return;
 
     bool anyTicked = false;
-    for (const LineBox& line : kLineBoxes) anyTicked = anyTicked || panel_.IsTicked(line.box);
+    for (const PropertyKey& key : kPropertyKeys)
+        anyTicked = anyTicked || (key.Written() && panel_.IsTicked(key.box));
     if (!anyTicked) return;
 
     Node* entry = nullptr;
@@ -207,7 +215,7 @@ void ItemEditor::AddItem() {
         case 2: entry = tree_.AppendSibling(currentNode_, entryLine); break;
         default: return;
     }
-    AppendPropertyLines(entry);
+    if (AppendPropertyLines(entry)) log_.AppendLine(name + std::string(kNoLevelMessage));
 }
 
 void ItemEditor::ModifyItem() {
@@ -282,7 +290,7 @@ void ItemEditor::ChangeGroup() {
 void ItemEditor::ToggleFlag(PreviewLines& preview) {
     if (!currentNode_ || !selection_.SelectedNode()) return;
     if (tree_.FirstChild(currentNode_)) return;
-    const std::optional<std::string_view> toggled = ToggledFlagText(currentNode_->Text());
+    const std::optional<std::string> toggled = ToggledFlagText(currentNode_->Text());
     if (!toggled) return;
     const int index = tree_.AbsoluteIndex(currentNode_);  // taken before anything changes
     tree_.SetNodeText(currentNode_, *toggled);

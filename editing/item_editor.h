@@ -84,7 +84,8 @@ private:
     void LoadProperties();
     // The lines of the ticked boxes in the fixed property order, then the closing empty line.
     // With oldLines (the entry's lines before 修改), a flag keeps the value it had there.
-    void AppendPropertyLines(Node* entry, const std::vector<std::string>* oldLines = nullptr);
+    // True when it left out the empty level line of a new entry (no level selected).
+    bool AppendPropertyLines(Node* entry, const std::vector<std::string>* oldLines = nullptr);
     bool IsProtected(const Node* node) const;
 
     ConfigTree& tree_;

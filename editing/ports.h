@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "editing/property_keys.h"
+
 // The small interfaces through which the editing rules reach the window ("passive view"). The
 // window implements them with its real controls; tests implement them with plain structs, so
 // the same rules run under both. All texts are GBK byte strings.
@@ -26,24 +28,6 @@ enum class PanelControl {
     DesMemo,
     LevelName,
 };
-
-// The property boxes of CheckListBox1, by index.
-enum PropertyBox : int {
-    kCodeBox = 0,
-    kDescriptionBox = 1,
-    kTypeBox = 2,  // never written, read or ticked by any rule
-    kLevelBox = 3,
-    kIdentifiedBox = 4,
-    kHasSocketsBox = 5,
-    kIsEtherealBox = 6,
-    kPickupBox = 7,
-    kLogBox = 8,
-};
-inline constexpr int kPropertyBoxCount = 9;
-
-// The entries of LevelName, by index.
-inline constexpr std::string_view kLevelNames[] = {"Craft", "Unique",   "Rare",   "Set",
-                                                   "Magic", "Superior", "Normal", "LowQuality"};
 
 class ItemPanel {
 public:

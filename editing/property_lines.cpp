@@ -1,10 +1,8 @@
 #include "editing/property_lines.h"
 
-#include <iterator>
-
 #include "document/config_tree.h"
 #include "document/gbk_text.h"
-#include "editing/ports.h"
+#include "editing/property_keys.h"
 
 namespace gw {
 
@@ -12,9 +10,9 @@ namespace {
 
 // The line's place in the property order, or none for a key the panel never writes.
 std::optional<int> OrderOf(std::string_view line) {
-    for (int i = 0; i < static_cast<int>(std::size(kPropertyOrder)); ++i)
-        if (ValueForKey(line, kPropertyOrder[i])) return i;
-    return std::nullopt;
+    const PropertyKey* key = KeyOfLine(line);
+    if (!key) return std::nullopt;
+    return PropertyOrder(*key);
 }
 
 // The first child of entry whose key is key, or null.
@@ -45,11 +43,17 @@ std::optional<std::string_view> ValueForKey(std::string_view line, std::string_v
 
 std::vector<PropertySetting> PropertySettings() {
     std::vector<PropertySetting> settings;
-    for (std::string_view flag : {"Identified", "HasSockets", "isEthereal", "Pickup", "Log"})
+    for (const PropertyKey& key : kPropertyKeys) {
+        if (key.kind != PropertyKind::Flag) continue;
         for (const char* value : {"0", "1"})
-            settings.push_back({std::string(flag), std::string(flag) + "=" + value});
-    for (std::string_view level : kLevelNames)
-        settings.push_back({"Level", "Level=" + std::string(level)});
+            settings.push_back({std::string(key.key), std::string(key.key) + "=" + value});
+    }
+    for (const PropertyKey& key : kPropertyKeys) {
+        if (key.kind != PropertyKind::Level) continue;
+        for (std::string_view level : kLevelNames)
+            settings.push_back(
+                {std::string(key.key), std::string(key.key) + "=" + std::string(level)});
+    }
     return settings;
 }
 
@@ -64,7 +68,8 @@ bool SetPropertyLine(ConfigTree& tree, Node* entry, const PropertySetting& setti
         tree.SetNodeText(line, setting.line);
         return true;
     }
-    const int rank = *OrderOf(setting.line);
+    // A key the property order does not know goes behind every key it does.
+    const int rank = OrderOf(setting.line).value_or(kPropertyBoxCount);
     const int count = tree.ChildCount(entry);
     int row = count;
     if (count > 0 && tree.ChildAt(entry, count - 1)->Text().empty()) row = count - 1;

@@ -12,10 +12,6 @@ namespace gw {
 class ConfigTree;
 class Node;
 
-// The keys of the lines the item panel writes, in the property order.
-inline constexpr std::string_view kPropertyOrder[] = {
-    "Code", "Description", "Level", "Identified", "HasSockets", "isEthereal", "Pickup", "Log"};
-
 // The value of line when its key part (the text before its first "=") equals key, ignoring
 // letter case; blanks are part of the key part. Looking for the first "=" byte by byte finds
 // the same one as looking character by character in every line whose key part can equal an
@@ -29,8 +25,8 @@ struct PropertySetting {
     std::string line;
 };
 
-// What the context menu offers, in its order: Identified, HasSockets, isEthereal, Pickup and
-// Log each =0 and =1, then Level= each of the eight level names.
+// What the context menu offers, in its order: each flag key (kPropertyKeys) =0 and =1, then
+// Level= each of the eight level names.
 std::vector<PropertySetting> PropertySettings();
 
 // Whether setting would change entry: its first line with the key (ignoring letter case) holds
@@ -40,7 +36,8 @@ bool WouldChange(const ConfigTree& tree, const Node* entry, const PropertySettin
 // Gives entry the setting's line: the first line with the key (ignoring letter case) gets the
 // setting's text; an entry without one gets the line inserted where the property order puts it,
 // before the first line of a key that comes later in that order, else before the closing empty
-// line, else at the end. Returns whether the entry changed.
+// line, else at the end; a key outside the property order goes before the closing empty line.
+// Returns whether the entry changed.
 bool SetPropertyLine(ConfigTree& tree, Node* entry, const PropertySetting& setting);
 
 }  // namespace gw

@@ -6,6 +6,7 @@
 #include <QSet>
 #include <cstdio>
 
+#include "ui/check_command.h"
 #include "ui/dialogs.h"
 #include "ui/main_window.h"
 #include "ui/program_info.h"
@@ -16,13 +17,18 @@ namespace gw {
 CommandLine::CommandLine()
     : help_({QStringLiteral("h"), QStringLiteral("help")}, QStringLiteral("显示本帮助并退出。")),
       version_({QStringLiteral("v"), QStringLiteral("version")},
-               QStringLiteral("显示版本并退出。")) {
+               QStringLiteral("显示版本并退出。")),
+      check_(QStringLiteral("check"),
+             QStringLiteral("不打开窗口，检查所列文件中游戏模块会误读的地方：每处问题一行，"
+                            "形如“文件:行号: 说明”。退出码 0 表示没有问题，1 表示有问题，"
+                            "2 表示有文件无法读取。")) {
     parser_.setApplicationDescription(
         kApplicationTitle + QStringLiteral("：编辑游戏物品拾取模块的 Grabwell.ini 配置文件。"));
     parser_.addOption(help_);
     parser_.addOption(version_);
+    parser_.addOption(check_);
     parser_.addPositionalArgument(QStringLiteral("文件"),
-                                  QStringLiteral("启动时打开的配置文件；只打开第一个。"),
+                                  QStringLiteral("启动时打开的配置文件，只打开第一个；与 --check 同用时为要检查的文件。"),
                                   QStringLiteral("[文件...]"));
 }
 
@@ -67,9 +73,13 @@ QStringList WithoutQtOptions(const QStringList& arguments) {
 }
 
 int ReportUsageError(const CommandLine& commandLine) {
+    return ReportUsageError(commandLine.ErrorText());
+}
+
+int ReportUsageError(const QString& why) {
     const QString program = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
-    const QString text = program + QStringLiteral("：") + commandLine.ErrorText() +
-                         QStringLiteral("\n请用 --help 查看用法。\n");
+    const QString text =
+        program + QStringLiteral("：") + why + QStringLiteral("\n请用 --help 查看用法。\n");
     std::fputs(text.toUtf8().constData(), stderr);
     return kUsageErrorStatus;
 }
@@ -87,6 +97,10 @@ std::optional<int> AnswerWithoutWindow(int& argc, char** argv) {
         text = CommandLine::VersionText();
     else if (!parsed)
         return ReportUsageError(commandLine);  // before Qt would need a display for it
+    else if (commandLine.CheckRequested() && commandLine.Files().isEmpty())
+        return ReportUsageError(QStringLiteral("--check 需要至少一个文件。"));
+    else if (commandLine.CheckRequested())
+        return CheckFiles(commandLine.Files(), stdout, stderr);
     else
         return std::nullopt;
     std::fputs(text.toUtf8().constData(), stdout);

@@ -9,8 +9,8 @@ namespace gw {
 
 class TMainForm;
 
-// The program's command line: -h/--help and -v/--version print and end the program; every other
-// argument names a file to open.
+// The program's command line: -h/--help and -v/--version print and end the program, --check
+// checks the files named and ends it; otherwise every other argument names a file to open.
 class CommandLine {
 public:
     CommandLine();
@@ -20,6 +20,7 @@ public:
     bool Parse(const QStringList& arguments);
     bool HelpRequested() const { return parser_.isSet(help_); }
     bool VersionRequested() const { return parser_.isSet(version_); }
+    bool CheckRequested() const { return parser_.isSet(check_); }
     QString HelpText() const { return parser_.helpText(); }
     QString ErrorText() const { return parser_.errorText(); }
     QStringList Files() const { return parser_.positionalArguments(); }
@@ -31,6 +32,7 @@ private:
     QCommandLineParser parser_;
     QCommandLineOption help_;
     QCommandLineOption version_;
+    QCommandLineOption check_;
 };
 
 // The arguments without Qt's own options (-platform NAME, -style=NAME, -reverse and the like),
@@ -41,6 +43,7 @@ QStringList WithoutQtOptions(const QStringList& arguments);
 inline constexpr int kUsageErrorStatus = 2;
 // Prints why the command line cannot be parsed to standard error; gives kUsageErrorStatus.
 int ReportUsageError(const CommandLine& commandLine);
+int ReportUsageError(const QString& why);
 
 // Answers --help and --version before the window's application object exists, so neither needs
 // a display: prints to standard output and gives the exit status; so is a command line that

@@ -84,6 +84,9 @@ struct MainFormControls {
     QAction* MenuFind = nullptr;
     QAction* MenuFindNext = nullptr;
     QAction* MenuFindPrevious = nullptr;
+    QAction* MenuCheck = nullptr;
+    QAction* MenuNextProblem = nullptr;
+    QAction* MenuPreviousProblem = nullptr;
 };
 
 }  // namespace gw

@@ -24,7 +24,7 @@
 #include <utility>
 
 #include "catalogue/item_catalogue.h"
-#include "editing/ports.h"
+#include "editing/property_keys.h"
 #include "ui/catalogue_filter.h"
 #include "ui/check_list_box.h"
 #include "ui/client_area_layout.h"
@@ -165,9 +165,8 @@ void BuildGroupBox2(MainFormControls& c) {
     c.GroupBox2 = Place<QGroupBox>(c.TabSheet3, 0, 176, 265, 161);
     c.GroupBox2->setTitle(QStringLiteral("添加物品功能区"));
     c.CheckListBox1 = Place<CheckListBox>(c.GroupBox2, 8, 22, 121, 125);
-    for (const char* box : {"Code", "Description", "Type", "Level", "Identified=0", "HasSockets=1",
-                            "isEthereal=1", "Pickup=1", "Log=1"})
-        c.CheckListBox1->AddLine(QString::fromLatin1(box));
+    for (const PropertyKey& key : kPropertyKeys)
+        c.CheckListBox1->AddLine(QString::fromStdString(BoxText(key)));
     c.CheckListBox1->SetFitRowsToHeight(true);  // all nine boxes in sight
     SetHint(c.CheckListBox1, QStringLiteral("手动添加时，选取你需要保存的代码项。"));
     BoldLabel(c.GroupBox2, QStringLiteral("Code=\""), 136, 20);
@@ -419,6 +418,14 @@ void BuildEditMenu(QMainWindow& window, MainFormControls& c) {
     c.MenuFind->setObjectName(QStringLiteral("MenuFind"));
     c.MenuFindNext->setObjectName(QStringLiteral("MenuFindNext"));
     c.MenuFindPrevious->setObjectName(QStringLiteral("MenuFindPrevious"));
+    c.MenuEdit->addSeparator();
+    c.MenuCheck = c.MenuEdit->addAction(QStringLiteral("检查文件(&K)"));
+    c.MenuCheck->setShortcut(QKeySequence(Qt::Key_F7));
+    c.MenuNextProblem = c.MenuEdit->addAction(QStringLiteral("下一个问题(&X)"));
+    c.MenuNextProblem->setShortcut(QKeySequence(Qt::Key_F8));
+    c.MenuPreviousProblem = c.MenuEdit->addAction(QStringLiteral("上一个问题(&V)"));
+    c.MenuPreviousProblem->setShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F8));
+    c.MenuCheck->setObjectName(QStringLiteral("MenuCheck"));
 }
 
 }  // namespace

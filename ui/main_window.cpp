@@ -17,11 +17,13 @@
 #include <vector>
 
 #include "catalogue/batch_add.h"
+#include "catalogue/file_check.h"
 #include "catalogue/item_catalogue.h"
 #include "catalogue/picture_path.h"
 #include "document/default_document.h"
 #include "editing/drop_rules.h"
 #include "editing/item_editor.h"
+#include "editing/property_keys.h"
 #include "editing/property_lines.h"
 #include "editing/row_commands.h"
 #include "ui/added_rows.h"
@@ -40,6 +42,7 @@
 #include "ui/picture_search.h"
 #include "ui/preview_area.h"
 #include "ui/preview_page.h"
+#include "ui/problems_panel.h"
 #include "ui/program_info.h"
 #include "ui/recent_files.h"
 #include "ui/selected_rows_count.h"
@@ -112,6 +115,11 @@ TMainForm::TMainForm(Dialogs& dialogs, QWidget* parent) : QMainWindow(parent), d
     hints_ = new StatusHints(*this, *StatusBar1);
     new SelectedRowsCount(*OutputTree, *SelectedRowsLabel);
     picture_ = std::make_unique<ItemPicture>(*Image1, *Bevel1, *StatusBar1, *hints_);
+    problems_ = new ProblemsPanel(
+        this, Tree(),
+        {[this](Node* node) { Guarded([&] { GoToFinding(node); }); },
+         [this](const std::vector<Finding>& findings) { Guarded([&] { FixFindings(findings); }); }});
+    addDockWidget(Qt::BottomDockWidgetArea, problems_);
     BuildActions();
     WireEvents();
     FormCreate();
@@ -119,6 +127,9 @@ TMainForm::TMainForm(Dialogs& dialogs, QWidget* parent) : QMainWindow(parent), d
 }
 
 TMainForm::~TMainForm() {
+    // The check observes the document, which goes before the window's child widgets do.
+    delete problems_;
+    problems_ = nullptr;
     // The view must let go of the model before the model and the tree go.
     OutputTree->setModel(nullptr);
     document_.SetView(nullptr);
@@ -132,7 +143,10 @@ void TMainForm::Guarded(Handler&& handler) {
     } catch (const std::exception& error) {
         ShowError(error.what());
     }
-    if (--handlerDepth_ == 0) FollowSelection();
+    if (--handlerDepth_ == 0) {
+        FollowSelection();
+        if (problems_) problems_->Refresh();
+    }
 }
 
 void TMainForm::ShowError(const std::string& message) {
@@ -215,6 +229,9 @@ void TMainForm::WireEvents() {
         {MenuFind, &TMainForm::FindActionExecute},
         {MenuFindNext, &TMainForm::FindNextExecute},
         {MenuFindPrevious, &TMainForm::FindPreviousExecute},
+        {MenuCheck, &TMainForm::CheckFileExecute},
+        {MenuNextProblem, &TMainForm::NextProblemExecute},
+        {MenuPreviousProblem, &TMainForm::PreviousProblemExecute},
         {AddGroupButton, &TMainForm::AddGroupButtonClick},
         {SubGroupButton, &TMainForm::SubGroupButtonClick},
         {ChangeGroupButton, &TMainForm::ChangeGroupButtonClick},
@@ -327,7 +344,8 @@ void TMainForm::BuildTreeMenu() {
 
 void TMainForm::FormCreate() {
     document_.PutBannerFirst(kBannerLine);
-    CheckListBox1->SetEntryEnabled(kTypeBox, false);
+    for (const PropertyKey& key : kPropertyKeys)
+        if (!key.Written()) CheckListBox1->SetEntryEnabled(key.box, false);
     imageFolder_ = ImageFolderFor(WorkingDirectory());
     picture_->DescribeFolders(imageFolder_);
     for (int i = 0; i < ItemsBox->LineCount(); ++i) {
@@ -370,8 +388,24 @@ void TMainForm::OpenExternalFile(const QString& path) {
 }
 void TMainForm::OpenRecentFile(const QString& path) { files_->OpenRecent(path); }
 void TMainForm::ClearRecentFilesExecute() { files_->ClearRecent(); }
-void TMainForm::SaveFileActionExecute() { files_->Save(); }
-void TMainForm::SaveAsActionExecute() { files_->SaveAs(); }
+void TMainForm::SaveFileActionExecute() {
+    const std::uint64_t mark = document_.HistoryMark();
+    files_->Save();
+    ReportProblemsAfterSave(mark);
+}
+void TMainForm::SaveAsActionExecute() {
+    const std::uint64_t mark = document_.HistoryMark();
+    files_->SaveAs();
+    ReportProblemsAfterSave(mark);
+}
+
+// Save is never held back by findings; when the module would misread the file written, the
+// status bar says so.
+void TMainForm::ReportProblemsAfterSave(std::uint64_t markBefore) {
+    if (document_.HistoryMark() == markBefore || document_.IsModified()) return;  // not saved
+    if (const int count = problems_->MisreadCount())
+        StatusBar1->showMessage(QStringLiteral("已保存；文件中有 %1 处问题（F7 查看）").arg(count));
+}
 void TMainForm::NoticeOutsideChange() { Guarded([this] { files_->NoticeOutsideChange(); }); }
 void TMainForm::OfferRecovery() { Guarded([this] { files_->OfferRecovery(); }); }
 void TMainForm::ExitActionExecute() { close(); }
@@ -601,5 +635,36 @@ void TMainForm::FindActionExecute() { find_->Open(); }
 void TMainForm::FindNextExecute() { find_->FindNext(); }
 void TMainForm::FindPreviousExecute() { find_->FindPrevious(); }
 void TMainForm::CloseFindBar() { find_->Close(); }
+
+void TMainForm::CheckFileExecute() {
+    ApplyPreviewEdits();
+    problems_->Open();
+}
+void TMainForm::NextProblemExecute() {
+    ApplyPreviewEdits();
+    problems_->Refresh();  // the typing applied may have replaced the document
+    problems_->GoToNext(1);
+}
+void TMainForm::PreviousProblemExecute() {
+    ApplyPreviewEdits();
+    problems_->Refresh();  // the typing applied may have replaced the document
+    problems_->GoToNext(-1);
+}
+
+void TMainForm::GoToFinding(Node* node) {
+    ApplyPreviewEdits();
+    if (problems_->Stale()) return;  // the typing replaced the document
+    PageControl1->setCurrentIndex(0);
+    SelectTreeNode(node);
+}
+
+void TMainForm::FixFindings(const std::vector<Finding>& findings) {
+    int fixed = 0;
+    RecordStep([&] {
+        // Typing in the preview applied first replaces the document the findings are of.
+        if (!problems_->Stale()) fixed = ApplyFixes(Tree(), findings);
+    });
+    if (fixed) MessageMemo->appendPlainText(QStringLiteral("已修复 %1 处").arg(fixed));
+}
 
 }  // namespace gw

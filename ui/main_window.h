@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "document/config_document.h"
 #include "document/shared_text.h"
@@ -22,6 +23,8 @@ class HistoryView;
 class ItemPicture;
 class ItemEditor;
 class PreviewPage;
+class ProblemsPanel;
+struct Finding;
 class RowCommands;
 class StatusHints;
 class TreeContextMenu;
@@ -108,6 +111,14 @@ public:
     void FindActionExecute();
     void FindNextExecute();
     void FindPreviousExecute();
+    // 检查文件 (F7), the next and the previous finding (F8, Shift+F8), and their fixes as one
+    // step.
+    void CheckFileExecute();
+    void NextProblemExecute();
+    void PreviousProblemExecute();
+    void GoToFinding(Node* node);
+    void FixFindings(const std::vector<Finding>& findings);
+    void ReportProblemsAfterSave(std::uint64_t markBefore);
     void CloseFindBar();
     // The tree's context menu and keys (tree_context_menu.h) over the selected rows.
     void OutputTreeContextPopup(const QPoint& global);
@@ -182,6 +193,7 @@ private:
     std::unique_ptr<WidgetPorts> ports_;
     std::unique_ptr<ItemEditor> editor_;
     std::unique_ptr<RowCommands> rows_;
+    ProblemsPanel* problems_ = nullptr;
     TreeContextMenu* treeMenu_ = nullptr;  // owned by the tree view
     std::unique_ptr<FindController> find_;
     StatusHints* hints_ = nullptr;  // owned by the window as its child

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "catalogue/file_check.h"
 #include "catalogue/item_catalogue.h"
 #include "document/default_document.h"
 #include "document/line_forms.h"
@@ -116,6 +117,18 @@ TEST(BatchAdd, AddsEveryTickedEntryInCatalogueOrderWithItsRowsPresets) {
     EXPECT_EQ(rig.log.lines, messages);
     EXPECT_FALSE(rig.list.AnyTicked());
     EXPECT_EQ(rig.treePageShown, 1);
+}
+
+// Every catalogue item added at once (the 1,637-line file) is what the game's module reads as
+// meant: the file check finds nothing in it.
+TEST(BatchAdd, EveryItemAddedAtOnceGivesAFileTheCheckFindsNothingIn) {
+    BatchRig rig;
+    rig.Click(SubgroupLineText("Miscs"));
+    for (std::size_t i = 0; i < rig.list.lines.size(); ++i)
+        if (LineKind(rig.list.lines[i]) == CatalogueLineKind::Entry) rig.list.ticks[i] = true;
+    rig.Run();
+    ASSERT_EQ(rig.tree.NodeCount(), 1637);
+    EXPECT_TRUE(CheckTree(rig.tree).empty());
 }
 
 TEST(BatchAdd, SecondRunFindsEveryEntryAnywhereInTheTree) {

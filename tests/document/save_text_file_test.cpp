@@ -157,10 +157,13 @@ TEST_F(SavingFiles, AFileWithTwoHardLinksIsWrittenInPlace) {
 
 // Where the save goes in a fault case.
 enum class Target {
-    kNewFile,         // no file yet: afterwards there must still be none
-    kExisting,        // replaced through a new file and a rename
-    kHardLinked,      // a second link forces writing in place
-    kReadOnly,        // mode 0444, saved by an ordinary user
+    kNewFile,     // no file yet: afterwards there must still be none
+    kExisting,    // replaced through a new file and a rename
+    kHardLinked,  // a second link forces writing in place
+    kReadOnly,    // mode 0444, saved by an ordinary user
+    // Mode 0444, owned by the ordinary user who saves it, in a folder that user may write: only
+    // the refusal itself keeps the file from being replaced by a rename.
+    kReadOnlyOwnFile,
     kInLockedFolder,  // the folder takes no new file (0555), saved by an ordinary user: in place
     kInUnreadableFolder,  // the folder may be written and entered but not read (0333), saved
                           // by the ordinary user owning the file: by rename
@@ -198,6 +201,14 @@ TEST_P(SavingUnderFaults, LeavesTheOldBytes) {
             break;
         case Target::kReadOnly:
             WriteBytes(target, oldBytes);
+            fs::permissions(target, static_cast<fs::perms>(0444));
+            asUser = true;
+            break;
+        case Target::kReadOnlyOwnFile:
+            WriteBytes(target, oldBytes);
+            if (::geteuid() == 0) {
+                ASSERT_EQ(::chown(target.c_str(), 65534, 65534), 0);
+            }
             fs::permissions(target, static_cast<fs::perms>(0444));
             asUser = true;
             break;
@@ -339,6 +350,7 @@ INSTANTIATE_TEST_SUITE_P(
         FaultCase{"CloseFails", Target::kExisting, FailClose, kNoLimit, kWriteError},
         FaultCase{"RenameFails", Target::kExisting, FailRename, kNoLimit, ""},
         FaultCase{"ReadOnlyTarget", Target::kReadOnly, {}, kNoLimit, ""},
+        FaultCase{"ReadOnlyOwnTarget", Target::kReadOnlyOwnFile, {}, kNoLimit, ""},
         FaultCase{"InLockedFolderDiskFull", Target::kInLockedFolder, {}, 512, kWriteError},
         FaultCase{"InUnreadableFolderDiskFull", Target::kInUnreadableFolder, {}, 512, kWriteError},
         FaultCase{"InUnreadableFolderFinalFlushFails", Target::kInUnreadableFolder, FailFsync,

@@ -85,6 +85,7 @@ TEST(AddCommand, WritesTheTickedLinesInPropertyOrder) {
         bool allBoxes;
         int level;
         Lines lines;
+        Lines log = {kAdded + "N"};
     };
     const Case cases[] = {
         {"every box, box 2 writing nothing",
@@ -92,7 +93,11 @@ TEST(AddCommand, WritesTheTickedLinesInPropertyOrder) {
          3,
          {"[N]", "Code=\"abc\"", "Description=two words", "Level=Set", "Identified=0",
           "HasSockets=1", "isEthereal=1", "Pickup=1", "Log=1", ""}},
-        {"level with no selection", false, -1, {"[N]", "Level=", ""}},
+        // An empty "Level=" names no level: a new entry gets none, and the message area says
+        // so (the file check would report the line).
+        // "  未选择品质，没有写入 Level 行"
+        {"level with no selection", false, -1, {"[N]", ""},
+         {kAdded + "N", "N  \xCE\xB4\xD1\xA1\xD4\xF1\xC6\xB7\xD6\xCA\xA3\xAC\xC3\xBB\xD3\xD0\xD0\xB4\xC8\xEB Level \xD0\xD0"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -104,6 +109,7 @@ TEST(AddCommand, WritesTheTickedLinesInPropertyOrder) {
         rig.panel.levelIndex = c.level;
         rig.editor.AddItem();
         EXPECT_EQ(EntryLines(rig.tree, LastChild(rig.tree, rig.editor.CurrentNode())), c.lines);
+        EXPECT_EQ(rig.log.lines, c.log);
     }
 }
 

@@ -82,7 +82,7 @@ private slots:
         QCOMPARE(form->menuBar()->actions().indexOf(form->MenuEdit->menuAction()),
                  form->menuBar()->actions().indexOf(form->MenuClose) - 1);
         const QList<QAction*> items = form->MenuEdit->actions();
-        QCOMPARE(items.mid(items.size() - 3),
+        QCOMPARE(items.mid(items.indexOf(form->MenuFind), 3),
                  (QList<QAction*>{form->MenuFind, form->MenuFindNext, form->MenuFindPrevious}));
         const QMap<QObject*, QRect> before = ControlPlaces(form);
         const int height = form->height();

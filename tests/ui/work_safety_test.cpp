@@ -540,6 +540,28 @@ private slots:
         QVERIFY(!w.form->IsModified());
     }
 
+    // 不保存 gives the work up: its copy goes at once, not only when the window closes, so that
+    // no later start offers what the user chose to drop.
+    void discardingTheWorkRemovesItsCopy_data() {
+        QTest::addColumn<QString>("command");
+        QTest::newRow("新建") << "new";
+        QTest::newRow("打开") << "open";
+    }
+    void discardingTheWorkRemovesItsCopy() {
+        QFETCH(QString, command);
+        const QString path = dir.filePath("other.ini");
+        WriteFile(path, kFile);
+        Window w;
+        AddGroup(w, QStringLiteral("Dropped"));
+        QTRY_COMPARE_WITH_TIMEOUT(CopiesIn(RecoveryKeeper::Folder()), 1, 5000);
+        w.dialogs.saveChangesAnswers.enqueue(Dialogs::SaveAnswer::Discard);
+        w.dialogs.openAnswers.enqueue(path);
+        (command == "new" ? w.form->MenuNew : w.form->MenuOpen)->trigger();
+        QCOMPARE(w.dialogs.saveChangesQuestions, 1);
+        QVERIFY(!w.form->IsModified());
+        QCOMPARE(CopiesIn(RecoveryKeeper::Folder()), 0);
+    }
+
     // A state folder that cannot hold the copy (here its place is taken by a file, which no
     // user, root included, can write into): the work stays, one line in the status bar says so.
     void aCopyThatCannotBeWrittenLosesNothingAndSaysSoOnce() {

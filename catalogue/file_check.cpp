@@ -1,0 +1,733 @@
+#include "catalogue/file_check.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <iterator>
+#include <span>
+#include <utility>
+
+#include "catalogue/item_catalogue.h"
+#include "document/config_text.h"
+#include "document/gbk_text.h"
+#include "editing/property_keys.h"
+
+namespace gw {
+namespace {
+
+// Above this many findings, listing them numbers their rows in one walk over the tree.
+constexpr std::size_t kWalkForLines = 2000;
+
+bool IsEntryLine(std::string_view text) { return !text.empty() && text.front() == '['; }
+bool IsSettingsLine(std::string_view text) {
+    return text.size() == 8 && gbk::EqualsIgnoringCase(text, "[config]");
+}
+// Whether x has at most two bits set, without a call for the count on machines built for
+// without a popcount instruction.
+constexpr bool AtMostTwoBits(std::uint64_t x) {
+    x &= x - 1;
+    return (x & (x - 1)) == 0;
+}
+// The entry lines that the duplicate test compares: "[config]" is the module's own section.
+bool IsIndexed(std::string_view text) { return IsEntryLine(text) && !IsSettingsLine(text); }
+
+// The edit distance of a and b with ASCII letter case ignored, counted in bytes, or limit + 1
+// when it is larger than limit. The texts here are keys and item names, a few dozen bytes.
+int Distance(std::string_view a, std::string_view b, int limit) {
+    const int n = static_cast<int>(a.size());
+    const int m = static_cast<int>(b.size());
+    if (n - m > limit || m - n > limit) return limit + 1;
+    if (m > 255) return limit + 1;
+    std::array<int, 257> row{};
+    for (int j = 0; j <= m; ++j) row[j] = j;
+    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
+    for (int i = 1; i <= n; ++i) {
+        int diagonal = row[0];
+        row[0] = i;
+        int best = row[0];
+        for (int j = 1; j <= m; ++j) {
+            const int above = row[j];
+            const int cost = lower(a[i - 1]) == lower(b[j - 1]) ? 0 : 1;
+            row[j] = std::min({above + 1, row[j - 1] + 1, diagonal + cost});
+            diagonal = above;
+            best = std::min(best, row[j]);
+        }
+        if (best > limit) return limit + 1;
+    }
+    return row[m];
+}
+
+// The catalogue's entries, for finding the one an entry names and the one within two letters
+// of a name that is none of them. Most names of a large file are either catalogue names or far
+// from every one: the length and the set of bytes rule out nearly all before any distance.
+class CatalogueNames {
+public:
+    static const CatalogueNames& Get() {
+        static const CatalogueNames names;
+        return names;
+    }
+
+    // The row whose key equals name, letter case ignored (the one of exactly that spelling when
+    // two differ only in case).
+    const CatalogueRow* Find(std::string_view name) const {
+        const std::size_t hash = gbk::FoldedHash(name);
+        const auto [first, last] =
+            std::equal_range(byHash_.begin(), byHash_.end(), Name{nullptr, hash, 0}, LessHash);
+        const CatalogueRow* found = nullptr;
+        for (auto it = first; it != last; ++it) {
+            if (it->row->key == name) return it->row;
+            if (!found && gbk::EqualsIgnoringCase(it->row->key, name)) found = it->row;
+        }
+        return found;
+    }
+
+    // The nearest row within two letters of name, or null.
+    const CatalogueRow* Near(std::string_view name) const {
+        const std::uint64_t bytes = ByteSet(name);
+        const CatalogueRow* best = nullptr;
+        int bestDistance = 3;
+        // The names of two letters shorter to two letters longer lie side by side; their byte
+        // sets are looked at in one tight loop, and few names pass.
+        const std::size_t first = FirstOfSize(name.size() > 2 ? name.size() - 2 : 0);
+        const std::size_t end = FirstOfSize(name.size() + 3);
+        for (std::size_t i = first; i < end; ++i) {
+            // Two edits bring in at most two bytes the other lacks.
+            const std::uint64_t other = bytesBySize_[i];
+            if (!AtMostTwoBits(bytes & ~other) || !AtMostTwoBits(other & ~bytes)) continue;
+            const int distance = Distance(name, bySize_[i].row->key, bestDistance - 1);
+            if (distance < bestDistance) {
+                bestDistance = distance;
+                best = bySize_[i].row;
+            }
+        }
+        return best;
+    }
+
+private:
+    struct Name {
+        const CatalogueRow* row;
+        std::size_t hash;
+        std::uint64_t bytes;
+    };
+    static bool LessHash(const Name& a, const Name& b) { return a.hash < b.hash; }
+    // The bytes of s as a set of 64: one bit for each letter (either case) and each digit,
+    // the rest of the bytes sharing the other bits.
+    static std::uint64_t ByteSet(std::string_view s) {
+        std::uint64_t set = 0;
+        for (char c : s) {
+            const auto b = static_cast<unsigned char>(c);
+            int bit;
+            if (b >= 'a' && b <= 'z')
+                bit = b - 'a';
+            else if (b >= 'A' && b <= 'Z')
+                bit = b - 'A';
+            else if (b >= '0' && b <= '9')
+                bit = 26 + (b - '0');
+            else if (b >= 0x80)
+                bit = 36 + (b & 15);
+            else
+                bit = 52 + b % 12;
+            set |= std::uint64_t{1} << bit;
+        }
+        return set;
+    }
+    CatalogueNames() {
+        for (const CatalogueRow& row : ItemCatalogue::Rows())
+            byHash_.push_back({&row, gbk::FoldedHash(row.key), ByteSet(row.key)});
+        bySize_ = byHash_;
+        std::stable_sort(byHash_.begin(), byHash_.end(), LessHash);
+        // In catalogue order within one length, so that of two names as near the first wins.
+        std::stable_sort(bySize_.begin(), bySize_.end(), [](const Name& a, const Name& b) {
+            return a.row->key.size() < b.row->key.size();
+        });
+        for (const Name& n : bySize_) bytesBySize_.push_back(n.bytes);
+        firstOfSize_.assign(bySize_.back().row->key.size() + 2, 0);
+        for (std::size_t size = 0; size < firstOfSize_.size(); ++size)
+            firstOfSize_[size] =
+                static_cast<std::size_t>(std::lower_bound(bySize_.begin(), bySize_.end(), size,
+                                                          [](const Name& n, std::size_t s) {
+                                                              return n.row->key.size() < s;
+                                                          }) -
+                                         bySize_.begin());
+    }
+    // Where the names of size bytes or more begin in bySize_.
+    std::size_t FirstOfSize(std::size_t size) const {
+        return size < firstOfSize_.size() ? firstOfSize_[size] : bySize_.size();
+    }
+    std::vector<Name> byHash_;
+    std::vector<Name> bySize_;
+    std::vector<std::uint64_t> bytesBySize_;
+    std::vector<std::size_t> firstOfSize_;
+};
+
+// The first byte of text that is no GBK character, or none. A GBK character is one byte below
+// 0x80 or a lead byte 0x81-0xFE with a trail byte 0x40-0x7E or 0x80-0xFE.
+std::optional<unsigned char> FirstStrayByte(std::string_view text) {
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto b = static_cast<unsigned char>(text[i]);
+        if (b < 0x80) continue;
+        if (gbk::IsLeadByte(b) && i + 1 < text.size()) {
+            const auto t = static_cast<unsigned char>(text[i + 1]);
+            if ((t >= 0x40 && t <= 0x7E) || (t >= 0x80 && t <= 0xFE)) {
+                ++i;
+                continue;
+            }
+        }
+        return b;
+    }
+    return std::nullopt;
+}
+
+// A line as key and value: the key is the text before the first "=".
+struct KeyValue {
+    std::string_view key;
+    std::string_view value;
+    bool hasValue = false;
+};
+KeyValue Split(std::string_view text) {
+    const std::size_t at = text.find('=');
+    if (at == std::string_view::npos) return {text, {}, false};
+    return {text.substr(0, at), text.substr(at + 1), true};
+}
+
+// The row of the property keys for key, letter case ignored: every key of the table is one the
+// module knows, also the one no box writes ("Type"), whose value is not looked at.
+const PropertyKey* FindItemKey(std::string_view key) {
+    // The keys are ASCII letters: a byte that is no letter must match exactly, and a key part
+    // with any other byte matches none.
+    auto same = [](std::string_view a, std::string_view k) {
+        for (std::size_t i = 0; i < a.size(); ++i)
+            if ((a[i] | 0x20) != (k[i] | 0x20) || !((a[i] | 0x20) >= 'a' && (a[i] | 0x20) <= 'z'))
+                return false;
+        return true;
+    };
+    for (const PropertyKey& item : kPropertyKeys)
+        if (key.size() == item.key.size() && same(key, item.key)) return &item;
+    return nullptr;
+}
+
+// The nearest of the names within two letters of text, or empty.
+template <typename Names>
+std::string_view NearestOf(std::string_view text, const Names& names) {
+    std::string_view best;
+    int bestDistance = 3;
+    for (std::string_view name : names) {
+        const int distance = Distance(text, name, bestDistance - 1);
+        if (distance < bestDistance) {
+            bestDistance = distance;
+            best = name;
+        }
+    }
+    return best;
+}
+
+// The flag value the module reads for value when only blanks around it and zeros in front
+// keep it from being 0 or 1, or none.
+std::optional<std::string_view> PlainFlagValue(std::string_view value) {
+    while (!value.empty() && value.front() == ' ') value.remove_prefix(1);
+    while (!value.empty() && value.back() == ' ') value.remove_suffix(1);
+    if (value.empty()) return std::nullopt;
+    while (value.size() > 1 && value.front() == '0') value.remove_prefix(1);
+    if (value == "0" || value == "1") return value;
+    return std::nullopt;
+}
+
+bool IsCodeForm(std::string_view value) {
+    if (value.size() < 3 || value.front() != '"' || value.back() != '"') return false;
+    const std::string_view code = value.substr(1, value.size() - 2);
+    if (code.find('"') != std::string_view::npos) return false;
+    const std::size_t chars = gbk::CharCount(code);
+    return chars >= 1 && chars <= 3;
+}
+
+std::string Quoted(std::string_view text) {
+    std::string out = "\xA1\xB0";
+    out += text;
+    out += "\xA1\xB1";
+    return out;
+}
+
+std::string Hex(unsigned char b) {
+    static constexpr char kDigits[] = "0123456789ABCDEF";
+    return std::string("0x") + kDigits[b >> 4] + kDigits[b & 15];
+}
+
+}  // namespace
+
+FileCheck::FileCheck(ConfigTree& tree) : tree_(tree) {
+    tree_.AddObserver(this);
+    CheckAll();
+}
+
+FileCheck::~FileCheck() { tree_.RemoveObserver(this); }
+
+void FileCheck::CheckEntry(Node* entry, std::vector<Kept>& out) const {
+    const std::string_view text = entry->Text();
+    const bool settings = IsSettingsLine(text);
+    if (const std::optional<unsigned char> stray = FirstStrayByte(text))
+        out.push_back(
+            {FindingKind::NotGbk, entry, nullptr,
+             Quoted(text) +
+                 "\xD6\xD0\xD3\xD0\xB2\xBB\xCA\xC7 GBK \xD7\xD6\xB7\xFB\xB5\xC4\xD7\xD6\xBD\xDA " +
+                 Hex(*stray)});
+
+    const int count = tree_.ChildCount(entry);
+    Node* codeLine = nullptr;
+    // The lines with a key so far, for the repeated-key test (kept for the next entry's use).
+    struct Keyed {
+        Node* line;
+        KeyValue kv;
+        const PropertyKey* key;  // the known key, or null
+    };
+    thread_local std::vector<Keyed> keyed;
+    keyed.clear();
+    for (int i = 0; i < count; ++i) {
+        Node* line = tree_.ChildAt(entry, i);
+        const std::string_view lineText = line->Text();
+        if (lineText.empty() || lineText.front() == ';' || IsEntryLine(lineText)) continue;
+        const KeyValue kv = Split(lineText);
+        const PropertyKey* const key = kv.hasValue ? FindItemKey(kv.key) : nullptr;
+        // A key the entry had before: the later line is the one to look at. Two known keys are
+        // the same key when they are the same row of the table; a known key and an unknown one
+        // never are (every spelling of a known key, letter case ignored, finds its row).
+        if (kv.hasValue) {
+            keyed.push_back({line, kv, key});
+            for (std::size_t j = 0; j + 1 < keyed.size(); ++j) {
+                Node* earlier = keyed[j].line;
+                const KeyValue& before = keyed[j].kv;
+                const bool same = key || keyed[j].key
+                                      ? key == keyed[j].key
+                                      : before.key.size() == kv.key.size() &&
+                                            gbk::EqualsIgnoringCase(before.key, kv.key);
+                if (!same) continue;
+                Kept kept{FindingKind::RepeatedKey, line, earlier, std::string(kv.key)};
+                if (before.value == kv.value) {
+                    kept.message += " \xD6\xD8\xB8\xB4\xA3\xBA\xD3\xEB\xB5\xDA ";
+                    kept.otherAt = kept.message.size();
+                    kept.message += " \xD0\xD0\xCF\xE0\xCD\xAC";
+                    kept.fix = FindingFix{FindingFix::Action::RemoveLine, {}};
+                } else {
+                    kept.message +=
+                        " \xB5\xC4\xD6\xB5\xBB\xA5\xCF\xE0\xC3\xAC\xB6\xDC\xA3\xBA\xB5\xDA ";
+                    kept.otherAt = kept.message.size();
+                    kept.message +=
+                        " \xD0\xD0\xCE\xAA " + std::string(before.value) + "\xA3\xAC\xB5\xDA ";
+                    kept.ownAt = kept.message.size();
+                    kept.message += " \xD0\xD0\xCE\xAA " + std::string(kv.value);
+                }
+                out.push_back(std::move(kept));
+                break;
+            }
+        }
+        if (settings) continue;
+        if (!kv.hasValue) {
+            out.push_back({FindingKind::UnknownKey, line, nullptr,
+                           Quoted(lineText) +
+                               "\xB2\xBB\xCA\xC7\xA1\xB0\xBC\xFC="
+                               "\xD6\xB5\xA1\xB1\xD0\xCE\xCA\xBD\xB5\xC4\xCA\xF4\xD0\xD4\xD0\xD0"});
+            continue;
+        }
+        if (!key) {
+            std::string message = "\xCE\xB4\xD6\xAA\xB5\xC4\xCA\xF4\xD0\xD4" + Quoted(kv.key);
+            std::array<std::string_view, std::size(kPropertyKeys)> names;
+            std::transform(std::begin(kPropertyKeys), std::end(kPropertyKeys), names.begin(),
+                           [](const PropertyKey& k) { return k.key; });
+            const std::string_view nearest = NearestOf(kv.key, names);
+            if (!nearest.empty())
+                message += "\xA3\xAC\xCA\xC7\xB7\xF1\xCE\xAA" + Quoted(nearest) + "\xA3\xBF";
+            out.push_back({FindingKind::UnknownKey, line, nullptr, std::move(message)});
+            continue;
+        }
+        switch (key->kind) {
+            case PropertyKind::Flag:
+                if (kv.value != "0" && kv.value != "1") {
+                    Kept kept{FindingKind::FlagValue, line, nullptr,
+                              std::string(kv.key) +
+                                  " \xB5\xC4\xD6\xB5\xD3\xA6\xCE\xAA 0 \xBB\xF2 "
+                                  "1\xA3\xAC\xB4\xCB\xB4\xA6\xCE\xAA" +
+                                  Quoted(kv.value)};
+                    if (const std::optional<std::string_view> plain = PlainFlagValue(kv.value))
+                        kept.fix = FindingFix{FindingFix::Action::SetText,
+                                              std::string(kv.key) + "=" + std::string(*plain)};
+                    out.push_back(std::move(kept));
+                }
+                break;
+            case PropertyKind::Level:
+                if (std::none_of(std::begin(kLevelNames), std::end(kLevelNames),
+                                 [&](std::string_view name) {
+                                     return name.size() == kv.value.size() &&
+                                            gbk::EqualsIgnoringCase(name, kv.value);
+                                 })) {
+                    std::string message;
+                    if (kv.value.empty()) {
+                        message =
+                            "Level "
+                            "\xB5\xC4\xD6\xB5\xCE\xAA\xBF\xD5\xA3\xBA\xC3\xBB\xD3\xD0\xD1\xA1\xD4"
+                            "\xF1\xC6\xB7\xD6\xCA";
+                    } else {
+                        message = "\xCE\xB4\xD6\xAA\xB5\xC4\xC6\xB7\xD6\xCA" + Quoted(kv.value);
+                        const std::string_view nearest = NearestOf(kv.value, kLevelNames);
+                        if (!nearest.empty())
+                            message +=
+                                "\xA3\xAC\xCA\xC7\xB7\xF1\xCE\xAA" + Quoted(nearest) + "\xA3\xBF";
+                    }
+                    out.push_back({FindingKind::LevelValue, line, nullptr, std::move(message)});
+                }
+                break;
+            case PropertyKind::Code:
+                if (!IsCodeForm(kv.value))
+                    out.push_back(
+                        {FindingKind::CodeForm, line, nullptr,
+                         Quoted(lineText) +
+                             "\xB2\xBB\xCA\xC7\xB4\xFA\xC2\xEB\xD0\xD0\xB5\xC4\xD0\xCE\xCA\xBD "
+                             "Code="
+                             "\"\xB4\xFA\xC2\xEB\"\xA3\xA8\xD2\xBB\xB5\xBD\xC8\xFD\xB8\xF6\xD7\xD6"
+                             "\xB7\xFB\xA3\xA9"});
+                else if (!codeLine)
+                    codeLine = line;
+                break;
+            case PropertyKind::Description:
+            case PropertyKind::Unused: break;
+        }
+    }
+    if (settings) return;
+
+    // The name between the brackets, as the catalogue spells its entries.
+    std::string_view name = text.substr(1);
+    // A "]" can be the trail byte of a two-byte character: only a text with such characters
+    // needs the walk from its start.
+    if (!name.empty() && name.back() == ']' &&
+        (std::none_of(name.begin(), name.end(), [](char c) { return c & 0x80; }) ||
+         gbk::EndsWithRun(name, ']', 1)))
+        name.remove_suffix(1);
+    if (const CatalogueRow* row = CatalogueNames::Get().Find(name)) {
+        if (codeLine) {
+            const std::string_view value = Split(codeLine->Text()).value;
+            const std::string_view code = value.substr(1, value.size() - 2);
+            if (code != row->code)
+                out.push_back({FindingKind::CatalogueMismatch, codeLine, nullptr,
+                               Quoted(row->key) +
+                                   "\xB5\xC4\xB4\xFA\xC2\xEB\xD4\xDA\xCE\xEF\xC6\xB7\xC4\xBF\xC2"
+                                   "\xBC\xD6\xD0\xCE\xAA" +
+                                   Quoted(row->code) + "\xA3\xAC\xB4\xCB\xB4\xA6\xCE\xAA" +
+                                   Quoted(code)});
+        }
+    } else if (const CatalogueRow* near = CatalogueNames::Get().Near(name)) {
+        out.push_back({FindingKind::CatalogueMismatch, entry, nullptr,
+                       "\xCE\xEF\xC6\xB7\xC4\xBF\xC2\xBC\xD6\xD0\xC3\xBB\xD3\xD0" + Quoted(name) +
+                           "\xA3\xAC\xCA\xC7\xB7\xF1\xCE\xAA" + Quoted(near->key) + "\xA3\xBF"});
+    }
+
+    const Node* last = count ? tree_.ChildAt(entry, count - 1) : nullptr;
+    if (!last || !last->Text().empty())
+        out.push_back({FindingKind::OpenEntry, entry, nullptr,
+                       "\xCC\xF5\xC4\xBF" + Quoted(text) +
+                           "\xC3\xBB\xD3\xD0\xD2\xD4\xBF\xD5\xD0\xD0\xBD\xE1\xCA\xF8",
+                       std::string::npos, std::string::npos,
+                       FindingFix{FindingFix::Action::AppendEmptyLine, {}}});
+}
+
+void FileCheck::CheckLoose(Node* node, std::vector<Kept>& out) const {
+    const std::string_view text = node->Text();
+    if (text.empty()) return;
+    if (text.front() == ';') {
+        if (!IsGroupHeading(text) && !IsSubgroupHeading(text)) return;
+        if (const std::optional<unsigned char> stray = FirstStrayByte(text))
+            out.push_back({FindingKind::NotGbk, node, nullptr,
+                           "\xB1\xEA\xCC\xE2\xD6\xD0\xD3\xD0\xB2\xBB\xCA\xC7 GBK "
+                           "\xD7\xD6\xB7\xFB\xB5\xC4\xD7\xD6\xBD\xDA " +
+                               Hex(*stray)});
+        return;
+    }
+    out.push_back({FindingKind::OpenEntry, node, nullptr,
+                   Quoted(text) + "\xB2\xBB\xD4\xDA\xC8\xCE\xBA\xCE\xCC\xF5\xC4\xBF\xD6\xAE\xCF\xC2"
+                                  "\xA3\xAC\xC4\xA3\xBF\xE9\xB2\xBB\xBB\xE1\xB6\xC1\xCB\xFC"});
+}
+
+void FileCheck::Recheck(Node* node) {
+    Forget(node);
+    std::vector<Kept> out;
+    if (IsEntryLine(node->Text())) {
+        CheckEntry(node, out);
+    } else {
+        const Node* parent = tree_.NodeParent(node);
+        if (!parent || !IsEntryLine(parent->Text())) CheckLoose(node, out);
+    }
+    if (!out.empty()) kept_.emplace(node, std::move(out));
+}
+
+void FileCheck::CheckAll() {
+    kept_.clear();
+    shared_.clear();
+    count_ = 0;
+    // The entry lines with their hashes: as reading noted them, or found by the walk below.
+    const std::vector<EntryLine>* read = tree_.ReadEntryLines();
+    std::vector<EntryLine> walked;
+    std::vector<Kept> out;
+    tree_.ForEachInPreorder(nullptr, [&](Node* node) {
+        const std::string_view text = node->Text();
+        if (IsEntryLine(text)) {
+            if (!read) walked.push_back({node, gbk::FoldedHash(text)});
+            CheckEntry(node, out);
+        } else {
+            const Node* parent = tree_.NodeParent(node);
+            if (parent && IsEntryLine(parent->Text())) return;
+            CheckLoose(node, out);
+        }
+        if (!out.empty()) {
+            kept_.emplace(node, std::move(out));
+            out.clear();
+        }
+    });
+    const std::vector<EntryLine>& entries = read ? *read : walked;
+    std::size_t size = 16;
+    while (4 * entries.size() > 3 * size) size *= 2;
+    slots_.assign(size, Slot{});
+    // The slots lie far apart in a large table: the slot of the line kAhead places on is asked
+    // for while this one is placed, so that the waits for memory overlap.
+    constexpr std::size_t kAhead = 16;
+    const std::size_t mask = slots_.size() - 1;
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        if (i + kAhead < entries.size())
+            __builtin_prefetch(&slots_[entries[i + kAhead].foldedHash & mask], 1);
+        if (!IsSettingsLine(entries[i].node->Text()))
+            AddEntryLine(entries[i].node, entries[i].foldedHash);
+    }
+    ++version_;
+}
+
+// ---- The entry lines by their folded text
+
+void FileCheck::AddEntryLine(Node* node, std::size_t hash) {
+    if (4 * (count_ + 1) > 3 * slots_.size()) {
+        std::vector<Slot> old(slots_.size() * 2);
+        old.swap(slots_);
+        count_ = 0;
+        for (const Slot& slot : old)
+            if (slot.node) Place(slot.node, slot.hash);
+    }
+    Place(node, hash);
+    CountShared(hash);
+}
+
+void FileCheck::Place(Node* node, std::size_t hash) {
+    const std::size_t mask = slots_.size() - 1;
+    std::size_t at = hash & mask;
+    while (slots_[at].node) at = (at + 1) & mask;
+    slots_[at] = {node, hash};
+    ++count_;
+}
+
+void FileCheck::CountShared(std::size_t hash) {
+    const std::size_t mask = slots_.size() - 1;
+    int same = 0;
+    for (std::size_t at = hash & mask; slots_[at].node; at = (at + 1) & mask)
+        same += slots_[at].hash == hash;
+    if (same > 1)
+        shared_[hash] = same;
+    else
+        shared_.erase(hash);
+}
+
+void FileCheck::RemoveEntryLine(const Node* node) {
+    const std::size_t mask = slots_.size() - 1;
+    const std::size_t hash = gbk::FoldedHash(node->Text());
+    std::size_t at = hash & mask;
+    while (slots_[at].node && slots_[at].node != node) at = (at + 1) & mask;
+    if (!slots_[at].node) return;
+    slots_[at] = {};
+    --count_;
+    // Move up the slots behind the gap that would no longer be found.
+    for (std::size_t next = (at + 1) & mask; slots_[next].node; next = (next + 1) & mask) {
+        const std::size_t home = slots_[next].hash & mask;
+        if (((next - home) & mask) >= ((next - at) & mask)) {
+            slots_[at] = slots_[next];
+            slots_[next] = {};
+            at = next;
+        }
+    }
+    CountShared(hash);
+}
+
+// ---- Following the tree
+
+void FileCheck::AfterInsert(Node* node) {
+    tree_.ForEachInPreorder(node, [this](Node* n) {
+        if (IsIndexed(n->Text())) AddEntryLine(n, gbk::FoldedHash(n->Text()));
+        Recheck(n);
+    });
+    Node* parent = tree_.NodeParent(node);
+    if (parent && IsEntryLine(parent->Text())) Recheck(parent);
+    ++version_;
+}
+
+void FileCheck::BeforeRemove(Node* parent, int first, int last) {
+    for (int row = first; row <= last; ++row) {
+        tree_.ForEachInPreorder(tree_.ChildAt(parent, row), [this](const Node* n) {
+            Forget(n);
+            if (IsIndexed(n->Text())) RemoveEntryLine(n);
+        });
+    }
+}
+
+void FileCheck::AfterRemove(Node* parent) {
+    if (parent && IsEntryLine(parent->Text())) Recheck(parent);
+    ++version_;
+}
+
+void FileCheck::BeforeMove(Node* node, Node* /*newParent*/) { movedFrom_ = tree_.NodeParent(node); }
+
+void FileCheck::AfterMove(Node* node) {
+    Recheck(node);
+    Node* parent = tree_.NodeParent(node);
+    if (movedFrom_ && movedFrom_ != parent && IsEntryLine(movedFrom_->Text())) Recheck(movedFrom_);
+    if (parent && IsEntryLine(parent->Text())) Recheck(parent);
+    movedFrom_ = nullptr;
+    ++version_;
+}
+
+void FileCheck::BeforeClear() {
+    kept_.clear();
+    shared_.clear();
+    std::fill(slots_.begin(), slots_.end(), Slot{});
+    count_ = 0;
+}
+
+void FileCheck::AfterClear() { CheckAll(); }
+
+void FileCheck::BeforeTextChange(Node* node) {
+    wasEntry_ = IsEntryLine(node->Text());
+    if (IsIndexed(node->Text())) RemoveEntryLine(node);
+}
+
+void FileCheck::TextChanged(Node* node) {
+    if (IsIndexed(node->Text())) AddEntryLine(node, gbk::FoldedHash(node->Text()));
+    Recheck(node);
+    Node* parent = tree_.NodeParent(node);
+    if (parent && IsEntryLine(parent->Text())) Recheck(parent);
+    // The lines below it now belong to an entry, or no longer do.
+    if (wasEntry_ != IsEntryLine(node->Text())) {
+        const int count = tree_.ChildCount(node);
+        for (int i = 0; i < count; ++i) {
+            Node* child = tree_.ChildAt(node, i);
+            if (!IsEntryLine(child->Text())) Recheck(child);
+        }
+    }
+    ++version_;
+}
+
+// ---- Listing
+
+std::vector<Finding> FileCheck::Findings(int firstLine) const {
+    std::vector<Finding> findings;
+    // A node's absolute index costs the siblings before it and its ancestors: for many findings
+    // one walk over the tree numbering every node they name is cheaper.
+    std::size_t named = 0;
+    for (const auto& [hash, same] : shared_) named += static_cast<std::size_t>(same);
+    for (const auto& [owner, kept] : kept_) named += kept.size();
+    std::unordered_map<const Node*, int> numbers;
+    if (named > kWalkForLines) {
+        for (const auto& [owner, kept] : kept_)
+            for (const Kept& k : kept) {
+                numbers.emplace(k.row, 0);
+                if (k.other) numbers.emplace(k.other, 0);
+            }
+        for (const Slot& slot : slots_)
+            if (slot.node && shared_.count(slot.hash)) numbers.emplace(slot.node, 0);
+        int index = 0;
+        tree_.ForEachInPreorder(nullptr, [&](const Node* node) {
+            if (const auto it = numbers.find(node); it != numbers.end()) it->second = index;
+            ++index;
+        });
+    }
+    auto lineOf = [this, firstLine, &numbers](const Node* node) {
+        if (!numbers.empty()) return numbers.at(node) + firstLine;
+        return tree_.AbsoluteIndex(node) + firstLine;
+    };
+    for (const auto& [owner, kept] : kept_) {
+        for (const Kept& k : kept) {
+            Finding f{k.kind, k.row, lineOf(k.row), k.message, k.fix};
+            // Insert the numbers from the back, so that the front offset stays right.
+            std::vector<std::pair<std::size_t, int>> numbers;
+            if (k.otherAt != std::string::npos) numbers.push_back({k.otherAt, lineOf(k.other)});
+            if (k.ownAt != std::string::npos) numbers.push_back({k.ownAt, f.line});
+            std::sort(numbers.begin(), numbers.end(), std::greater<>());
+            for (const auto& [at, number] : numbers) f.message.insert(at, std::to_string(number));
+            findings.push_back(std::move(f));
+        }
+    }
+    // Entry lines that share a hash, grouped by their folded text.
+    const std::size_t mask = slots_.empty() ? 0 : slots_.size() - 1;
+    for (const auto& [hash, same] : shared_) {
+        std::vector<std::pair<int, Node*>> nodes;
+        for (std::size_t at = hash & mask; slots_[at].node; at = (at + 1) & mask)
+            if (slots_[at].hash == hash)
+                nodes.push_back({lineOf(slots_[at].node), slots_[at].node});
+        std::sort(nodes.begin(), nodes.end());
+        std::vector<bool> done(nodes.size());
+        for (std::size_t i = 0; i < nodes.size(); ++i) {
+            if (done[i]) continue;
+            std::vector<std::size_t> group{i};
+            for (std::size_t j = i + 1; j < nodes.size(); ++j)
+                if (!done[j] &&
+                    gbk::EqualsIgnoringCase(nodes[i].second->Text(), nodes[j].second->Text())) {
+                    group.push_back(j);
+                    done[j] = true;
+                }
+            if (group.size() < 2) continue;
+            // The first stands where the user put the entry; every later one names it.
+            for (std::size_t g = 1; g < group.size(); ++g) {
+                const auto& [line, node] = nodes[group[g]];
+                const int other = nodes[group[0]].first;
+                findings.push_back({FindingKind::DuplicateEntry, node, line,
+                                    "\xD6\xD8\xB8\xB4\xB5\xC4\xCC\xF5\xC4\xBF" +
+                                        Quoted(node->Text()) + "\xA3\xA8\xC1\xED\xBC\xFB\xB5\xDA " +
+                                        std::to_string(other) + " \xD0\xD0\xA3\xA9",
+                                    std::nullopt});
+            }
+        }
+    }
+    std::sort(findings.begin(), findings.end(), [](const Finding& a, const Finding& b) {
+        return std::pair(a.line, static_cast<int>(a.kind)) <
+               std::pair(b.line, static_cast<int>(b.kind));
+    });
+    return findings;
+}
+
+std::vector<Finding> CheckTree(ConfigTree& tree) { return FileCheck(tree).Findings(); }
+
+int ApplyFixes(ConfigTree& tree, const std::vector<Finding>& findings) {
+    std::vector<Node*> removed;
+    for (const Finding& f : findings)
+        if (f.fix && f.fix->action == FindingFix::Action::RemoveLine) removed.push_back(f.row);
+    std::sort(removed.begin(), removed.end());
+    removed.erase(std::unique(removed.begin(), removed.end()), removed.end());
+    auto goes = [&](Node* node) {
+        return std::binary_search(removed.begin(), removed.end(), node);
+    };
+    int fixed = 0;
+    std::vector<Node*> closed;
+    for (const Finding& f : findings) {
+        if (!f.fix || goes(f.row)) continue;
+        switch (f.fix->action) {
+            case FindingFix::Action::SetText:
+                tree.SetNodeText(f.row, f.fix->text);
+                ++fixed;
+                break;
+            case FindingFix::Action::AppendEmptyLine:
+                if (std::find(closed.begin(), closed.end(), f.row) != closed.end()) break;
+                tree.AppendChild(f.row, "");
+                closed.push_back(f.row);
+                ++fixed;
+                break;
+            case FindingFix::Action::RemoveLine: break;
+        }
+    }
+    for (Node* node : removed) {
+        tree.RemoveNode(node);
+        ++fixed;
+    }
+    return fixed;
+}
+
+}  // namespace gw

@@ -34,6 +34,7 @@
 #include "ui/file_commands.h"
 #include "ui/find_bar.h"
 #include "ui/find_controller.h"
+#include "ui/gbk_codec.h"
 #include "ui/history_view.h"
 #include "ui/main_form_layout.h"
 #include "ui/output_tree_view.h"
@@ -92,6 +93,7 @@ TMainForm::TMainForm(Dialogs& dialogs, QWidget* parent) : QMainWindow(parent), d
     hooks.preview = [this] { ExecuteAction(QStringLiteral("Preeview")); };
     hooks.showError = [this](const std::string& message) { ShowError(message); };
     hooks.outsideChange = [this] { NoticeOutsideChange(); };
+    hooks.place = [this] { return history_->CurrentPlace(); };
     files_ = std::make_unique<FileCommands>(*this, *this, document_, *preview_, dialogs_,
                                             std::move(hooks));
     BuildMenu(*this, *this, files_->Recent());
@@ -550,13 +552,30 @@ void TMainForm::CutActionExecute() {
 }
 
 void TMainForm::PasteActionExecute() {
-    const std::optional<std::string> lines = TreeLinesOnClipboard();
-    if (!lines) return;
+    QString refusal;
+    const std::optional<std::string> lines = TreeLinesOnClipboard(&refusal);
+    if (!lines) {
+        // Nothing to read, or a character the file cannot hold: said, and nothing changes.
+        if (refusal.isEmpty()) refusal = QStringLiteral("无法粘贴：剪贴板中没有可粘贴的行。");
+        // As itself: the character that GBK cannot hold is the point of the message.
+        MessageMemo->appendPlainText(refusal);
+        StatusBar1->showMessage(refusal);
+        return;
+    }
+    PasteTreeLines(*lines);
+}
+
+void TMainForm::PasteTreeLines(const std::string& lines) {
+    // Right after the cut of these very lines, the paste moves them: one step for both.
+    const bool move = cutMark_ && *cutMark_ == document_.HistoryMark() && lines == cutLines_;
+    RowCommands::PasteResult result;
     RecordStep([&] {
-        // Right after the cut of these very lines, the paste moves them: one step for both.
-        if (cutMark_ && *lines == cutLines_) document_.JoinLastStep(*cutMark_);
-        rows_->Paste(*lines, BannerLine());
+        if (move) document_.JoinLastStep(*cutMark_);
+        result = rows_->Paste(lines, BannerLine(),
+                              move ? RowCommands::PasteKind::Move : RowCommands::PasteKind::Copy);
     });
+    // Refused: the message area has the reason, the status bar says it too.
+    if (!result.refusal.empty()) StatusBar1->showMessage(DecodeGbk(result.refusal));
 }
 
 void TMainForm::SetPropertyExecute(const PropertySetting& setting) {

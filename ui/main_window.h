@@ -170,6 +170,9 @@ private:
     template <typename Command>
     void RecordStepShowingAdded(Command&& command);
     void DropRows();
+    // Pastes lines read from the clipboard at CurrentNode, as one step (with the cut before it,
+    // when they are the lines it cut); a refusal is said in the status bar as well.
+    void PasteTreeLines(const std::string& lines);
 
 
     Dialogs& dialogs_;

@@ -367,7 +367,8 @@ private slots:
         w.Key(Qt::Key_V, Qt::ControlModifier);
         QCOMPARE(Bytes(*w.form), before);
         QCOMPARE(w.Messages(), (QStringList{"E10  已经存在！   跳过！", "E11  已经存在！   跳过！",
-                                            "编辑  已经存在！   跳过！"}));
+                                            "编辑  已经存在！   跳过！",
+                                            "粘贴：新增 0 项，跳过 3 项（已经存在）"}));
         QCOMPARE(w.form->Document().StepCount(), 0);
 
         // Into a second window, under a subgroup with an entry: behind its last entry.
@@ -402,7 +403,7 @@ private slots:
         QCOMPARE(form.Tree().ChildCount(w.second), 5);
         QCOMPARE(form.Tree().ChildAt(w.second, 2)->Text(), std::string("[E2]"));
         QCOMPARE(form.Tree().ChildAt(w.second, 4)->Text(), std::string("[E4]"));
-        QCOMPARE(w.Messages(), (QStringList{"成功添加  E2", "成功添加  E3", "成功添加  E4"}));
+        QCOMPARE(w.Messages(), QStringList{"已移动 3 项"});  // once, not an add per entry
         QCOMPARE(form.Document().StepCount(), 1);  // the cut and the paste: one move
         const std::string moved = Bytes(form);
         form.MenuUndo->trigger();
@@ -422,7 +423,8 @@ private slots:
         w.Key(Qt::Key_V, Qt::ControlModifier);
         w.Key(Qt::Key_V, Qt::ControlModifier);
         QCOMPARE(form.Document().StepCount(), 4);
-        QCOMPARE(w.Messages().last(), QStringLiteral("E0  已经存在！   跳过！"));
+        QCOMPARE(w.Messages().mid(w.Messages().size() - 2),
+                 (QStringList{"成功添加  E0", "E0  已经存在！   跳过！"}));
         while (form.Document().CanUndo()) form.MenuUndo->trigger();
         QCOMPARE(Bytes(form), before);
     }
@@ -431,15 +433,36 @@ private slots:
         EntriesWindow w;
         TMainForm& form = *w.form;
         w.Click(w.entries[9]);
-        // LF line breaks, an entry already there in other letter case, a character GBK lacks.
+        // LF line breaks, an entry already there in other letter case, the colour-code byte as
+        // a Latin-1 editor shows it, and no empty line at the end.
         QGuiApplication::clipboard()->setText(
-            "[e1]\nCode=\"xxx\"\n\n[Brand New]\nCode=\"bnw\"\nDescription=a\u263A\nPickup=1\n\n");
+            "[e1]\nCode=\"xxx\"\n\n[Brand New]\nCode=\"bnw\"\nDescription=\u00FFc2a\nPickup=1");
         w.Key(Qt::Key_V, Qt::ControlModifier);
-        QCOMPARE(w.Messages(), (QStringList{"e1  已经存在！   跳过！", "成功添加  Brand New"}));
+        QCOMPARE(w.Messages(), (QStringList{"e1  已经存在！   跳过！", "成功添加  Brand New",
+                                            "粘贴：新增 1 项，跳过 1 项（已经存在）"}));
         Node* added = form.Tree().ChildAt(w.first, 10);
         QCOMPARE(RowsText(form.Tree(), {added}),
-                 std::string("[Brand New]\r\nCode=\"bnw\"\r\nDescription=a?\r\nPickup=1\r\n\r\n"));
+                 std::string("[Brand New]\r\nCode=\"bnw\"\r\nDescription=\xFF"
+                             "c2a\r\nPickup=1\r\n\r\n"));
         QCOMPARE(form.Tree().ChildCount(w.first), 11);
+    }
+
+    // A character that GBK cannot hold is never written as "?": the paste is refused, naming
+    // the line and the character, and nothing changes.
+    void textWithACharacterGbkLacksIsRefused() {
+        EntriesWindow w;
+        TMainForm& form = *w.form;
+        w.Click(w.entries[9]);
+        const std::string before = Bytes(form);
+        const QString text = QStringLiteral("[Brand New]\nCode=\"bnw\"\nDescription=smile \u263A\n");
+        QGuiApplication::clipboard()->setText(text);
+        w.Key(Qt::Key_V, Qt::ControlModifier);
+        const QString refusal = QStringLiteral("第 3 行含有 GBK 无法表示的字符“☺”，未粘贴。");
+        QCOMPARE(w.Messages(), QStringList{refusal});
+        QCOMPARE(form.StatusBar1->currentMessage(), refusal);
+        QCOMPARE(Bytes(form), before);
+        QCOMPARE(form.Document().StepCount(), 0);
+        QCOMPARE(QGuiApplication::clipboard()->text(), text);
     }
 
     void spaceAndReturnToggleAFlagLineAndTheMenuKeyOpensTheMenu() {

@@ -72,8 +72,8 @@ public:
     // a property line with no entry, anything at a protected row or with no CurrentNode), or
     // nothing is left to paste, nothing is pasted at all: the reason goes to the message area
     // and is returned. After the per-entry lines, a paste of several entries that left some out
-    // says how many it added and left out; a Move (the paste that completes a cut) says only "已移动 N 项",
-    // N the rows it put in.
+    // says how many it added and left out; a Move (the paste that completes a cut) says only
+    // "已移动 N 项", N the rows it put in.
     enum class PasteKind { Copy, Move };
     struct PasteResult {
         std::string refusal;       // empty: pasted

@@ -93,13 +93,16 @@ void FindController::Find(SearchDirection direction) {
     const SearchText text(EncodeGbk(typed));
     bool wrapped = false;
     bool found = false;
-    switch (CurrentTarget()) {
-        case Target::Tree: found = FindInTree(text, direction, wrapped); break;
-        case Target::Preview: found = FindInPreview(text, direction, wrapped); break;
-        case Target::Catalogue: found = FindInCatalogue(text, direction, wrapped); break;
+    // A character that GBK cannot hold stands nowhere in the document ("?" would match).
+    if (!FirstUnencodable(typed)) {
+        switch (CurrentTarget()) {
+            case Target::Tree: found = FindInTree(text, direction, wrapped); break;
+            case Target::Preview: found = FindInPreview(text, direction, wrapped); break;
+            case Target::Catalogue: found = FindInCatalogue(text, direction, wrapped); break;
+        }
     }
     if (!found)
-        c_.StatusBar1->showMessage(QStringLiteral("找不到 \"%1\"。").arg(typed));
+        c_.StatusBar1->showMessage(QStringLiteral("找不到“%1”。").arg(typed));
     else if (wrapped)
         c_.StatusBar1->showMessage(direction == SearchDirection::Forward
                                     ? QStringLiteral("已到达末尾，从头继续查找。")

@@ -182,7 +182,9 @@ std::optional<UnencodableChar> FirstUnencodable(QStringView text) {
     qsizetype line = 1;
     for (qsizetype i = 0; i < text.size(); ++i) {
         const char16_t u = text[i].unicode();
-        if (u == u'\n' || (u == u'\r' && (i + 1 == text.size() || text[i + 1] != u'\n'))) {
+        // The text fields take the paragraph and line separators as line breaks too.
+        if (u == u'\n' || u == QChar::ParagraphSeparator || u == QChar::LineSeparator ||
+            (u == u'\r' && (i + 1 == text.size() || text[i + 1] != u'\n'))) {
             ++line;
             continue;
         }

@@ -4,6 +4,7 @@
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QIcon>
 #include <QItemSelectionModel>
 #include <QMenuBar>
@@ -245,6 +246,10 @@ void TMainForm::WireEvents() {
     connect(PageControl1, &QTabWidget::currentChanged, this, [this](int page) {
         Guarded([this, page] { page == 0 ? ApplyPreviewEdits() : preview_->Refresh(); });
         history_->UpdateUndoActions();
+    });
+    connect(OutputMemo, &PreviewArea::textRefused, this, [this](const QString& message) {
+        MessageMemo->appendPlainText(message);
+        StatusBar1->showMessage(message);
     });
     // Typing in the preview is unsaved work as well.
     connect(OutputMemo, &PreviewArea::textEdited, this, [this] { files_->DocumentChanged(); });
@@ -501,19 +506,57 @@ void TMainForm::RecordStepShowingAdded(Command&& command) {
     });
 }
 
+bool TMainForm::PanelTextFits(PanelFields fields, const QString& notDone) {
+    struct Field {
+        QString name;
+        QString text;
+        bool multiLine;
+    };
+    std::vector<Field> typed;
+    if (fields == PanelFields::Group) {
+        typed.push_back({QStringLiteral("分类名称"), GroupNameEdit->text(), false});
+    } else {
+        // The value fields count only where their line is written.
+        typed.push_back({QStringLiteral("物品名称"), ItemNameEdit->text(), false});
+        if (ports_->IsTicked(kCodeBox))
+            typed.push_back({QStringLiteral("代码"), CodeEdit->text(), false});
+        if (ports_->IsTicked(kDescriptionBox))
+            typed.push_back({QStringLiteral("描述"), DesMemo->toPlainText(), true});
+        if (ports_->IsTicked(kLevelBox))
+            typed.push_back({QStringLiteral("级别"), LevelName->currentText(), false});
+    }
+    for (const Field& field : typed) {
+        const std::optional<UnencodableChar> bad = FirstUnencodable(field.text);
+        if (!bad) continue;
+        const QString message =
+            field.multiLine ? QStringLiteral("“%1”").arg(field.name) + UnencodableMessage(*bad, notDone)
+                            : QStringLiteral("“%1”含有 GBK 无法表示的字符“%2”，%3。")
+                                  .arg(field.name, bad->character, notDone);
+        MessageMemo->appendPlainText(message);
+        StatusBar1->showMessage(message);
+        return false;
+    }
+    return true;
+}
+
 void TMainForm::AddGroupButtonClick() {
+    if (!PanelTextFits(PanelFields::Group, QStringLiteral("未添加"))) return;
     RecordStepShowingAdded([this] { editor_->AddGroup(); });
 }
 void TMainForm::SubGroupButtonClick() {
+    if (!PanelTextFits(PanelFields::Group, QStringLiteral("未添加"))) return;
     RecordStepShowingAdded([this] { editor_->AddSubGroup(); });
 }
 void TMainForm::ChangeGroupButtonClick() {
+    if (!PanelTextFits(PanelFields::Group, QStringLiteral("未修改"))) return;
     RecordStep([this] { editor_->ChangeGroup(); });
 }
 void TMainForm::AddItemActionExecute() {
+    if (!PanelTextFits(PanelFields::Item, QStringLiteral("未添加"))) return;
     RecordStepShowingAdded([this] { editor_->AddItem(); });
 }
 void TMainForm::ModifyActionExecute() {
+    if (!PanelTextFits(PanelFields::Item, QStringLiteral("未修改"))) return;
     RecordStep([this] { editor_->ModifyItem(); });
 }
 void TMainForm::DeleteItemActionExecute() {

@@ -170,6 +170,12 @@ private:
     template <typename Command>
     void RecordStepShowingAdded(Command&& command);
     void DropRows();
+    // Whether the panel's typed texts that a command writes into the document (the group name,
+    // or the entry's name and its ticked value fields) hold only characters GBK can hold;
+    // otherwise the message area and the status bar name the field, the line and the
+    // character, with notDone ("未添加", "未修改"), and the command must not run.
+    enum class PanelFields { Group, Item };
+    bool PanelTextFits(PanelFields fields, const QString& notDone);
     // Pastes lines read from the clipboard at CurrentNode, as one step (with the cut before it,
     // when they are the lines it cut); a refusal is said in the status bar as well.
     void PasteTreeLines(const std::string& lines);

@@ -27,6 +27,7 @@
 #include "ui/check_list_box.h"
 #include "ui/find_bar.h"
 #include "ui/gbk_codec.h"
+#include "ui/preview_area.h"
 #include "ui/tree_clipboard.h"
 #include "ui/tree_context_menu.h"
 
@@ -465,6 +466,63 @@ private slots:
         QCOMPARE(QGuiApplication::clipboard()->text(), text);
     }
 
+    // Everywhere typed text becomes the document's bytes, "ÿ" is the colour-code byte 0xFF and
+    // a character that GBK cannot hold refuses the command, naming it, with nothing changed.
+    void typedTextTakesTheColourCodeAndRefusesWhatGbkLacks() {
+        EntriesWindow w;
+        TMainForm& form = *w.form;
+        const QString smile = QStringLiteral("\u263A");
+        const auto refusedWith = [&](const QString& message, const std::string& before) {
+            QCOMPARE(w.Messages().last(), message);
+            QCOMPARE(form.StatusBar1->currentMessage(), message);
+            QCOMPARE(Bytes(form), before);
+        };
+
+        // The item panel: the entry's name (beside an entry, whose lines the panel ticks).
+        w.Click(w.entries[0]);
+        std::string before = Bytes(form);
+        form.ItemNameEdit->setText(QStringLiteral("Smile ") + smile);
+        form.AddButton->click();
+        refusedWith(QStringLiteral("“物品名称”含有 GBK 无法表示的字符“☺”，未添加。"), before);
+        form.ItemNameEdit->setText(QStringLiteral("\u00FFc1Red"));
+        form.AddButton->click();
+        QVERIFY(w.FindNode("[\xFF" "c1Red]"));
+
+        // The group name.
+        w.Click(w.first);
+        before = Bytes(form);
+        form.GroupNameEdit->setText(smile);
+        form.ChangeGroupButton->click();
+        refusedWith(QStringLiteral("“分类名称”含有 GBK 无法表示的字符“☺”，未修改。"), before);
+
+        // The preview: typed at the start of its second line.
+        form.PageControl1->setCurrentIndex(1);
+        QTest::keyClick(form.OutputMemo, Qt::Key_Home, Qt::ControlModifier);
+        QTest::keyClick(form.OutputMemo, Qt::Key_Down);
+        const std::string shown = form.OutputMemo->Text();
+        const auto type = [&](const QString& text) {
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, text);
+            QApplication::sendEvent(form.OutputMemo, &press);
+        };
+        type(smile);
+        QCOMPARE(form.OutputMemo->Text(), shown);
+        QCOMPARE(w.Messages().last(), QStringLiteral("第 2 行含有 GBK 无法表示的字符“☺”，未插入。"));
+        type(QStringLiteral("\u00FF"));
+        QCOMPARE(form.OutputMemo->Text().substr(0, shown.find("\r\n") + 3),
+                 shown.substr(0, shown.find("\r\n") + 2) + "\xFF");
+        form.OutputMemo->Undo();
+        form.PageControl1->setCurrentIndex(0);
+
+        // Find: "ÿc" finds the colour code; a character GBK lacks is found nowhere.
+        form.MenuFind->trigger();
+        form.FindBar1->FindField->setText(QStringLiteral("\u00FFc1"));
+        QTest::keyClick(form.FindBar1->FindField, Qt::Key_Return);
+        QCOMPARE(form.CurrentNode()->Text(), std::string("[\xFF" "c1Red]"));
+        form.FindBar1->FindField->setText(QStringLiteral("Smile ") + smile);
+        QTest::keyClick(form.FindBar1->FindField, Qt::Key_Return);
+        QCOMPARE(form.StatusBar1->currentMessage(), QStringLiteral("找不到“Smile ☺”。"));
+    }
+
     void spaceAndReturnToggleAFlagLineAndTheMenuKeyOpensTheMenu() {
         EntriesWindow w;
         TMainForm& form = *w.form;
@@ -557,7 +615,7 @@ private slots:
         QTest::keyClick(box, Qt::Key_F, Qt::ControlModifier);
         QTest::keyClicks(form.FindBar1->FindField, "Rune");
         QTest::keyClick(form.FindBar1->FindField, Qt::Key_Return);
-        QCOMPARE(form.StatusBar1->currentMessage(), QStringLiteral("找不到 \"Rune\"。"));
+        QCOMPARE(form.StatusBar1->currentMessage(), QStringLiteral("找不到“Rune”。"));
         form.FindBar1->FindField->selectAll();
         QTest::keyClicks(form.FindBar1->FindField, "gold");
         QTest::keyClick(form.FindBar1->FindField, Qt::Key_Return);

@@ -7,6 +7,7 @@
 #include <QComboBox>
 #include <QIcon>
 #include <QItemSelectionModel>
+#include <QLabel>
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -256,6 +257,8 @@ void TMainForm::WireEvents() {
     WireTree();
 
     connect(CheckListBox1, &CheckListBox::checkToggled, this, guard(&TMainForm::CheckListExecute));
+    connect(ItemsBox, &CheckListBox::checkToggled, this, [this] { ShowTickCount(); });
+    connect(ItemsFilter, &QLineEdit::textChanged, this, [this] { ShowTickCount(); });
     const auto showImage = [this] { Guarded([this] { ExecuteAction("ShowImgAction"); }); };
     connect(ItemsBox, &CheckListBox::keyReleased, this, showImage);
     connect(ItemsBox, &CheckListBox::mouseReleased, this, showImage);
@@ -570,11 +573,20 @@ void TMainForm::DeleteItemActionExecute() {
 void TMainForm::CheckListExecute() { editor_->CheckList(); }
 
 void TMainForm::BatchAddClick() {
-    RecordStepShowingAdded([this] {
+    BatchAddCount count;
+    RecordStepShowingAdded([&] {
         ItemsBoxList list(*ItemsBox);
-        gw::BatchAdd(*editor_, *ports_, list, [this] { PageControl1->setCurrentIndex(0); });
+        count = gw::BatchAdd(*editor_, *ports_, list, [this] { PageControl1->setCurrentIndex(0); });
     });
     ItemsBox->viewport()->update();
+    ShowTickCount();
+    if (count.ticked == 0) return;
+    // After the add command's line per entry, what it came to.
+    QString summary = QStringLiteral("批量添加：新增 %1 项").arg(count.added);
+    if (count.ticked > count.added)
+        summary += QStringLiteral("，跳过 %1 项").arg(count.ticked - count.added);
+    MessageMemo->appendPlainText(summary);
+    StatusBar1->showMessage(summary);
 }
 
 // ---- Several rows: the context menu, the clipboard, 设置属性 -------------------------------
@@ -628,9 +640,19 @@ void TMainForm::SetPropertyExecute(const PropertySetting& setting) {
 void TMainForm::ExpandAllExecute() { OutputTree->SetAllRowsExpanded(true); }
 void TMainForm::CollapseAllExecute() { OutputTree->SetAllRowsExpanded(false); }
 
-void TMainForm::TickAllButtonClick() { TickShownLines(*ItemsBox, true); }
-void TMainForm::TickNoneButtonClick() { TickShownLines(*ItemsBox, false); }
-void TMainForm::ItemsBoxHeadingActivated(int line) { ToggleSection(*ItemsBox, line); }
+void TMainForm::TickAllButtonClick() {
+    TickShownLines(*ItemsBox, true);
+    ShowTickCount();
+}
+void TMainForm::TickNoneButtonClick() {
+    UntickAllLines(*ItemsBox);
+    ShowTickCount();
+}
+void TMainForm::ItemsBoxHeadingActivated(int line) {
+    ToggleSection(*ItemsBox, line);
+    ShowTickCount();
+}
+void TMainForm::ShowTickCount() { TickCountLabel->setText(TickCountText(*ItemsBox)); }
 
 // ---- Item pictures -------------------------------------------------------------------------
 

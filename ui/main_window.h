@@ -121,6 +121,8 @@ public:
     void TickAllButtonClick();
     void TickNoneButtonClick();
     void ItemsBoxHeadingActivated(int line);
+    // The label beside the catalogue's buttons counts the ticked lines (catalogue_filter.h).
+    void ShowTickCount();
     TreeContextMenu& TreeMenu() { return *treeMenu_; }
 
     // Shows node in the tree (its ancestors expanded), makes it the tree's current and selected

@@ -5,6 +5,7 @@
 #include <QClipboard>
 #include <QContextMenuEvent>
 #include <QDragMoveEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
@@ -592,24 +593,41 @@ private slots:
         QTest::keyClick(form.ItemsFilter, Qt::Key_Escape);
         QCOMPARE(form.ItemsFilter->text(), QString());
         QVERIFY(!box->isRowHidden(CatalogueLine("Gold")));
-        // 全不选 takes only the lines shown: with the filter on "gold", Gold alone goes.
-        QTest::keyClicks(form.ItemsFilter, "Gold");
+        // The label beside the buttons counts the ticked lines, and those the filter hides.
+        QCOMPARE(form.TickCountLabel->text(), QStringLiteral("已选 38 项"));
+        QTest::keyClicks(form.ItemsFilter, "Potion");
+        int hidden = 0;
+        for (int i = 0; i < box->LineCount(); ++i)
+            hidden += box->IsTicked(i) && box->isRowHidden(i) ? 1 : 0;
+        QVERIFY(hidden > 0);
+        QCOMPARE(form.TickCountLabel->text(),
+                 QStringLiteral("已选 38 项（其中 %1 项未显示）").arg(hidden));
+        // 全不选 clears every tick, shown or hidden; 全选 above took only the lines shown.
         QTest::mouseClick(form.TickNoneButton, Qt::LeftButton);
-        QVERIFY(!box->IsTicked(CatalogueLine("Gold")));
-        QVERIFY(box->IsTicked(runes + 1));
-        box->SetTicked(CatalogueLine("Gold"), true);
-
-        // Batch add takes every ticked line, shown or not, in list order.
-        w.Click(w.second);
-        QTest::mouseClick(form.BatchAdd, Qt::LeftButton);
-        const QStringList messages = w.Messages();
-        QCOMPARE(messages.size(), 38);
-        QCOMPARE(messages.first(), QStringLiteral("成功添加  {Rune Bow} Magewrath"));
-        QCOMPARE(messages.at(4), QStringLiteral("成功添加  Rune{01} El"));
-        QCOMPARE(messages.last(), QStringLiteral("成功添加  Gold"));
         for (int i = 0; i < box->LineCount(); ++i) QVERIFY(!box->IsTicked(i));
+        QCOMPARE(form.TickCountLabel->text(), QString());
+        QTest::keyClick(form.ItemsFilter, Qt::Key_Escape);
+        TickByMouse(box, CatalogueLine("Rejuvenation Potion"));
+        QCOMPARE(form.TickCountLabel->text(), QStringLiteral("已选 1 项"));
+
+        // Batch add takes what is ticked, and nothing hidden from an earlier filter; it says
+        // how many it added.
+        w.Click(w.second);
+        const int before = form.Tree().ChildCount(w.second);
+        QTest::mouseClick(form.BatchAdd, Qt::LeftButton);
+        QCOMPARE(form.Tree().ChildCount(w.second), before + 1);
+        QCOMPARE(w.Messages(), (QStringList{"成功添加  Rejuvenation Potion", "批量添加：新增 1 项"}));
+        for (int i = 0; i < box->LineCount(); ++i) QVERIFY(!box->IsTicked(i));
+        QCOMPARE(form.TickCountLabel->text(), QString());
+
+        // Lines that stand already are counted as left out.
+        box->SetTicked(CatalogueLine("Rejuvenation Potion"), true);
+        box->SetTicked(CatalogueLine("Gold"), true);
+        QTest::mouseClick(form.BatchAdd, Qt::LeftButton);
+        QCOMPARE(w.Messages().last(), QStringLiteral("批量添加：新增 1 项，跳过 1 项"));
 
         // Find in the catalogue passes over the lines the filter hides.
+        form.ItemsFilter->setText(QStringLiteral("Gold"));
         form.PageControl2->setCurrentIndex(1);
         box->setFocus();
         QTest::keyClick(box, Qt::Key_F, Qt::ControlModifier);
@@ -619,7 +637,8 @@ private slots:
         form.FindBar1->FindField->selectAll();
         QTest::keyClicks(form.FindBar1->FindField, "gold");
         QTest::keyClick(form.FindBar1->FindField, Qt::Key_Return);
-        QCOMPARE(box->CurrentLine(), CatalogueLine("{Gothic Bow} Goldstrike Arch"));
+        // From the current line (the potion ticked above, now hidden) on.
+        QCOMPARE(box->CurrentLine(), CatalogueLine("Gold"));
     }
 
     void theRowsDeleteBoxDefaultsToNo() {

@@ -271,7 +271,8 @@ Node* RowCommands::PasteUnder(Node* parent, ConfigTree& scratch, Node* node, Tal
         Node* added = standing ? nullptr : tree_.AppendChild(parent, text);
         Node* into = standing ? standing : added;
         while (Node* child = scratch.FirstChild(node)) {
-            PasteUnder(into, scratch, child, tally, standing != nullptr);
+            Node* put = PasteUnder(into, scratch, child, tally, standing != nullptr);
+            if (standing && put) tally.rows.push_back(put);
             if (scratch.FirstChild(node) == child) scratch.RemoveNode(child);  // stayed out
         }
         return added;
@@ -315,15 +316,16 @@ RowCommands::PasteResult RowCommands::Paste(std::string_view text, std::string_v
             // entry's closing empty line, one after the other.
             if (!PastePropertyLine(tree_, entry, root->Text())) {
                 const int row = RowBeforeClosingLine(tree_, entry);
-                result.added.push_back(InsertTaken(tree_, entry, row, scratch.TakeNode(root)));
+                tally.rows.push_back(InsertTaken(tree_, entry, row, scratch.TakeNode(root)));
             }
             ++moved;
         } else if (Node* added = PasteUnder(parent, scratch, root, tally, false)) {
-            result.added.push_back(added);
+            tally.rows.push_back(added);
         }
         if (where != PastedKind::IntoEntry && tree_.NodeCount() != before) ++moved;
         if (scratch.RootCount() > 0 && scratch.RootAt(0) == root) scratch.RemoveNode(root);
     }
+    result.added = std::move(tally.rows);
     if (kind == PasteKind::Move) {
         log_.AppendLine(std::string(kMovedBefore) + std::to_string(moved) +
                         std::string(kMovedAfter));

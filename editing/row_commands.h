@@ -77,7 +77,9 @@ public:
     enum class PasteKind { Copy, Move };
     struct PasteResult {
         std::string refusal;       // empty: pasted
-        std::vector<Node*> added;  // the rows put in at the top level, in order
+        // The rows put in, in order: each one outermost (a new heading stands for its rows),
+        // the rows put into a heading that stood already listed themselves.
+        std::vector<Node*> added;
     };
     PasteResult Paste(std::string_view text, std::string_view banner,
                       PasteKind kind = PasteKind::Copy);
@@ -103,6 +105,7 @@ private:
         int added = 0;
         int skipped = 0;
         bool quiet = false;
+        std::vector<Node*> rows;  // the rows put in, as PasteResult::added lists them
     };
     void Remove(const std::vector<Node*>& rows);
     std::string Refusal(const PastedRows& pasted) const;

@@ -628,9 +628,24 @@ void TMainForm::PasteTreeLines(const std::string& lines) {
         if (move) document_.JoinLastStep(*cutMark_);
         result = rows_->Paste(lines, BannerLine(),
                               move ? RowCommands::PasteKind::Move : RowCommands::PasteKind::Copy);
+        ShowPastedRows(result.added);
     });
     // Refused: the message area has the reason, the status bar says it too.
     if (!result.refusal.empty()) StatusBar1->showMessage(DecodeGbk(result.refusal));
+}
+
+void TMainForm::ShowPastedRows(const std::vector<Node*>& rows) {
+    if (rows.empty()) return;
+    // Each parent expanded once (rows under one parent lie side by side), the first row last,
+    // so that it is the one scrolled into view.
+    const Node* parent = nullptr;
+    for (auto row = rows.rbegin(); row != rows.rend(); ++row) {
+        if (Tree().NodeParent(*row) == parent && row != rows.rbegin()) continue;
+        parent = Tree().NodeParent(*row);
+        OutputTree->ScrollToNode(*row);
+    }
+    OutputTree->ScrollToNode(rows.front());
+    OutputTree->SelectRows(rows, rows.front());
 }
 
 void TMainForm::SetPropertyExecute(const PropertySetting& setting) {

@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "document/config_document.h"
 #include "document/shared_text.h"
@@ -181,6 +182,9 @@ private:
     // Pastes lines read from the clipboard at CurrentNode, as one step (with the cut before it,
     // when they are the lines it cut); a refusal is said in the status bar as well.
     void PasteTreeLines(const std::string& lines);
+    // The rows a paste put in are selected, the first current, their parents expanded and the
+    // first scrolled into view, as after a drop.
+    void ShowPastedRows(const std::vector<Node*>& rows);
 
 
     Dialogs& dialogs_;

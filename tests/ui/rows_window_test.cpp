@@ -449,6 +449,40 @@ private slots:
         QCOMPARE(form.Tree().ChildCount(w.first), 11);
     }
 
+    // A paste shows what it put in: the rows selected, the first current, their parents
+    // expanded and the first in view; rows merged into a heading that stood already count.
+    void aPasteSelectsAndShowsTheRowsItPutIn() {
+        EntriesWindow w;
+        TMainForm& form = *w.form;
+        ConfigTree& tree = form.Tree();
+        Node* third = tree.ChildAt(w.group, 2);
+        form.OutputTree->collapse(w.IndexOf(w.group));
+        form.SelectTreeNode(third);
+        form.OutputTree->collapse(w.IndexOf(third));
+        form.OutputTree->collapse(w.IndexOf(w.group));
+        QVERIFY(!form.OutputTree->isExpanded(w.IndexOf(third)));
+        QGuiApplication::clipboard()->setText("[P1]\nPickup=1\n\n[P2]\nPickup=1\n");
+        form.OutputTree->setFocus();
+        w.Key(Qt::Key_V, Qt::ControlModifier);
+        Node* p1 = w.FindNode("[P1]");
+        Node* p2 = w.FindNode("[P2]");
+        QVERIFY(p1 && p2);
+        QCOMPARE(w.Selected(), (std::vector<Node*>{p1, p2}));
+        QCOMPARE(form.CurrentNode(), p1);
+        QVERIFY(form.OutputTree->isExpanded(w.IndexOf(w.group)));
+        QVERIFY(form.OutputTree->isExpanded(w.IndexOf(third)));
+        QVERIFY(form.OutputTree->viewport()->rect().contains(
+            form.OutputTree->visualRect(w.IndexOf(p1)).center()));
+
+        // The subgroup's heading and a new entry under it, pasted on the first subgroup: the
+        // heading stands, so the new entry alone is selected.
+        form.SelectTreeNode(w.first);
+        QGuiApplication::clipboard()->setText(
+            QString::fromStdString(std::string(third->Text()) + "\r\n[P3]\r\n[P1]\r\n"));
+        w.Key(Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(w.Selected(), std::vector<Node*>{w.FindNode("[P3]")});
+    }
+
     // A character that GBK cannot hold is never written as "?": the paste is refused, naming
     // the line and the character, and nothing changes.
     void textWithACharacterGbkLacksIsRefused() {

@@ -76,7 +76,7 @@ public:
     // "已移动 N 项", N the rows it put in.
     enum class PasteKind { Copy, Move };
     struct PasteResult {
-        std::string refusal;       // empty: pasted
+        std::string refusal;  // empty: pasted
         // The rows put in, in order: each one outermost (a new heading stands for its rows),
         // the rows put into a heading that stood already listed themselves.
         std::vector<Node*> added;

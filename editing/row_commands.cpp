@@ -191,10 +191,23 @@ void EndEntriesWithOneEmptyLine(ConfigTree& scratch, Node* node) {
         EndEntriesWithOneEmptyLine(scratch, scratch.ChildAt(node, i));
 }
 
-// Puts a node taken from another tree in at row of parent; returns it.
-Node* InsertTaken(ConfigTree& tree, Node* parent, int row, HeldNode node) {
-    Node* inserted = node.get();
-    tree.InsertNode(parent, row, std::move(node));
+// Appends a copy of node of scratch with its subtree behind parent's last child (parent null:
+// as the last root); returns the copy. Copying leaves scratch as it is: taking its rows out one
+// by one from the front would renumber the rows behind each, which costs the square of a large
+// paste.
+Node* AppendCopy(ConfigTree& tree, Node* parent, const ConfigTree& scratch, const Node* node) {
+    Node* copy = tree.AppendChild(parent, node->Text());
+    const int count = scratch.ChildCount(node);
+    for (int i = 0; i < count; ++i) AppendCopy(tree, copy, scratch, scratch.ChildAt(node, i));
+    return copy;
+}
+
+// A copy of the line text put in at row of parent; returns it.
+Node* InsertLine(ConfigTree& tree, Node* parent, int row, std::string_view text) {
+    ConfigTree line;
+    HeldNode held = line.TakeNode(line.AppendChild(nullptr, text));
+    Node* inserted = held.get();
+    tree.InsertNode(parent, row, std::move(held));
     return inserted;
 }
 
@@ -257,8 +270,8 @@ bool RowCommands::CanPaste(std::string_view text, std::string_view banner) const
 // its children put in the same way; any other line whole, unless it goes into a standing heading
 // (merging) that holds the same line already. Returns the row put in, or null when none was (a
 // merged heading, a refused entry).
-Node* RowCommands::PasteUnder(Node* parent, ConfigTree& scratch, Node* node, Tally& tally,
-                              bool merging) {
+Node* RowCommands::PasteUnder(Node* parent, const ConfigTree& scratch, const Node* node,
+                              Tally& tally, bool merging) {
     const std::string_view text = node->Text();
     if (IsEntryLine(text)) {
         if (!editor_.AdmitEntry(text, gbk::StripFirstAndLast(text), tally.quiet)) {
@@ -270,17 +283,17 @@ Node* RowCommands::PasteUnder(Node* parent, ConfigTree& scratch, Node* node, Tal
         Node* standing = ChildWithText(tree_, parent, text);
         Node* added = standing ? nullptr : tree_.AppendChild(parent, text);
         Node* into = standing ? standing : added;
-        while (Node* child = scratch.FirstChild(node)) {
-            Node* put = PasteUnder(into, scratch, child, tally, standing != nullptr);
+        const int count = scratch.ChildCount(node);
+        for (int i = 0; i < count; ++i) {
+            Node* put =
+                PasteUnder(into, scratch, scratch.ChildAt(node, i), tally, standing != nullptr);
             if (standing && put) tally.rows.push_back(put);
-            if (scratch.FirstChild(node) == child) scratch.RemoveNode(child);  // stayed out
         }
         return added;
     } else if (merging && ChildWithText(tree_, parent, text)) {
         return nullptr;
     }
-    const int row = parent ? tree_.ChildCount(parent) : tree_.RootCount();
-    return InsertTaken(tree_, parent, row, scratch.TakeNode(node));
+    return AppendCopy(tree_, parent, scratch, node);
 }
 
 RowCommands::PasteResult RowCommands::Paste(std::string_view text, std::string_view banner,
@@ -299,8 +312,8 @@ RowCommands::PasteResult RowCommands::Paste(std::string_view text, std::string_v
     Node* entry = places.entry;
     bool intoEntry = false;
     int moved = 0;
-    while (scratch.RootCount() > 0) {
-        Node* root = scratch.RootAt(0);
+    for (int i = 0; i < scratch.RootCount(); ++i) {
+        Node* root = scratch.RootAt(i);
         const PastedKind where = KindOf(root->Text());
         Node* parent = nullptr;
         const int before = tree_.NodeCount();
@@ -316,14 +329,13 @@ RowCommands::PasteResult RowCommands::Paste(std::string_view text, std::string_v
             // entry's closing empty line, one after the other.
             if (!PastePropertyLine(tree_, entry, root->Text())) {
                 const int row = RowBeforeClosingLine(tree_, entry);
-                tally.rows.push_back(InsertTaken(tree_, entry, row, scratch.TakeNode(root)));
+                tally.rows.push_back(InsertLine(tree_, entry, row, root->Text()));
             }
             ++moved;
         } else if (Node* added = PasteUnder(parent, scratch, root, tally, false)) {
             tally.rows.push_back(added);
         }
         if (where != PastedKind::IntoEntry && tree_.NodeCount() != before) ++moved;
-        if (scratch.RootCount() > 0 && scratch.RootAt(0) == root) scratch.RemoveNode(root);
     }
     result.added = std::move(tally.rows);
     if (kind == PasteKind::Move) {

@@ -109,7 +109,8 @@ private:
     };
     void Remove(const std::vector<Node*>& rows);
     std::string Refusal(const PastedRows& pasted) const;
-    Node* PasteUnder(Node* parent, ConfigTree& scratch, Node* node, Tally& tally, bool merging);
+    Node* PasteUnder(Node* parent, const ConfigTree& scratch, const Node* node, Tally& tally,
+                     bool merging);
 
     ConfigTree& tree_;
     ItemEditor& editor_;

@@ -624,6 +624,13 @@ void TMainForm::PasteTreeLines(const std::string& lines) {
     // Right after the cut of these very lines, the paste moves them: one step for both.
     const bool move = cutMark_ && *cutMark_ == document_.HistoryMark() && lines == cutLines_;
     RowCommands::PasteResult result;
+    // The message lines of a paste of many entries go into the message area in one edit, also
+    // when the paste fails halfway.
+    struct Held {
+        WidgetPorts& ports;
+        ~Held() { ports.ReleaseLines(); }
+    } held{*ports_};
+    ports_->HoldLines();
     RecordStep([&] {
         if (move) document_.JoinLastStep(*cutMark_);
         result = rows_->Paste(lines, BannerLine(),

@@ -59,6 +59,10 @@
 // heap in use (mallinfo2) after each of the last three. --memory-core does the same as far as
 // Open without any window: the file read into a ConfigTree, the text kept as Open keeps it.
 //
+// --paste FILE opens FILE, then for 10^3, 10^4, 10^5 and 10^6 foreign entry lines ("[Paste n]",
+// CR LF, as text on the clipboard) pastes them on a subgroup with Ctrl+V in the tree and prints
+// the milliseconds until the tree has painted, then those of the paste's undo and redo.
+//
 // --profile-open opens FILE twice in one window, the second time (a document replacing another,
 // as in every round of --time) inside ProfiledOpen, for callgrind's count of Open until the
 // tree's paint:
@@ -72,6 +76,7 @@
 #include <QAbstractScrollArea>
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QFile>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -706,6 +711,31 @@ int ProfileOpen(const std::string& file) {
 
 }  // namespace
 
+int MeasurePaste(const std::string& file) {
+    for (int lines : {1000, 10000, 100000, 1000000}) {
+        Bench bench;
+        bench.Open(file);
+        TMainForm& form = bench.Form();
+        Node* target = MiddleSubgroup(form.Tree());
+        bench.Click(target);
+        QString text;
+        for (int n = 0; n < lines; ++n) text += QStringLiteral("[Paste %1]\r\n").arg(n);
+        QGuiApplication::clipboard()->setText(text);
+        form.OutputTree->setFocus();
+        const int before = form.Tree().NodeCount();
+        const double paste = bench.UntilTreePainted(
+            [&] { QTest::keyClick(form.OutputTree, Qt::Key_V, Qt::ControlModifier); });
+        const int added = form.Tree().NodeCount() - before;
+        const double undo = bench.UntilTreePainted([&] { form.MenuUndo->trigger(); });
+        const double redo = bench.UntilTreePainted([&] { form.MenuRedo->trigger(); });
+        std::printf("{\"lines\": %d, \"nodes_added\": %d, \"paste_ms\": %.1f, \"undo_ms\": %.1f, "
+                    "\"redo_ms\": %.1f, \"errors\": %lld}\n",
+                    lines, added, paste, undo, redo, static_cast<long long>(bench.Errors().size()));
+        std::fflush(stdout);
+    }
+    return 0;
+}
+
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
@@ -716,7 +746,7 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if ((arg == "--time" || arg == "--memory" || arg == "--memory-core" ||
-             arg == "--profile-open") &&
+             arg == "--profile-open" || arg == "--paste") &&
             i + 1 < argc) {
             mode = arg;
             file = argv[++i];
@@ -732,7 +762,7 @@ int main(int argc, char** argv) {
     if (mode.empty()) {
         std::fprintf(stderr,
                      "usage: %s --time FILE [--runs N] [--warmup FILE] | --memory FILE | "
-                     "--memory-core FILE | --profile-open FILE\n",
+                     "--memory-core FILE | --profile-open FILE | --paste FILE\n",
                      argv[0]);
         return 2;
     }
@@ -740,6 +770,7 @@ int main(int argc, char** argv) {
         if (mode == "--time") return TimeCommands(file, runs, warmup);
         if (mode == "--memory") return MeasureMemory(file);
         if (mode == "--profile-open") return ProfileOpen(file);
+        if (mode == "--paste") return MeasurePaste(file);
         return MeasureCoreMemory(file);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "window_bench: %s\n", e.what());

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "catalogue/item_catalogue.h"
+#include "document/line_forms.h"
 #include "editing/item_editor.h"
 #include "editing/ports.h"
 
@@ -23,9 +24,10 @@ int LevelIndexOf(std::string_view level) {
 
 }  // namespace
 
-void BatchAdd(ItemEditor& editor, ItemPanel& panel, CatalogueList& list,
-              const std::function<void()>& showTreePage) {
-    if (!panel.IsEnabled(PanelControl::AddButton)) return;
+BatchAddCount BatchAdd(ItemEditor& editor, ItemPanel& panel, CatalogueList& list,
+                       const std::function<void()>& showTreePage) {
+    BatchAddCount result;
+    if (!panel.IsEnabled(PanelControl::AddButton)) return result;
     if (showTreePage) showTreePage();
 
     const int count = list.LineCount();
@@ -56,9 +58,14 @@ void BatchAdd(ItemEditor& editor, ItemPanel& panel, CatalogueList& list,
             panel.SetText(PanelControl::DesMemo, description);
         }
         editor.CheckList();
+        ++result.ticked;
+        const std::string entryLine = EntryLineText(text);
+        const bool stood = editor.EntryStands(entryLine);
         editor.AddItem();
+        if (!stood && editor.EntryStands(entryLine)) ++result.added;
     }
     for (int i = 0; i < count; ++i) list.SetTicked(i, false);
+    return result;
 }
 
 }  // namespace gw

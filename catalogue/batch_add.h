@@ -21,8 +21,13 @@ public:
 // Turns every ticked catalogue line into a new item entry by filling the item panel from the
 // line's catalogue row, as a user would, and running the add command once per line; then
 // unticks every line. Does nothing at all while AddButton is disabled. showTreePage brings the
-// tree page to the front before the first entry is added.
-void BatchAdd(ItemEditor& editor, ItemPanel& panel, CatalogueList& list,
-              const std::function<void()>& showTreePage);
+// tree page to the front before the first entry is added. Returns how many lines were ticked
+// and how many of them became new entries (the others stood in the tree already).
+struct BatchAddCount {
+    int ticked = 0;
+    int added = 0;
+};
+BatchAddCount BatchAdd(ItemEditor& editor, ItemPanel& panel, CatalogueList& list,
+                       const std::function<void()>& showTreePage);
 
 }  // namespace gw

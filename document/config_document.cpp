@@ -32,6 +32,26 @@ SharedText ConfigDocument::Open(const std::string& path, DisplayLineMarks* lines
     return text;
 }
 
+SharedText ConfigDocument::Reload(const std::string& path, const TreePlace& before,
+                                  DisplayLineMarks* lines) {
+    SharedText text = LoadTextFile(path);
+    Step step;
+    step.before = before;
+    step.other.emplace();
+    ReadIntoTree(text, &*step.other, lines);
+    filePath_ = path;
+    stamp_ = StampOf(path, text);
+    reported_ = {};
+    // Pushed by hand: the document is clean at the new step before the view hears of it, so
+    // that nothing sees it modified in between.
+    steps_.erase(steps_.begin() + static_cast<std::ptrdiff_t>(index_), steps_.end());
+    steps_.push_back(std::move(step));
+    clean_ = ++index_;
+    Bound();
+    Changed();
+    return text;
+}
+
 void ConfigDocument::New(const std::string& path) {
     view_->BeforeReplace();
     tree_.ClearTree();
@@ -61,14 +81,6 @@ bool ConfigDocument::TakeUnreportedChange() {
     if (reported_.known && now.SameFileState(reported_)) return false;
     reported_ = now;
     return true;
-}
-
-void ConfigDocument::KeepOwnVersion() {
-    try {
-        stamp_ = StampOf(filePath_, LoadTextFile(filePath_));
-    } catch (const EditorError&) {
-        stamp_ = {};  // nothing left that a save could overwrite unasked
-    }
 }
 
 RecoveryCopy ConfigDocument::MakeRecoveryCopy(std::string text, std::string time) const {

@@ -91,6 +91,13 @@ public:
     // share; lines, when given, receives where its display lines are, noted while reading, so
     // that the preview can take the text without a pass of its own.
     SharedText Open(const std::string& path, DisplayLineMarks* lines = nullptr);
+    // Reads the file at path (the document's, or the one it belonged to before a Save As) again
+    // after another program changed it: as Open reads it, but as one step of the history that keeps the document it
+    // replaces, like applied text, within the same bound; afterwards the document is clean
+    // against the file as it is now, and undoing the step gives back the editor's version,
+    // modified against it. before: where the user was. Throws, changing nothing, when the file
+    // cannot be read.
+    SharedText Reload(const std::string& path, const TreePlace& before, DisplayLineMarks* lines = nullptr);
     // Replaces the tree with the document of start-up (the stored default document behind the
     // banner), belonging to path (empty: to no file yet); nothing to undo, nothing unsaved, and
     // nothing known of a file at path.
@@ -105,9 +112,6 @@ public:
     DiskState CheckFile();
     // True once for each change by another program that has not been reported yet.
     bool TakeUnreportedChange();
-    // The user keeps the document's version over the file's: the file as it is now counts as
-    // known, so saving over it asks nothing.
-    void KeepOwnVersion();
 
     // ---- Recovery
     // A copy of the document holding text (the bytes Save would write), made at time.

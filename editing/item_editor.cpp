@@ -231,12 +231,12 @@ void ItemEditor::ModifyItem() {
     tree_.ExpandSubtree(currentNode_);
 }
 
-bool ItemEditor::AdmitEntry(std::string_view entryLine, std::string_view name) {
+bool ItemEditor::AdmitEntry(std::string_view entryLine, std::string_view name, bool quiet) {
     if (index_.Contains(entryLine)) {
-        log_.AppendLine(std::string(name) + std::string(kExistsMessage));
+        if (!quiet) log_.AppendLine(std::string(name) + std::string(kExistsMessage));
         return false;
     }
-    log_.AppendLine(std::string(kAddedMessage) + std::string(name));
+    if (!quiet) log_.AppendLine(std::string(kAddedMessage) + std::string(name));
     return true;
 }
 

@@ -53,7 +53,10 @@ public:
     // The add command's duplicate test with its message, for entries that come from elsewhere
     // (a paste): "成功添加  " + name and true when no line equal to entryLine (ignoring ASCII
     // case) stands in the tree; name + "  已经存在！" + "   跳过！" and false when one does.
-    bool AdmitEntry(std::string_view entryLine, std::string_view name);
+    // Whether a line equal to entryLine (ignoring ASCII case) stands in the tree.
+    bool EntryStands(std::string_view entryLine) { return index_.Contains(entryLine); }
+    // Quiet: the same test without a message (the paste that completes a move).
+    bool AdmitEntry(std::string_view entryLine, std::string_view name, bool quiet = false);
     // Rewrites the entry of CurrentNode from the panel; moves CurrentNode from a property line
     // to its entry. A ticked flag box keeps the value (0 or 1) of the entry's own line of that
     // key, so flags set by double-click survive; a flag the entry did not have gets the box's.

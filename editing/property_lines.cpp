@@ -84,4 +84,17 @@ bool SetPropertyLine(ConfigTree& tree, Node* entry, const PropertySetting& setti
     return true;
 }
 
+bool PastePropertyLine(ConfigTree& tree, Node* entry, std::string_view line) {
+    const std::size_t eq = line.find('=');
+    if (eq == std::string_view::npos || eq == 0) return false;
+    const std::string key(line.substr(0, eq));
+    if (Node* existing = LineWithKey(tree, entry, key)) {
+        if (existing->Text() != line) tree.SetNodeText(existing, line);
+        return true;
+    }
+    if (!OrderOf(line)) return false;
+    SetPropertyLine(tree, entry, PropertySetting{key, std::string(line)});
+    return true;
+}
+
 }  // namespace gw

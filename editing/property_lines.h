@@ -40,4 +40,11 @@ bool WouldChange(const ConfigTree& tree, const Node* entry, const PropertySettin
 // Returns whether the entry changed.
 bool SetPropertyLine(ConfigTree& tree, Node* entry, const PropertySetting& setting);
 
+// A property line pasted into entry: when the entry has a line with the same key (the text
+// before the first "=", ignoring letter case) that line gets the pasted text, as 设置属性 gives
+// it; a line of a key the panel writes goes where the property order puts it. Returns false,
+// changing nothing, for any other line (no "=", or a key outside the property order that the
+// entry lacks), which the caller places itself.
+bool PastePropertyLine(ConfigTree& tree, Node* entry, std::string_view line);
+
 }  // namespace gw

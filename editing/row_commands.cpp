@@ -1,12 +1,14 @@
 #include "editing/row_commands.h"
 
 #include <optional>
+#include <utility>
 
 #include "document/config_text.h"
 #include "document/config_tree.h"
 #include "document/gbk_text.h"
 #include "editing/item_editor.h"
 #include "editing/ports.h"
+#include "editing/property_lines.h"
 #include "editing/selected_rows.h"
 
 namespace gw {
@@ -16,6 +18,40 @@ namespace {
 // "已修改 " and " 项" around the number of entries 设置属性 changed.
 constexpr std::string_view kChangedBefore = "\xD2\xD1\xD0\xDE\xB8\xC4 ";
 constexpr std::string_view kChangedAfter = " \xCF\xEE";
+
+// "无法粘贴：条目只能粘贴到子类或条目下。" and the other reasons a paste goes nowhere.
+constexpr std::string_view kNoPlaceForEntries =
+    "\xCE\xDE\xB7\xA8\xD5\xB3\xCC\xF9\xA3\xBA\xCC\xF5\xC4\xBF\xD6\xBB\xC4\xDC\xD5\xB3\xCC\xF9\xB5"
+    "\xBD\xD7\xD3\xC0\xE0\xBB\xF2\xCC\xF5\xC4\xBF\xCF\xC2\xA1\xA3";
+// "无法粘贴：子类只能粘贴到组或组内的行下。"
+constexpr std::string_view kNoPlaceForSubgroups =
+    "\xCE\xDE\xB7\xA8\xD5\xB3\xCC\xF9\xA3\xBA\xD7\xD3\xC0\xE0\xD6\xBB\xC4\xDC\xD5\xB3\xCC\xF9\xB5"
+    "\xBD\xD7\xE9\xBB\xF2\xD7\xE9\xC4\xDA\xB5\xC4\xD0\xD0\xCF\xC2\xA1\xA3";
+// "无法粘贴：属性行只能粘贴到条目或条目的属性行上。"
+constexpr std::string_view kNoPlaceForLines =
+    "\xCE\xDE\xB7\xA8\xD5\xB3\xCC\xF9\xA3\xBA\xCA\xF4\xD0\xD4\xD0\xD0\xD6\xBB\xC4\xDC\xD5\xB3\xCC"
+    "\xF9\xB5\xBD\xCC\xF5\xC4\xBF\xBB\xF2\xCC\xF5\xC4\xBF\xB5\xC4\xCA\xF4\xD0\xD4\xD0\xD0\xC9\xCF"
+    "\xA1\xA3";
+// "无法粘贴：受保护的行不接受粘贴。"
+constexpr std::string_view kProtectedTarget =
+    "\xCE\xDE\xB7\xA8\xD5\xB3\xCC\xF9\xA3\xBA\xCA\xDC\xB1\xA3\xBB\xA4\xB5\xC4\xD0\xD0\xB2\xBB\xBD"
+    "\xD3\xCA\xDC\xD5\xB3\xCC\xF9\xA1\xA3";
+// "无法粘贴：请先在树中选中要粘贴到的行。"
+constexpr std::string_view kNoTarget =
+    "\xCE\xDE\xB7\xA8\xD5\xB3\xCC\xF9\xA3\xBA\xC7\xEB\xCF\xC8\xD4\xDA\xCA\xF7\xD6\xD0\xD1\xA1\xD6"
+    "\xD0\xD2\xAA\xD5\xB3\xCC\xF9\xB5\xBD\xB5\xC4\xD0\xD0\xA1\xA3";
+// "无法粘贴：剪贴板中没有可粘贴的行。"
+constexpr std::string_view kNothingToPaste =
+    "\xCE\xDE\xB7\xA8\xD5\xB3\xCC\xF9\xA3\xBA\xBC\xF4\xCC\xF9\xB0\xE5\xD6\xD0\xC3\xBB\xD3\xD0\xBF"
+    "\xC9\xD5\xB3\xCC\xF9\xB5\xC4\xD0\xD0\xA1\xA3";
+// "已移动 " and " 项" around the number of rows a move by cut and paste put in.
+constexpr std::string_view kMovedBefore = "\xD2\xD1\xD2\xC6\xB6\xAF ";
+constexpr std::string_view kMovedAfter = " \xCF\xEE";
+// "粘贴：新增 N 项，跳过 M 项（已经存在）", the summary of a paste that left out entries.
+constexpr std::string_view kPasteSummaryBefore = "\xD5\xB3\xCC\xF9\xA3\xBA\xD0\xC2\xD4\xF6 ";
+constexpr std::string_view kPasteSummaryMiddle = " \xCF\xEE\xA3\xAC\xCC\xF8\xB9\xFD ";
+constexpr std::string_view kPasteSummaryAfter =
+    " \xCF\xEE\xA3\xA8\xD2\xD1\xBE\xAD\xB4\xE6\xD4\xDA\xA3\xA9";
 
 // Where a pasted line goes, by what reading made of it: groups become roots, subgroups go
 // under a group, entries and comments under a subgroup, every other line into an entry.
@@ -126,59 +162,193 @@ std::string RowCommands::CutRows() {
     return text;
 }
 
-bool RowCommands::CanPaste(std::string_view text, std::string_view banner) const {
-    const PastePlaces places(tree_, editor_.CurrentNode());
-    ConfigTree scratch;
-    ReadPasted(text, banner, scratch);
-    Node* parent = nullptr;
-    for (int i = 1; i < scratch.RootCount(); ++i)
-        if (places.Takes(KindOf(scratch.RootAt(i)->Text()), parent)) return true;
-    return false;
-}
-
 namespace {
 
-// Puts node (of scratch) behind parent's last child: an entry whole once it passes the
-// duplicate test, a group or subgroup as its line with each of its children put in the same
-// way, any other line whole.
-void PasteUnder(ConfigTree& tree, ItemEditor& editor, Node* parent, ConfigTree& scratch,
-                Node* node) {
+// Why a pasted line of this kind has no place around CurrentNode.
+std::string_view NoPlaceFor(PastedKind kind) {
+    switch (kind) {
+        case PastedKind::Group: break;  // the roots take groups whenever anything is taken
+        case PastedKind::Subgroup: return kNoPlaceForSubgroups;
+        case PastedKind::UnderSubgroup: return kNoPlaceForEntries;
+        case PastedKind::IntoEntry: return kNoPlaceForLines;
+    }
+    return kNoTarget;
+}
+
+// Every entry of the pasted text ends as an added entry ends: with exactly one closing empty
+// line.
+void EndEntriesWithOneEmptyLine(ConfigTree& scratch, Node* node) {
     if (IsEntryLine(node->Text())) {
-        if (!editor.AdmitEntry(node->Text(), gbk::StripFirstAndLast(node->Text()))) return;
-    } else if (scratch.FirstChild(node)) {
-        Node* copy = tree.AppendChild(parent, node->Text());
-        while (Node* child = scratch.FirstChild(node)) {
-            PasteUnder(tree, editor, copy, scratch, child);
-            if (scratch.FirstChild(node) == child) scratch.RemoveNode(child);  // refused
-        }
+        int count = scratch.ChildCount(node);
+        while (count > 1 && scratch.ChildAt(node, count - 1)->Text().empty() &&
+               scratch.ChildAt(node, count - 2)->Text().empty())
+            scratch.RemoveNode(scratch.ChildAt(node, --count));
+        if (count == 0 || !scratch.ChildAt(node, count - 1)->Text().empty())
+            scratch.AppendChild(node, "");
         return;
     }
-    tree.InsertNode(parent, tree.ChildCount(parent), scratch.TakeNode(node));
+    for (int i = 0; i < scratch.ChildCount(node); ++i)
+        EndEntriesWithOneEmptyLine(scratch, scratch.ChildAt(node, i));
+}
+
+// Appends a copy of node of scratch with its subtree behind parent's last child (parent null:
+// as the last root); returns the copy. Copying leaves scratch as it is: taking its rows out one
+// by one from the front would renumber the rows behind each, which costs the square of a large
+// paste.
+Node* AppendCopy(ConfigTree& tree, Node* parent, const ConfigTree& scratch, const Node* node) {
+    Node* copy = tree.AppendChild(parent, node->Text());
+    const int count = scratch.ChildCount(node);
+    for (int i = 0; i < count; ++i) AppendCopy(tree, copy, scratch, scratch.ChildAt(node, i));
+    return copy;
+}
+
+// A copy of the line text put in at row of parent; returns it.
+Node* InsertLine(ConfigTree& tree, Node* parent, int row, std::string_view text) {
+    ConfigTree line;
+    HeldNode held = line.TakeNode(line.AppendChild(nullptr, text));
+    Node* inserted = held.get();
+    tree.InsertNode(parent, row, std::move(held));
+    return inserted;
+}
+
+// The child of parent (null: a root) whose text is text, or null.
+Node* ChildWithText(const ConfigTree& tree, const Node* parent, std::string_view text) {
+    const int count = parent ? tree.ChildCount(parent) : tree.RootCount();
+    for (int i = 0; i < count; ++i) {
+        Node* child = parent ? tree.ChildAt(parent, i) : tree.RootAt(i);
+        if (child->Text() == text) return child;
+    }
+    return nullptr;
 }
 
 }  // namespace
 
-void RowCommands::Paste(std::string_view text, std::string_view banner) {
-    const PastePlaces places(tree_, editor_.CurrentNode());
+// The pasted text as Paste places it: read as Open reads a file, the banner and empty lines at
+// the top level left out, each entry ended with one empty line.
+struct RowCommands::PastedRows {
     ConfigTree scratch;
-    ReadPasted(text, banner, scratch);
-    // Lines into the entry go in one after the other, in front of its closing empty line.
-    const int firstEntryRow = places.entry ? RowBeforeClosingLine(tree_, places.entry) : 0;
-    int entryRow = firstEntryRow;
-    while (scratch.RootCount() > 1) {
-        Node* root = scratch.RootAt(1);
-        const PastedKind kind = KindOf(root->Text());
+    PastedRows(std::string_view text, std::string_view banner) {
+        ReadPasted(text, banner, scratch);
+        scratch.RemoveNode(scratch.RootAt(0));  // the banner
+        for (int i = scratch.RootCount() - 1; i >= 0; --i)
+            if (scratch.RootAt(i)->Text().empty()) scratch.RemoveNode(scratch.RootAt(i));
+        for (int i = 0; i < scratch.RootCount(); ++i)
+            EndEntriesWithOneEmptyLine(scratch, scratch.RootAt(i));
+    }
+};
+
+std::string RowCommands::Refusal(const PastedRows& pasted) const {
+    const ConfigTree& scratch = pasted.scratch;
+    if (scratch.RootCount() == 0) return std::string(kNothingToPaste);
+    Node* current = editor_.CurrentNode();
+    if (!current) return std::string(kNoTarget);
+    if (IsProtectedRow(tree_, current)) return std::string(kProtectedTarget);
+    const PastePlaces places(tree_, current);
+    for (int i = 0; i < scratch.RootCount(); ++i) {
+        const std::string_view line = scratch.RootAt(i)->Text();
+        const PastedKind kind = KindOf(line);
         Node* parent = nullptr;
-        if (places.Takes(kind, parent)) {
-            if (kind == PastedKind::IntoEntry)
-                tree_.InsertNode(parent, entryRow++, scratch.TakeNode(root));
-            else
-                PasteUnder(tree_, editor_, parent, scratch, root);
+        if (places.Takes(kind, parent)) continue;
+        // An entry that already stands would stay out wherever it went.
+        if (IsEntryLine(line) && editor_.EntryStands(line)) continue;
+        return std::string(NoPlaceFor(kind));
+    }
+    return {};
+}
+
+std::string RowCommands::PasteRefusal(std::string_view text, std::string_view banner) const {
+    return Refusal(PastedRows(text, banner));
+}
+
+bool RowCommands::CanPaste(std::string_view text, std::string_view banner) const {
+    return PasteRefusal(text, banner).empty();
+}
+
+// Puts node (of scratch) behind parent's last child (parent null: as the last root): an entry
+// whole once it passes the duplicate test; a group or subgroup whose heading already stands
+// there takes the node's children into the standing one, a new one comes in as its line with
+// its children put in the same way; any other line whole, unless it goes into a standing heading
+// (merging) that holds the same line already. Returns the row put in, or null when none was (a
+// merged heading, a refused entry).
+Node* RowCommands::PasteUnder(Node* parent, const ConfigTree& scratch, const Node* node,
+                              Tally& tally, bool merging) {
+    const std::string_view text = node->Text();
+    if (IsEntryLine(text)) {
+        if (!editor_.AdmitEntry(text, gbk::StripFirstAndLast(text), tally.quiet)) {
+            ++tally.skipped;
+            return nullptr;
         }
-        if (scratch.RootCount() > 1 && scratch.RootAt(1) == root) scratch.RemoveNode(root);
+        ++tally.added;
+    } else if (IsGroupHeading(text) || IsSubgroupHeading(text)) {
+        Node* standing = ChildWithText(tree_, parent, text);
+        Node* added = standing ? nullptr : tree_.AppendChild(parent, text);
+        Node* into = standing ? standing : added;
+        const int count = scratch.ChildCount(node);
+        for (int i = 0; i < count; ++i) {
+            Node* put =
+                PasteUnder(into, scratch, scratch.ChildAt(node, i), tally, standing != nullptr);
+            if (standing && put) tally.rows.push_back(put);
+        }
+        return added;
+    } else if (merging && ChildWithText(tree_, parent, text)) {
+        return nullptr;
+    }
+    return AppendCopy(tree_, parent, scratch, node);
+}
+
+RowCommands::PasteResult RowCommands::Paste(std::string_view text, std::string_view banner,
+                                            PasteKind kind) {
+    PastedRows pasted(text, banner);
+    PasteResult result;
+    result.refusal = Refusal(pasted);
+    if (!result.refusal.empty()) {
+        log_.AppendLine(result.refusal);
+        return result;
+    }
+    ConfigTree& scratch = pasted.scratch;
+    const PastePlaces places(tree_, editor_.CurrentNode());
+    Tally tally;
+    tally.quiet = kind == PasteKind::Move;
+    Node* entry = places.entry;
+    bool intoEntry = false;
+    int moved = 0;
+    for (int i = 0; i < scratch.RootCount(); ++i) {
+        Node* root = scratch.RootAt(i);
+        const PastedKind where = KindOf(root->Text());
+        Node* parent = nullptr;
+        const int before = tree_.NodeCount();
+        if (!places.Takes(where, parent)) {
+            // An entry that stands already: its test says so, and it stays out.
+            if (!editor_.AdmitEntry(root->Text(), gbk::StripFirstAndLast(root->Text()),
+                                    tally.quiet))
+                ++tally.skipped;
+        } else if (where == PastedKind::IntoEntry) {
+            intoEntry = true;
+            // A line with a key the entry has replaces that line's value; a line of the
+            // panel's keys goes where the property order puts it; others in front of the
+            // entry's closing empty line, one after the other.
+            if (!PastePropertyLine(tree_, entry, root->Text())) {
+                const int row = RowBeforeClosingLine(tree_, entry);
+                tally.rows.push_back(InsertLine(tree_, entry, row, root->Text()));
+            }
+            ++moved;
+        } else if (Node* added = PasteUnder(parent, scratch, root, tally, false)) {
+            tally.rows.push_back(added);
+        }
+        if (where != PastedKind::IntoEntry && tree_.NodeCount() != before) ++moved;
+    }
+    result.added = std::move(tally.rows);
+    if (kind == PasteKind::Move) {
+        log_.AppendLine(std::string(kMovedBefore) + std::to_string(moved) +
+                        std::string(kMovedAfter));
+    } else if (tally.skipped > 0 && tally.added + tally.skipped > 1) {
+        log_.AppendLine(std::string(kPasteSummaryBefore) + std::to_string(tally.added) +
+                        std::string(kPasteSummaryMiddle) + std::to_string(tally.skipped) +
+                        std::string(kPasteSummaryAfter));
     }
     // The panel shows the entry it took lines into as it now is.
-    if (entryRow != firstEntryRow) editor_.TreeViewClickCheck();
+    if (intoEntry) editor_.TreeViewClickCheck();
+    return result;
 }
 
 bool RowCommands::HasEntries() const {

@@ -57,15 +57,34 @@ public:
     std::string CutRows();
 
     // Reads text exactly as Open reads a file (behind banner, which is left out as Open leaves
-    // it out) and inserts what it finds at CurrentNode's place: groups as new last roots,
-    // subgroups as the last ones of CurrentNode's group, entries and comments as the last ones
-    // of its subgroup, other lines into its entry before the entry's closing empty line. Every
+    // it out; so are empty lines at the top level) and inserts what it finds at CurrentNode's
+    // place: groups as new last roots, subgroups as the last ones of CurrentNode's group,
+    // entries and comments as the last ones of its subgroup, other lines into its entry. A
+    // group or subgroup whose heading already stands at its place is not added again: its rows
+    // go into the standing one (where a comment line that it holds already stays out). Every
     // entry, also one inside a pasted group or subgroup, passes the add command's duplicate
-    // test with its message; an entry that already stands in the tree stays out. Protected rows
-    // take nothing, and a protected CurrentNode takes nothing at all.
-    void Paste(std::string_view text, std::string_view banner);
-    // Whether Paste would put any line into the tree (the lines it would test as duplicates
-    // count).
+    // test with its message; an entry that already stands in the tree stays out; each pasted
+    // entry ends with exactly one closing empty line. A line into the entry whose key the entry
+    // has replaces that line, as 设置属性 does; a line of a key the panel writes goes where the
+    // property order puts it, any other in front of the entry's closing empty line.
+    //
+    // When a line that would go in has no place (an entry with no subgroup around CurrentNode,
+    // a property line with no entry, anything at a protected row or with no CurrentNode), or
+    // nothing is left to paste, nothing is pasted at all: the reason goes to the message area
+    // and is returned. After the per-entry lines, a paste of several entries that left some out
+    // says how many it added and left out; a Move (the paste that completes a cut) says only
+    // "已移动 N 项", N the rows it put in.
+    enum class PasteKind { Copy, Move };
+    struct PasteResult {
+        std::string refusal;  // empty: pasted
+        // The rows put in, in order: each one outermost (a new heading stands for its rows),
+        // the rows put into a heading that stood already listed themselves.
+        std::vector<Node*> added;
+    };
+    PasteResult Paste(std::string_view text, std::string_view banner,
+                      PasteKind kind = PasteKind::Copy);
+    // The reason Paste would refuse text, empty when it would paste it.
+    std::string PasteRefusal(std::string_view text, std::string_view banner) const;
     bool CanPaste(std::string_view text, std::string_view banner) const;
 
     // 设置属性: gives every selected entry, the entry of every selected property line and every
@@ -81,7 +100,18 @@ public:
     bool CanRemove() const;
 
 private:
+    struct PastedRows;
+    // What a paste added and left out, and whether it says so per entry.
+    struct Tally {
+        int added = 0;
+        int skipped = 0;
+        bool quiet = false;
+        std::vector<Node*> rows;  // the rows put in, as PasteResult::added lists them
+    };
     void Remove(const std::vector<Node*>& rows);
+    std::string Refusal(const PastedRows& pasted) const;
+    Node* PasteUnder(Node* parent, const ConfigTree& scratch, const Node* node, Tally& tally,
+                     bool merging);
 
     ConfigTree& tree_;
     ItemEditor& editor_;

@@ -36,6 +36,26 @@ void TickShownLines(CheckListBox& list, bool ticked) {
     list.viewport()->update();
 }
 
+void UntickAllLines(CheckListBox& list) {
+    for (int line = 0; line < list.LineCount(); ++line)
+        if (list.IsTicked(line)) list.SetTicked(line, false);
+    list.viewport()->update();
+}
+
+QString TickCountText(const CheckListBox& list) {
+    int ticked = 0;
+    int hidden = 0;
+    for (int line = 0; line < list.LineCount(); ++line) {
+        if (!list.IsTicked(line)) continue;
+        ++ticked;
+        if (list.isRowHidden(line)) ++hidden;
+    }
+    if (ticked == 0) return {};
+    QString text = QStringLiteral("已选 %1 项").arg(ticked);
+    if (hidden > 0) text += QStringLiteral("（其中 %1 项未显示）").arg(hidden);
+    return text;
+}
+
 void ToggleSection(CheckListBox& list, int heading) {
     const auto [first, last] = SectionLines(heading);
     const auto shownEntry = [&list](int line) {

@@ -27,6 +27,12 @@ private:
 // Ticks (or unticks) every entry of the list that is shown; headings and hidden lines keep
 // their ticks.
 void TickShownLines(CheckListBox& list, bool ticked);
+// Unticks every line, shown or hidden: what batch add takes is then only what is ticked
+// afterwards, in sight.
+void UntickAllLines(CheckListBox& list);
+// "已选 N 项", N the ticked lines, and "（其中 M 项未显示）" behind it while M of them are
+// hidden by the filter; empty while none is ticked.
+QString TickCountText(const CheckListBox& list);
 
 // A heading activated (double-click, Space): every entry of its section that is shown gets
 // ticked, or unticked when all of them were ticked already.

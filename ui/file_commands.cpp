@@ -182,21 +182,40 @@ bool FileCommands::ReloadFile() {
             case Dialogs::SaveAnswer::Cancel: return false;
         }
     }
-    OpenPath(path);
-    ShowTreePage();
+    ReadAgain(path);
     return true;
+}
+
+void FileCommands::ReadAgain(const QString& path) {
+    // What was typed in the preview becomes a step of its own first: undo gives it back too.
+    preview_.ApplyEdits(hooks_.place());
+    DisplayLineMarks lines;
+    SharedText text = document_.Reload(LocalPath(path), hooks_.place(), &lines);
+    preview_.ShowText(std::move(text), std::move(lines));
+    ShowTreePage();
+    FileChanged();
+    c_.StatusBar1->showMessage(QStringLiteral("已重新载入：") + CurrentFileName());
+}
+
+void FileCommands::Overwrite() {
+    hooks_.preview();
+    document_.Save(document_.FilePath(), preview_.Bytes());
+    recovery_->Remove();
+    FileChanged();
+    c_.StatusBar1->showMessage(QStringLiteral("已保存：") + CurrentFileName() +
+                               QStringLiteral("（覆盖了其他程序的修改）"));
 }
 
 void FileCommands::NoticeOutsideChange() {
     if (!document_.TakeUnreportedChange()) return;
     if (!IsModified()) {
-        // Nothing of the user's is lost: the file as it is now.
-        OpenPath(CurrentFileName());
-        c_.StatusBar1->showMessage(QStringLiteral("已重新载入：") + CurrentFileName());
+        // Nothing of the user's is lost: the file as it is now, and undo gives back the
+        // document as it was.
+        ReadAgain(CurrentFileName());
         return;
     }
     switch (dialogs_.AskOutsideChange(&window_, CurrentFileName())) {
-        case Dialogs::OutsideChangeAnswer::Overwrite: document_.KeepOwnVersion(); break;
+        case Dialogs::OutsideChangeAnswer::Overwrite: Overwrite(); break;
         case Dialogs::OutsideChangeAnswer::Reload: ReloadFile(); break;
         case Dialogs::OutsideChangeAnswer::Cancel: break;
     }

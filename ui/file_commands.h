@@ -10,6 +10,7 @@ class QMainWindow;
 namespace gw {
 
 class ConfigDocument;
+struct TreePlace;
 class Dialogs;
 class FileWatch;
 class PreviewPage;
@@ -31,6 +32,8 @@ public:
         // The watched file may have been changed by another program (see NoticeOutsideChange);
         // runs as a handler of its own.
         std::function<void()> outsideChange;
+        // Where the user is in the tree, for the history step of a reload.
+        std::function<TreePlace()> place;
     };
     FileCommands(QMainWindow& window, MainFormControls& controls, ConfigDocument& document,
                  PreviewPage& preview, Dialogs& dialogs, Hooks hooks);
@@ -81,6 +84,12 @@ private:
     // A Save of path that wrote the file in place and was stopped halfway is finished when the
     // user says so, and the temporary files that stopped Saves left beside it are removed.
     void FinishStoppedSave(const QString& path);
+    // Reads the file at path into the document as one step of the history, which undo takes
+    // back; says so in the status bar.
+    void ReadAgain(const QString& path);
+    // 覆盖 in the box about an outside change: saves the document over the file at once, as
+    // Save does, and says so in the status bar.
+    void Overwrite();
     // After the document was read or written: the caption and the watch over its file.
     void FileChanged();
     // The caption names the document's file and shows whether the document is modified.

@@ -108,10 +108,13 @@ void FindController::Find(SearchDirection direction) {
     bool wrapped = false;
     bool found = false;
     const Target target = CurrentTarget();
-    switch (target) {
-        case Target::Tree: found = FindInTree(text, direction, wrapped); break;
-        case Target::Preview: found = FindInPreview(text, direction, wrapped); break;
-        case Target::Catalogue: found = FindInCatalogue(text, direction, wrapped); break;
+    // A character that GBK cannot hold stands nowhere in the document ("?" would match).
+    if (!FirstUnencodable(typed)) {
+        switch (target) {
+            case Target::Tree: found = FindInTree(text, direction, wrapped); break;
+            case Target::Preview: found = FindInPreview(text, direction, wrapped); break;
+            case Target::Catalogue: found = FindInCatalogue(text, direction, wrapped); break;
+        }
     }
     if (found) {
         foundIn_ = target;
@@ -120,7 +123,7 @@ void FindController::Find(SearchDirection direction) {
         if (c_.FindBar1->isHidden() && place->isVisible()) place->setFocus(Qt::OtherFocusReason);
     }
     if (!found)
-        c_.StatusBar1->showMessage(QStringLiteral("找不到 \"%1\"。").arg(typed));
+        c_.StatusBar1->showMessage(QStringLiteral("找不到“%1”。").arg(typed));
     else if (wrapped)
         c_.StatusBar1->showMessage(direction == SearchDirection::Forward
                                     ? QStringLiteral("已到达末尾，从头继续查找。")

@@ -40,6 +40,11 @@ Tables::Tables() {
         encode[b] = b;
     }
 
+    // "ÿ" (U+00FF) is how a Latin-1 text editor shows the colour-code byte 0xFF, which is no
+    // GBK character (0xFF shows as its escape here); typed or pasted, it becomes that byte, as
+    // 插入颜色码 (FF) puts it in.
+    encode[0x00FF] = 0xFF;
+
     QStringDecoder decoder("GBK", QStringConverter::Flag::Stateless);
     if (!decoder.isValid() || !QStringEncoder("GBK").isValid()) {
         // Still lossless: every byte outside ASCII shows as an escape.
@@ -50,15 +55,17 @@ Tables::Tables() {
     // The encoder's error flag never clears, so a fresh encoder follows each refused character.
     QStringEncoder encoder("GBK", QStringConverter::Flag::Stateless);
     for (char32_t u = 0x80; u < 0x10000; ++u) {
-        if (u >= 0xD800 && u <= 0xDFFF) continue;
+        if ((u >= 0xD800 && u <= 0xDFFF) || u == 0x00FF) continue;
         const QChar ch(static_cast<char16_t>(u));
         const QByteArray bytes = encoder(QStringView(&ch, 1));
         if (encoder.hasError()) {
             encoder = QStringEncoder("GBK", QStringConverter::Flag::Stateless);
             continue;
         }
-        // Take only output that is one whole character, so that encoded characters never merge.
+        // Take only output that is one whole character, so that encoded characters never merge;
+        // a "?" that stands in for a character GBK lacks is no encoding of it.
         const auto b0 = static_cast<unsigned char>(bytes.isEmpty() ? 0 : bytes[0]);
+        if (bytes == "?") continue;
         if (bytes.size() == 1 && !IsLeadByte(b0))
             encode[u] = b0;
         else if (bytes.size() == 2 && IsLeadByte(b0))
@@ -168,6 +175,37 @@ std::string EncodeGbk(QStringView text) {
     out.resize(static_cast<std::size_t>(o - out.data()));
     if (out.capacity() - out.size() > out.size() / 4) out.shrink_to_fit();
     return out;
+}
+
+std::optional<UnencodableChar> FirstUnencodable(QStringView text) {
+    const Tables& t = GetTables();
+    qsizetype line = 1;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t u = text[i].unicode();
+        // The text fields take the paragraph and line separators as line breaks too.
+        if (u == u'\n' || u == QChar::ParagraphSeparator || u == QChar::LineSeparator ||
+            (u == u'\r' && (i + 1 == text.size() || text[i + 1] != u'\n'))) {
+            ++line;
+            continue;
+        }
+        if (t.encode[u] != kNotEncodable) continue;
+        if (QChar::isHighSurrogate(u) && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+            const char32_t cp = QChar::surrogateToUcs4(u, text[i + 1].unicode());
+            if (cp - kGbkEscapeBase < 0x100) {
+                ++i;
+                continue;
+            }
+            return UnencodableChar{line, text.mid(i, 2).toString()};
+        }
+        return UnencodableChar{line, text.mid(i, 1).toString()};
+    }
+    return std::nullopt;
+}
+
+QString UnencodableMessage(const UnencodableChar& bad, const QString& notDone) {
+    return QStringLiteral("第 %1 行含有 GBK 无法表示的字符“%2”，%3。")
+        .arg(bad.line)
+        .arg(bad.character, notDone);
 }
 
 }  // namespace gw

@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QStringView>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -29,6 +30,20 @@ QString DecodeGbk(std::string_view bytes);
 // a supplementary code point that is no escape) becomes "?". Refusing the text instead would
 // leave the user nothing to fix it with, and one visible "?" per character is what saving such
 // text in a GBK editor commonly gives.
+//
+// "ÿ" (U+00FF), which GBK lacks, becomes the byte 0xFF: a Latin-1 text editor shows the
+// colour-code byte so, and a text copied from there comes back with the byte it stood for.
 std::string EncodeGbk(QStringView text);
+
+// The first character of text that GBK cannot hold (what EncodeGbk writes as "?"), with its
+// line, counted from 1 (CR LF, a lone CR, a lone LF and U+2028/U+2029 each end a line). The commands that
+// turn typed or pasted text into the document's bytes ask this first and refuse such a text.
+struct UnencodableChar {
+    qsizetype line = 1;
+    QString character;
+};
+std::optional<UnencodableChar> FirstUnencodable(QStringView text);
+// "第 N 行含有 GBK 无法表示的字符“C”，" + notDone + "。" (notDone: "未粘贴", "未插入", ...).
+QString UnencodableMessage(const UnencodableChar& bad, const QString& notDone);
 
 }  // namespace gw

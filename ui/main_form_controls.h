@@ -61,6 +61,7 @@ struct MainFormControls {
     CatalogueFilter* ItemsFilter = nullptr;
     QPushButton* TickAllButton = nullptr;
     QPushButton* TickNoneButton = nullptr;
+    QLabel* TickCountLabel = nullptr;  // how many catalogue lines are ticked
     QLabel* StaticText1 = nullptr;
     QFrame* Bevel1 = nullptr;
     QLabel* Image1 = nullptr;

@@ -222,9 +222,15 @@ void BuildCatalogueFilter(MainFormControls& c) {
     c.TickAllButton = Place<QPushButton>(c.TabSheet4, 280, 240, 57, 25, QStringLiteral("全选"),
                                          QStringLiteral("勾选列表中显示的所有物品。"));
     c.TickNoneButton = Place<QPushButton>(c.TabSheet4, 280, 272, 57, 25, QStringLiteral("全不选"),
-                                          QStringLiteral("取消勾选列表中显示的所有物品。"));
+                                          QStringLiteral("取消勾选所有物品，也包括筛选时未显示的。"));
     c.TickAllButton->setObjectName(QStringLiteral("TickAllButton"));
     c.TickNoneButton->setObjectName(QStringLiteral("TickNoneButton"));
+    // Beside the buttons, between the picture and 全选: what batch add will take.
+    c.TickCountLabel = new QLabel(c.TabSheet4);
+    c.TickCountLabel->setGeometry(272, 152, 65, 84);
+    c.TickCountLabel->setObjectName(QStringLiteral("TickCountLabel"));
+    c.TickCountLabel->setWordWrap(true);
+    c.TickCountLabel->setAlignment(Qt::AlignLeft | Qt::AlignBottom);
 }
 
 // The catalogue page: the list, the picture area and batch add.

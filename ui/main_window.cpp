@@ -4,8 +4,10 @@
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QIcon>
 #include <QItemSelectionModel>
+#include <QLabel>
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -36,6 +38,7 @@
 #include "ui/file_drop.h"
 #include "ui/find_bar.h"
 #include "ui/find_controller.h"
+#include "ui/gbk_codec.h"
 #include "ui/history_view.h"
 #include "ui/main_form_layout.h"
 #include "ui/output_tree_view.h"
@@ -96,6 +99,7 @@ TMainForm::TMainForm(Dialogs& dialogs, QWidget* parent) : QMainWindow(parent), d
     hooks.preview = [this] { ExecuteAction(QStringLiteral("Preeview")); };
     hooks.showError = [this](const std::string& message) { ShowError(message); };
     hooks.outsideChange = [this] { NoticeOutsideChange(); };
+    hooks.place = [this] { return history_->CurrentPlace(); };
     files_ = std::make_unique<FileCommands>(*this, *this, document_, *preview_, dialogs_,
                                             std::move(hooks));
     BuildMenu(*this, *this, files_->Recent());
@@ -265,11 +269,17 @@ void TMainForm::WireEvents() {
         Guarded([this, page] { page == 0 ? ApplyPreviewEdits() : preview_->Refresh(); });
         history_->UpdateUndoActions();
     });
+    connect(OutputMemo, &PreviewArea::textRefused, this, [this](const QString& message) {
+        MessageMemo->appendPlainText(message);
+        StatusBar1->showMessage(message);
+    });
     // Typing in the preview is unsaved work as well.
     connect(OutputMemo, &PreviewArea::textEdited, this, [this] { files_->DocumentChanged(); });
     WireTree();
 
     connect(CheckListBox1, &CheckListBox::checkToggled, this, guard(&TMainForm::CheckListExecute));
+    connect(ItemsBox, &CheckListBox::checkToggled, this, [this] { ShowTickCount(); });
+    connect(ItemsFilter, &QLineEdit::textChanged, this, [this] { ShowTickCount(); });
     const auto showImage = [this] { Guarded([this] { ExecuteAction("ShowImgAction"); }); };
     connect(ItemsBox, &CheckListBox::keyReleased, this, showImage);
     connect(ItemsBox, &CheckListBox::mouseReleased, this, showImage);
@@ -552,19 +562,57 @@ void TMainForm::RecordStepShowingAdded(Command&& command) {
     });
 }
 
+bool TMainForm::PanelTextFits(PanelFields fields, const QString& notDone) {
+    struct Field {
+        QString name;
+        QString text;
+        bool multiLine;
+    };
+    std::vector<Field> typed;
+    if (fields == PanelFields::Group) {
+        typed.push_back({QStringLiteral("分类名称"), GroupNameEdit->text(), false});
+    } else {
+        // The value fields count only where their line is written.
+        typed.push_back({QStringLiteral("物品名称"), ItemNameEdit->text(), false});
+        if (ports_->IsTicked(kCodeBox))
+            typed.push_back({QStringLiteral("代码"), CodeEdit->text(), false});
+        if (ports_->IsTicked(kDescriptionBox))
+            typed.push_back({QStringLiteral("描述"), DesMemo->toPlainText(), true});
+        if (ports_->IsTicked(kLevelBox))
+            typed.push_back({QStringLiteral("级别"), LevelName->currentText(), false});
+    }
+    for (const Field& field : typed) {
+        const std::optional<UnencodableChar> bad = FirstUnencodable(field.text);
+        if (!bad) continue;
+        const QString message =
+            field.multiLine ? QStringLiteral("“%1”").arg(field.name) + UnencodableMessage(*bad, notDone)
+                            : QStringLiteral("“%1”含有 GBK 无法表示的字符“%2”，%3。")
+                                  .arg(field.name, bad->character, notDone);
+        MessageMemo->appendPlainText(message);
+        StatusBar1->showMessage(message);
+        return false;
+    }
+    return true;
+}
+
 void TMainForm::AddGroupButtonClick() {
+    if (!PanelTextFits(PanelFields::Group, QStringLiteral("未添加"))) return;
     RecordStepShowingAdded([this] { editor_->AddGroup(); });
 }
 void TMainForm::SubGroupButtonClick() {
+    if (!PanelTextFits(PanelFields::Group, QStringLiteral("未添加"))) return;
     RecordStepShowingAdded([this] { editor_->AddSubGroup(); });
 }
 void TMainForm::ChangeGroupButtonClick() {
+    if (!PanelTextFits(PanelFields::Group, QStringLiteral("未修改"))) return;
     RecordStep([this] { editor_->ChangeGroup(); });
 }
 void TMainForm::AddItemActionExecute() {
+    if (!PanelTextFits(PanelFields::Item, QStringLiteral("未添加"))) return;
     RecordStepShowingAdded([this] { editor_->AddItem(); });
 }
 void TMainForm::ModifyActionExecute() {
+    if (!PanelTextFits(PanelFields::Item, QStringLiteral("未修改"))) return;
     RecordStep([this] { editor_->ModifyItem(); });
 }
 void TMainForm::DeleteItemActionExecute() {
@@ -578,11 +626,20 @@ void TMainForm::DeleteItemActionExecute() {
 void TMainForm::CheckListExecute() { editor_->CheckList(); }
 
 void TMainForm::BatchAddClick() {
-    RecordStepShowingAdded([this] {
+    BatchAddCount count;
+    RecordStepShowingAdded([&] {
         ItemsBoxList list(*ItemsBox);
-        gw::BatchAdd(*editor_, *ports_, list, [this] { PageControl1->setCurrentIndex(0); });
+        count = gw::BatchAdd(*editor_, *ports_, list, [this] { PageControl1->setCurrentIndex(0); });
     });
     ItemsBox->viewport()->update();
+    ShowTickCount();
+    if (count.ticked == 0) return;
+    // After the add command's line per entry, what it came to.
+    QString summary = QStringLiteral("批量添加：新增 %1 项").arg(count.added);
+    if (count.ticked > count.added)
+        summary += QStringLiteral("，跳过 %1 项").arg(count.ticked - count.added);
+    MessageMemo->appendPlainText(summary);
+    StatusBar1->showMessage(summary);
 }
 
 // ---- Several rows: the context menu, the clipboard, 设置属性 -------------------------------
@@ -603,13 +660,52 @@ void TMainForm::CutActionExecute() {
 }
 
 void TMainForm::PasteActionExecute() {
-    const std::optional<std::string> lines = TreeLinesOnClipboard();
-    if (!lines) return;
+    QString refusal;
+    const std::optional<std::string> lines = TreeLinesOnClipboard(&refusal);
+    if (!lines) {
+        // Nothing to read, or a character the file cannot hold: said, and nothing changes.
+        if (refusal.isEmpty()) refusal = QStringLiteral("无法粘贴：剪贴板中没有可粘贴的行。");
+        // As itself: the character that GBK cannot hold is the point of the message.
+        MessageMemo->appendPlainText(refusal);
+        StatusBar1->showMessage(refusal);
+        return;
+    }
+    PasteTreeLines(*lines);
+}
+
+void TMainForm::PasteTreeLines(const std::string& lines) {
+    // Right after the cut of these very lines, the paste moves them: one step for both.
+    const bool move = cutMark_ && *cutMark_ == document_.HistoryMark() && lines == cutLines_;
+    RowCommands::PasteResult result;
+    // The message lines of a paste of many entries go into the message area in one edit, also
+    // when the paste fails halfway.
+    struct Held {
+        WidgetPorts& ports;
+        ~Held() { ports.ReleaseLines(); }
+    } held{*ports_};
+    ports_->HoldLines();
     RecordStep([&] {
-        // Right after the cut of these very lines, the paste moves them: one step for both.
-        if (cutMark_ && *lines == cutLines_) document_.JoinLastStep(*cutMark_);
-        rows_->Paste(*lines, BannerLine());
+        if (move) document_.JoinLastStep(*cutMark_);
+        result = rows_->Paste(lines, BannerLine(),
+                              move ? RowCommands::PasteKind::Move : RowCommands::PasteKind::Copy);
+        ShowPastedRows(result.added);
     });
+    // Refused: the message area has the reason, the status bar says it too.
+    if (!result.refusal.empty()) StatusBar1->showMessage(DecodeGbk(result.refusal));
+}
+
+void TMainForm::ShowPastedRows(const std::vector<Node*>& rows) {
+    if (rows.empty()) return;
+    // Each parent expanded once (rows under one parent lie side by side), the first row last,
+    // so that it is the one scrolled into view.
+    const Node* parent = nullptr;
+    for (auto row = rows.rbegin(); row != rows.rend(); ++row) {
+        if (Tree().NodeParent(*row) == parent && row != rows.rbegin()) continue;
+        parent = Tree().NodeParent(*row);
+        OutputTree->ScrollToNode(*row);
+    }
+    OutputTree->ScrollToNode(rows.front());
+    OutputTree->SelectRows(rows, rows.front());
 }
 
 void TMainForm::SetPropertyExecute(const PropertySetting& setting) {
@@ -619,9 +715,19 @@ void TMainForm::SetPropertyExecute(const PropertySetting& setting) {
 void TMainForm::ExpandAllExecute() { OutputTree->SetAllRowsExpanded(true); }
 void TMainForm::CollapseAllExecute() { OutputTree->SetAllRowsExpanded(false); }
 
-void TMainForm::TickAllButtonClick() { TickShownLines(*ItemsBox, true); }
-void TMainForm::TickNoneButtonClick() { TickShownLines(*ItemsBox, false); }
-void TMainForm::ItemsBoxHeadingActivated(int line) { ToggleSection(*ItemsBox, line); }
+void TMainForm::TickAllButtonClick() {
+    TickShownLines(*ItemsBox, true);
+    ShowTickCount();
+}
+void TMainForm::TickNoneButtonClick() {
+    UntickAllLines(*ItemsBox);
+    ShowTickCount();
+}
+void TMainForm::ItemsBoxHeadingActivated(int line) {
+    ToggleSection(*ItemsBox, line);
+    ShowTickCount();
+}
+void TMainForm::ShowTickCount() { TickCountLabel->setText(TickCountText(*ItemsBox)); }
 
 // ---- Item pictures -------------------------------------------------------------------------
 

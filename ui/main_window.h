@@ -132,6 +132,8 @@ public:
     void TickAllButtonClick();
     void TickNoneButtonClick();
     void ItemsBoxHeadingActivated(int line);
+    // The label beside the catalogue's buttons counts the ticked lines (catalogue_filter.h).
+    void ShowTickCount();
     TreeContextMenu& TreeMenu() { return *treeMenu_; }
 
     // Shows node in the tree (its ancestors expanded), makes it the tree's current and selected
@@ -183,6 +185,19 @@ private:
     void DropRows();
     // Whether a drop on target would move any of the rows being dragged (the selected ones).
     bool DropTakesDraggedRows(const Node* target);
+    // Whether the panel's typed texts that a command writes into the document (the group name,
+    // or the entry's name and its ticked value fields) hold only characters GBK can hold;
+    // otherwise the message area and the status bar name the field, the line and the
+    // character, with notDone ("未添加", "未修改"), and the command must not run.
+    enum class PanelFields { Group, Item };
+    bool PanelTextFits(PanelFields fields, const QString& notDone);
+    // Pastes lines read from the clipboard at CurrentNode, as one step (with the cut before it,
+    // when they are the lines it cut); a refusal is said in the status bar as well.
+    void PasteTreeLines(const std::string& lines);
+    // The rows a paste put in are selected, the first current, their parents expanded and the
+    // first scrolled into view, as after a drop.
+    void ShowPastedRows(const std::vector<Node*>& rows);
+
 
     Dialogs& dialogs_;
     ConfigDocument document_;

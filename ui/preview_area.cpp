@@ -327,6 +327,12 @@ QString PreviewArea::SelectedText() const {
 void PreviewArea::InsertText(const QString& text, PreviewText::EditKind kind) {
     if (text.isEmpty() && !HasSelection()) return;
     const Position start = SelectionStart();
+    // The file would hold "?" for it: nothing goes in, and the user is told which character.
+    if (std::optional<UnencodableChar> bad = FirstUnencodable(text)) {
+        bad->line += static_cast<qsizetype>(start.line);
+        emit textRefused(UnencodableMessage(*bad, QStringLiteral("未插入")));
+        return;
+    }
     const Position end = SelectionEnd();
     const QString first = LineText(start.line);
     const QString last = end.line == start.line ? first : LineText(end.line);

@@ -88,6 +88,9 @@ signals:
     // Whenever CanUndo() or CanRedo() changes.
     void undoAvailable(bool available);
     void redoAvailable(bool available);
+    // Typed or pasted text held a character that GBK cannot hold, so nothing went in; message
+    // names the line and the character.
+    void textRefused(const QString& message);
 
 protected:
     bool event(QEvent* event) override;

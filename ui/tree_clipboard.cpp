@@ -16,13 +16,18 @@ void PutTreeLines(std::string_view bytes) {
     QGuiApplication::clipboard()->setMimeData(mime);
 }
 
-std::optional<std::string> TreeLinesOnClipboard() {
+std::optional<std::string> TreeLinesOnClipboard(QString* refusal) {
     const QMimeData* mime = QGuiApplication::clipboard()->mimeData();
     if (!mime) return std::nullopt;
     if (mime->hasFormat(QString::fromLatin1(kTreeLinesMimeType)))
         return mime->data(QString::fromLatin1(kTreeLinesMimeType)).toStdString();
-    if (mime->hasText()) return EncodeGbk(mime->text());
-    return std::nullopt;
+    if (!mime->hasText()) return std::nullopt;
+    const QString text = mime->text();
+    if (const std::optional<UnencodableChar> bad = FirstUnencodable(text)) {
+        if (refusal) *refusal = UnencodableMessage(*bad, QStringLiteral("未粘贴"));
+        return std::nullopt;
+    }
+    return EncodeGbk(text);
 }
 
 }  // namespace gw

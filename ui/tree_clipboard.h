@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QString>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -15,8 +16,10 @@ inline constexpr const char* kTreeLinesMimeType = "application/x-grabwell-config
 void PutTreeLines(std::string_view bytes);
 
 // What the clipboard holds to paste into the tree: the raw bytes when it holds this program's
-// type, else its text turned into GBK bytes (a character GBK lacks becomes "?"); none when it
-// holds neither. Whatever it holds is only read as lines, never run.
-std::optional<std::string> TreeLinesOnClipboard();
+// type, else its text turned into GBK bytes ("ÿ" the byte 0xFF); none when it holds neither,
+// and none when its text holds a character that GBK cannot hold, refusal then receiving
+// "第 N 行含有 GBK 无法表示的字符“C”，未粘贴。". Whatever it holds is only read as lines, never
+// run.
+std::optional<std::string> TreeLinesOnClipboard(QString* refusal = nullptr);
 
 }  // namespace gw

@@ -97,7 +97,18 @@ void WidgetPorts::SelectRows(const std::vector<Node*>& rows, Node* current) {
 }
 
 void WidgetPorts::AppendLine(std::string_view line) {
-    c_.MessageMemo->appendPlainText(DecodeGbk(line));
+    if (!holding_) return c_.MessageMemo->appendPlainText(DecodeGbk(line));
+    if (!held_.isEmpty()) held_ += u'\n';
+    held_ += DecodeGbk(line);
+}
+
+void WidgetPorts::HoldLines() { holding_ = true; }
+
+void WidgetPorts::ReleaseLines() {
+    holding_ = false;
+    if (held_.isEmpty()) return;
+    c_.MessageMemo->appendPlainText(held_);
+    held_.clear();
 }
 
 bool WidgetPorts::ConfirmDelete(std::string_view text, int linesBelow) {

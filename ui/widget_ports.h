@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QString>
 #include <string>
 #include <string_view>
 
@@ -47,6 +48,11 @@ public:
 
     // MessageLog
     void AppendLine(std::string_view line) override;
+    // While held, lines are gathered and go into the message area at once on release, as one
+    // edit: a paste of many entries writes a line for each, and the area lays itself out once
+    // instead of once per line.
+    void HoldLines();
+    void ReleaseLines();
 
     // DeleteConfirmation
     bool ConfirmDelete(std::string_view text, int linesBelow) override;
@@ -59,6 +65,8 @@ private:
     QWidget& window_;
     MainFormControls& c_;
     Dialogs& dialogs_;
+    bool holding_ = false;
+    QString held_;
 };
 
 // The lines of ItemsBox as batch add sees them.

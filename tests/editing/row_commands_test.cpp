@@ -7,7 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "document/config_text.h"
 #include "document/line_forms.h"
+#include "document/tree_journal.h"
 #include "editing/property_lines.h"
 #include "editing/selected_rows.h"
 #include "support/fake_ports.h"
@@ -233,7 +235,19 @@ TEST(CopyAndCut, TakeTheRowsWithTheirSubtreesInTreeOrder) {
     EXPECT_EQ(rig.tree.NodeCount(), 8);
 }
 
-TEST(Paste, PutsEveryKindOfLineInItsPlaceAndTestsEveryEntry) {
+// The reasons a paste goes nowhere, and its summary, as the message area shows them.
+const std::string kNoPlaceForEntries = "\xCE\xDE\xB7\xA8\xD5\xB3\xCC\xF9\xA3\xBA\xCC\xF5\xC4\xBF\xD6\xBB\xC4\xDC\xD5\xB3\xCC\xF9\xB5\xBD\xD7\xD3\xC0\xE0\xBB\xF2\xCC\xF5\xC4\xBF\xCF\xC2\xA1\xA3";  // 无法粘贴：条目只能粘贴到子类或条目下。
+const std::string kNoPlaceForLines = "\xCE\xDE\xB7\xA8\xD5\xB3\xCC\xF9\xA3\xBA\xCA\xF4\xD0\xD4\xD0\xD0\xD6\xBB\xC4\xDC\xD5\xB3\xCC\xF9\xB5\xBD\xCC\xF5\xC4\xBF\xBB\xF2\xCC\xF5\xC4\xBF\xB5\xC4\xCA\xF4\xD0\xD4\xD0\xD0\xC9\xCF\xA1\xA3";  // 无法粘贴：属性行只能粘贴到条目或条目的属性行上。
+const std::string kProtectedTarget = "\xCE\xDE\xB7\xA8\xD5\xB3\xCC\xF9\xA3\xBA\xCA\xDC\xB1\xA3\xBB\xA4\xB5\xC4\xD0\xD0\xB2\xBB\xBD\xD3\xCA\xDC\xD5\xB3\xCC\xF9\xA1\xA3";  // 无法粘贴：受保护的行不接受粘贴。
+const std::string kNothingToPaste = "\xCE\xDE\xB7\xA8\xD5\xB3\xCC\xF9\xA3\xBA\xBC\xF4\xCC\xF9\xB0\xE5\xD6\xD0\xC3\xBB\xD3\xD0\xBF\xC9\xD5\xB3\xCC\xF9\xB5\xC4\xD0\xD0\xA1\xA3";  // 无法粘贴：剪贴板中没有可粘贴的行。
+// "粘贴：新增 N 项，跳过 M 项（已经存在）"
+std::string Summary(int added, int skipped) {
+    return "\xD5\xB3\xCC\xF9\xA3\xBA\xD0\xC2\xD4\xF6 " + std::to_string(added) + " \xCF\xEE\xA3\xAC\xCC\xF8\xB9\xFD " + std::to_string(skipped) + " \xCF\xEE\xA3\xA8\xD2\xD1\xBE\xAD\xB4\xE6\xD4\xDA\xA3\xA9";
+}
+
+// Every target row kind against every kind of pasted text: the outline afterwards, the messages,
+// and that one journal step takes it all back to the bytes before.
+TEST(Paste, PutsEveryKindOfLineInItsPlaceOrRefusesWithTheReason) {
     using namespace std::string_literals;
     const std::string h = GroupLineText("H");
     const std::string t = SubgroupLineText("T");
@@ -244,8 +258,10 @@ TEST(Paste, PutsEveryKindOfLineInItsPlaceAndTestsEveryEntry) {
         Lines added;  // inserted into the rig's outline at row at
         int at;
         Lines messages;
+        std::vector<std::pair<int, std::string>> replaced{};  // rows of the outline rewritten
     };
-    // The rig's outline: [A] at 5 with its empty line at 8, [C] ends at 13, S2 at 14.
+    // The rig's outline: [A] at 5 with Code at 6, Log=1 at 7 and its empty line at 8; [B] at 9
+    // with its empty line at 10; [C] at 11 ends at 13; S2 at 14.
     const Case cases[] = {
         {"entries under the current subgroup",
          kS2,
@@ -253,46 +269,102 @@ TEST(Paste, PutsEveryKindOfLineInItsPlaceAndTestsEveryEntry) {
          {"    [N]", "      Pickup=1", "      "},
          15,
          {kAdded + "N"}},
-        {"behind the current entry's last sibling, LF read as a break",
+        {"behind the current entry's last sibling, LF read as a break, the empty line added",
          "[A]",
          "[N]\nLog=1\n",
-         {"    [N]", "      Log=1"},
+         {"    [N]", "      Log=1", "      "},
          14,
          {kAdded + "N"}},
         {"from a property line too; a lone CR is a break",
          "Log=1",
          "[N]\rPickup=1",
-         {"    [N]", "      Pickup=1"},
+         {"    [N]", "      Pickup=1", "      "},
          14,
          {kAdded + "N"}},
-        {"other lines into the entry, in front of its empty line",
+        {"an entry ends with exactly one empty line",
+         kS2,
+         "[N]\r\n\r\n\r\n\r\n[M]\r\nLog=0\r\n\r\n\r\n",
+         {"    [N]", "      ", "    [M]", "      Log=0", "      "},
+         15,
+         {kAdded + "N", kAdded + "M"}},
+        {"a line with a key the entry has replaces it; the panel's keys in the property order",
          "[A]",
          "Log=0\r\nIdentified=0\r\n",
-         {"      Log=0", "      Identified=0"},
-         8,
+         {"      Identified=0"},
+         7,
+         {},
+         {{8, "      Log=0"}}},
+        {"the key ignoring letter case, as 设置属性 finds it",
+         "Pickup=1",
+         "PICKUP=0\r\n",
+         {},
+         0,
+         {},
+         {{12, "      PICKUP=0"}}},
+        {"other lines in front of the entry's empty line, in their order",
+         "[B]",
+         "Foo=1\r\nBar\r\n",
+         {"      Foo=1", "      Bar"},
+         10,
          {}},
         {"a comment where entries go", "[B]", ";note\r\n", {"    ;note"}, 14, {}},
         {"a subgroup behind the current group's last one",
          "[A]",
          t + "\r\n[N]\r\n",
-         {"  " + t, "    [N]"},
+         {"  " + t, "    [N]", "      "},
          15,
          {kAdded + "N"}},
-        {"a group as the last root, its entries tested one by one",
+        {"a subgroup that stands already takes the new entries into it",
+         "[B]",
+         kS1 + "\r\n[N]\r\n[a]\r\n",
+         {"    [N]", "      "},
+         14,
+         {kAdded + "N", "a" + kExists, Summary(1, 1)}},
+        {"a group that stands already: its subgroups merged, new ones added behind",
+         kS2,
+         kG + "\r\n" + kS2 + "\r\n[N]\r\n" + t + "\r\n",
+         {"    [N]", "      ", "  " + t},
+         15,
+         {kAdded + "N"}},
+        {"a new group as the last root, its entries tested one by one",
          "[A]",
          h + "\r\n" + t + "\r\n[a]\r\nLog=1\r\n[N]\r\n[n]\r\n",
-         {h, "  " + t, "    [N]"},
+         {h, "  " + t, "    [N]", "      "},
          15,
-         {"a" + kExists, kAdded + "N", "n" + kExists}},
+         {"a" + kExists, kAdded + "N", "n" + kExists, Summary(1, 2)}},
+        {"the whole document over itself changes nothing",
+         "[A]",
+         "Banner\r\n[config]\r\nPickupRadius=12\r\n" + kG + "\r\n" + kS1 +
+             "\r\n[A]\r\nCode=\"aaa\"\r\nLog=1\r\n\r\n[B]\r\n\r\n[C]\r\nPickup=1\r\n\r\n" + kS2 +
+             "\r\n",
+         {},
+         0,
+         {"config" + kExists, "A" + kExists, "B" + kExists, "C" + kExists, Summary(0, 4)}},
         {"banner lines left out, the text ends at its NUL",
          kS2,
          "Banner\r\n[N]\r\n\0[M]\r\n"s,
-         {"    [N]"},
+         {"    [N]", "      "},
          15,
          {kAdded + "N"}},
-        {"no subgroup for an entry, no entry for a line", kG, "[N]\r\nLog=0\r\n", {}, 0, {}},
-        {"the banner takes nothing", "Banner", h + "\r\n" + t + "\r\n[N]\r\nLog=0\r\n", {}, 0, {}},
-        {"a settings line takes nothing", "PickupRadius=12", h + "\r\n[N]\r\n", {}, 0, {}},
+        {"an entry that stands already needs no place", kG, "[A]\r\n", {}, 0, {"A" + kExists}},
+        {"no subgroup for an entry", kG, "[N]\r\nLog=0\r\n", {}, 0, {kNoPlaceForEntries}},
+        {"no entry for a property line", kS2, "Log=0\r\n", {}, 0, {kNoPlaceForLines}},
+        {"one line without a place stops the whole paste",
+         kS2,
+         "Log=0\r\n[N]\r\n[M]\r\n",
+         {},
+         0,
+         {kNoPlaceForLines}},
+        {"the banner takes nothing",
+         "Banner",
+         h + "\r\n" + t + "\r\n[N]\r\nLog=0\r\n",
+         {},
+         0,
+         {kProtectedTarget}},
+        {"a settings line takes nothing", "PickupRadius=12", h + "\r\n[N]\r\n", {}, 0,
+         {kProtectedTarget}},
+        {"nothing but the banner and empty lines", kS2, "Banner\r\n\r\n\r\n", {}, 0,
+         {kNothingToPaste}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -300,11 +372,36 @@ TEST(Paste, PutsEveryKindOfLineInItsPlaceAndTestsEveryEntry) {
         rig.Select({c.current});
         Lines expected = kRigOutline;
         expected.insert(expected.begin() + c.at, c.added.begin(), c.added.end());
-        EXPECT_EQ(rig.commands.CanPaste(c.text, "Banner"), !c.added.empty() || !c.messages.empty());
-        rig.commands.Paste(c.text, "Banner");
+        for (const auto& [row, text] : c.replaced) expected[static_cast<std::size_t>(row)] = text;
+        const bool refused =
+            c.messages.size() == 1 &&
+            (c.messages[0] == kNoPlaceForEntries || c.messages[0] == kNoPlaceForLines ||
+             c.messages[0] == kProtectedTarget || c.messages[0] == kNothingToPaste);
+        EXPECT_EQ(rig.commands.CanPaste(c.text, "Banner"), !refused);
+        EXPECT_EQ(rig.commands.PasteRefusal(c.text, "Banner"), refused ? c.messages[0] : "");
+        const std::string before = PreviewTextOf(rig.tree);
+        TreeJournal journal(rig.tree);
+        journal.Begin();
+        const RowCommands::PasteResult result = rig.commands.Paste(c.text, "Banner");
+        TreeChange change = journal.End();
         EXPECT_EQ(Outline(rig.tree), expected);
         EXPECT_EQ(rig.log.lines, c.messages);
+        EXPECT_EQ(result.refusal, refused ? c.messages[0] : "");
+        change.Undo(rig.tree);
+        EXPECT_EQ(PreviewTextOf(rig.tree), before);
     }
+}
+
+TEST(Paste, AMoveSaysOnceHowManyRowsItPutIn) {
+    RowsRig rig;
+    rig.Select({"[A]", "[C]"});
+    const std::string cut = rig.commands.CutRows();
+    rig.Select({kS2});
+    rig.log.lines.clear();
+    rig.commands.Paste(cut, "Banner", RowCommands::PasteKind::Move);
+    EXPECT_EQ(rig.log.lines, Lines{"\xD2\xD1\xD2\xC6\xB6\xAF 2 \xCF\xEE"});  // 已移动 2 项
+    EXPECT_EQ(Outline(rig.tree).back(), "      ");
+    EXPECT_EQ(rig.tree.ChildCount(Find(rig.tree, kS2)), 2);
 }
 
 TEST(SetProperty, SetsTheFirstLineWithTheKeyOrInsertsItInPropertyOrder) {

@@ -120,7 +120,7 @@ private slots:
         QCOMPARE(w.form->PageControl1->currentIndex(), 0);
         QCOMPARE(w.form->MessageMemo->toPlainText(),
                  QStringLiteral("新添加了图像预览功能。\n成功添加  {Aldur's Deception}\n"
-                                "成功添加  Magic Amulets\n成功添加  Gold"));
+                                "成功添加  Magic Amulets\n成功添加  Gold\n批量添加：新增 3 项"));
         w.form->MenuSave->trigger();
         const QByteArray expected =
             QByteArray(kBannerLine.data(), static_cast<qsizetype>(kBannerLine.size())) + "\r\n" +

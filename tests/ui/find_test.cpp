@@ -207,7 +207,7 @@ private slots:
         QCOMPARE(field->selectedText(), QStringLiteral("rune"));
         QTest::keyClicks(field, "Silver Rune");
         QTest::mouseClick(form->FindBar1->NextButton, Qt::LeftButton);
-        QCOMPARE(status->currentMessage(), QStringLiteral("找不到 \"Silver Rune\"。"));
+        QCOMPARE(status->currentMessage(), QStringLiteral("找不到“Silver Rune”。"));
         QCOMPARE(current(), ";=============== Runes ===============");
         QCOMPARE(QApplication::focusWidget(), field);
         QTest::mouseClick(form->FindBar1->CloseButton, Qt::LeftButton);
@@ -297,7 +297,7 @@ private slots:
         form->OutputTree->setFocus();
         QTest::keyClick(form->OutputTree, Qt::Key_F, Qt::ControlModifier);
         QTest::keyClick(form->FindBar1->FindField, Qt::Key_Return);
-        QCOMPARE(form->StatusBar1->currentMessage(), QStringLiteral("找不到 \"HARLEQUIN\"。"));
+        QCOMPARE(form->StatusBar1->currentMessage(), QStringLiteral("找不到“HARLEQUIN”。"));
         QCOMPARE(box->CurrentLine(), shako);
     }
 

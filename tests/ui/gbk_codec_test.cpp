@@ -149,15 +149,17 @@ private slots:
         }
     }
 
-    // Every BMP character encodes as Qt encodes it, or to "?" where Qt cannot.
+    // Every BMP character encodes as Qt encodes it, or to "?" where Qt cannot; but "ÿ", which
+    // GBK lacks, is the colour-code byte 0xFF.
     void encodesEveryBmpCharacterAsQt() {
         for (char32_t u = 0; u < 0x10000; ++u) {
             const QChar ch(static_cast<char16_t>(u));
             QStringEncoder encoder("GBK", QStringConverter::Flag::Stateless);
             const QByteArray qt = encoder(QStringView(&ch, 1));
             const bool surrogate = u >= 0xD800 && u <= 0xDFFF;
-            const std::string expected =
-                surrogate || encoder.hasError() ? std::string("?") : qt.toStdString();
+            const std::string expected = u == 0x00FF                      ? std::string("\xFF")
+                                         : surrogate || encoder.hasError() ? std::string("?")
+                                                                           : qt.toStdString();
             if (EncodeGbk(QStringView(&ch, 1)) != expected)
                 QFAIL(qPrintable(QString::asprintf("U+%04X", unsigned(u))));
         }

@@ -28,6 +28,7 @@
 #include "ui/check_list_box.h"
 #include "ui/find_bar.h"
 #include "ui/gbk_codec.h"
+#include "ui/preview_area.h"
 #include "ui/tree_clipboard.h"
 #include "ui/tree_context_menu.h"
 
@@ -428,7 +429,8 @@ private slots:
         w.Key(Qt::Key_V, Qt::ControlModifier);
         QCOMPARE(Bytes(*w.form), before);
         QCOMPARE(w.Messages(), (QStringList{"E10  已经存在！   跳过！", "E11  已经存在！   跳过！",
-                                            "编辑  已经存在！   跳过！"}));
+                                            "编辑  已经存在！   跳过！",
+                                            "粘贴：新增 0 项，跳过 3 项（已经存在）"}));
         QCOMPARE(w.form->Document().StepCount(), 0);
 
         // Into a second window, under a subgroup with an entry: behind its last entry.
@@ -463,7 +465,7 @@ private slots:
         QCOMPARE(form.Tree().ChildCount(w.second), 5);
         QCOMPARE(form.Tree().ChildAt(w.second, 2)->Text(), std::string("[E2]"));
         QCOMPARE(form.Tree().ChildAt(w.second, 4)->Text(), std::string("[E4]"));
-        QCOMPARE(w.Messages(), (QStringList{"成功添加  E2", "成功添加  E3", "成功添加  E4"}));
+        QCOMPARE(w.Messages(), QStringList{"已移动 3 项"});  // once, not an add per entry
         QCOMPARE(form.Document().StepCount(), 1);  // the cut and the paste: one move
         const std::string moved = Bytes(form);
         form.MenuUndo->trigger();
@@ -483,7 +485,8 @@ private slots:
         w.Key(Qt::Key_V, Qt::ControlModifier);
         w.Key(Qt::Key_V, Qt::ControlModifier);
         QCOMPARE(form.Document().StepCount(), 4);
-        QCOMPARE(w.Messages().last(), QStringLiteral("E0  已经存在！   跳过！"));
+        QCOMPARE(w.Messages().mid(w.Messages().size() - 2),
+                 (QStringList{"成功添加  E0", "E0  已经存在！   跳过！"}));
         while (form.Document().CanUndo()) form.MenuUndo->trigger();
         QCOMPARE(Bytes(form), before);
     }
@@ -492,15 +495,127 @@ private slots:
         EntriesWindow w;
         TMainForm& form = *w.form;
         w.Click(w.entries[9]);
-        // LF line breaks, an entry already there in other letter case, a character GBK lacks.
+        // LF line breaks, an entry already there in other letter case, the colour-code byte as
+        // a Latin-1 editor shows it, and no empty line at the end.
         QGuiApplication::clipboard()->setText(
-            "[e1]\nCode=\"xxx\"\n\n[Brand New]\nCode=\"bnw\"\nDescription=a\u263A\nPickup=1\n\n");
+            "[e1]\nCode=\"xxx\"\n\n[Brand New]\nCode=\"bnw\"\nDescription=\u00FFc2a\nPickup=1");
         w.Key(Qt::Key_V, Qt::ControlModifier);
-        QCOMPARE(w.Messages(), (QStringList{"e1  已经存在！   跳过！", "成功添加  Brand New"}));
+        QCOMPARE(w.Messages(), (QStringList{"e1  已经存在！   跳过！", "成功添加  Brand New",
+                                            "粘贴：新增 1 项，跳过 1 项（已经存在）"}));
         Node* added = form.Tree().ChildAt(w.first, 10);
         QCOMPARE(RowsText(form.Tree(), {added}),
-                 std::string("[Brand New]\r\nCode=\"bnw\"\r\nDescription=a?\r\nPickup=1\r\n\r\n"));
+                 std::string("[Brand New]\r\nCode=\"bnw\"\r\nDescription=\xFF"
+                             "c2a\r\nPickup=1\r\n\r\n"));
         QCOMPARE(form.Tree().ChildCount(w.first), 11);
+    }
+
+    // A paste shows what it put in: the rows selected, the first current, their parents
+    // expanded and the first in view; rows merged into a heading that stood already count.
+    void aPasteSelectsAndShowsTheRowsItPutIn() {
+        EntriesWindow w;
+        TMainForm& form = *w.form;
+        ConfigTree& tree = form.Tree();
+        Node* third = tree.ChildAt(w.group, 2);
+        form.OutputTree->collapse(w.IndexOf(w.group));
+        form.SelectTreeNode(third);
+        form.OutputTree->collapse(w.IndexOf(third));
+        form.OutputTree->collapse(w.IndexOf(w.group));
+        QVERIFY(!form.OutputTree->isExpanded(w.IndexOf(third)));
+        QGuiApplication::clipboard()->setText("[P1]\nPickup=1\n\n[P2]\nPickup=1\n");
+        form.OutputTree->setFocus();
+        w.Key(Qt::Key_V, Qt::ControlModifier);
+        Node* p1 = w.FindNode("[P1]");
+        Node* p2 = w.FindNode("[P2]");
+        QVERIFY(p1 && p2);
+        QCOMPARE(w.Selected(), (std::vector<Node*>{p1, p2}));
+        QCOMPARE(form.CurrentNode(), p1);
+        QVERIFY(form.OutputTree->isExpanded(w.IndexOf(w.group)));
+        QVERIFY(form.OutputTree->isExpanded(w.IndexOf(third)));
+        QVERIFY(form.OutputTree->viewport()->rect().contains(
+            form.OutputTree->visualRect(w.IndexOf(p1)).center()));
+
+        // The subgroup's heading and a new entry under it, pasted on the first subgroup: the
+        // heading stands, so the new entry alone is selected.
+        form.SelectTreeNode(w.first);
+        QGuiApplication::clipboard()->setText(
+            QString::fromStdString(std::string(third->Text()) + "\r\n[P3]\r\n[P1]\r\n"));
+        w.Key(Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(w.Selected(), std::vector<Node*>{w.FindNode("[P3]")});
+    }
+
+    // A character that GBK cannot hold is never written as "?": the paste is refused, naming
+    // the line and the character, and nothing changes.
+    void textWithACharacterGbkLacksIsRefused() {
+        EntriesWindow w;
+        TMainForm& form = *w.form;
+        w.Click(w.entries[9]);
+        const std::string before = Bytes(form);
+        const QString text = QStringLiteral("[Brand New]\nCode=\"bnw\"\nDescription=smile \u263A\n");
+        QGuiApplication::clipboard()->setText(text);
+        w.Key(Qt::Key_V, Qt::ControlModifier);
+        const QString refusal = QStringLiteral("第 3 行含有 GBK 无法表示的字符“☺”，未粘贴。");
+        QCOMPARE(w.Messages(), QStringList{refusal});
+        QCOMPARE(form.StatusBar1->currentMessage(), refusal);
+        QCOMPARE(Bytes(form), before);
+        QCOMPARE(form.Document().StepCount(), 0);
+        QCOMPARE(QGuiApplication::clipboard()->text(), text);
+    }
+
+    // Everywhere typed text becomes the document's bytes, "ÿ" is the colour-code byte 0xFF and
+    // a character that GBK cannot hold refuses the command, naming it, with nothing changed.
+    void typedTextTakesTheColourCodeAndRefusesWhatGbkLacks() {
+        EntriesWindow w;
+        TMainForm& form = *w.form;
+        const QString smile = QStringLiteral("\u263A");
+        const auto refusedWith = [&](const QString& message, const std::string& before) {
+            QCOMPARE(w.Messages().last(), message);
+            QCOMPARE(form.StatusBar1->currentMessage(), message);
+            QCOMPARE(Bytes(form), before);
+        };
+
+        // The item panel: the entry's name (beside an entry, whose lines the panel ticks).
+        w.Click(w.entries[0]);
+        std::string before = Bytes(form);
+        form.ItemNameEdit->setText(QStringLiteral("Smile ") + smile);
+        form.AddButton->click();
+        refusedWith(QStringLiteral("“物品名称”含有 GBK 无法表示的字符“☺”，未添加。"), before);
+        form.ItemNameEdit->setText(QStringLiteral("\u00FFc1Red"));
+        form.AddButton->click();
+        QVERIFY(w.FindNode("[\xFF" "c1Red]"));
+
+        // The group name.
+        w.Click(w.first);
+        before = Bytes(form);
+        form.GroupNameEdit->setText(smile);
+        form.ChangeGroupButton->click();
+        refusedWith(QStringLiteral("“分类名称”含有 GBK 无法表示的字符“☺”，未修改。"), before);
+
+        // The preview: typed at the start of its second line.
+        form.PageControl1->setCurrentIndex(1);
+        QTest::keyClick(form.OutputMemo, Qt::Key_Home, Qt::ControlModifier);
+        QTest::keyClick(form.OutputMemo, Qt::Key_Down);
+        const std::string shown = form.OutputMemo->Text();
+        const auto type = [&](const QString& text) {
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, text);
+            QApplication::sendEvent(form.OutputMemo, &press);
+        };
+        type(smile);
+        QCOMPARE(form.OutputMemo->Text(), shown);
+        QCOMPARE(w.Messages().last(), QStringLiteral("第 2 行含有 GBK 无法表示的字符“☺”，未插入。"));
+        type(QStringLiteral("\u00FF"));
+        QCOMPARE(form.OutputMemo->Text().substr(0, shown.find("\r\n") + 3),
+                 shown.substr(0, shown.find("\r\n") + 2) + "\xFF");
+        form.OutputMemo->Undo();
+        form.PageControl1->setCurrentIndex(0);
+
+        // Find: "ÿc" finds the colour code; a character GBK lacks is found nowhere.
+        form.MenuFind->trigger();
+        form.FindBar1->FindField->setText(QStringLiteral("\u00FFc1"));
+        QTest::keyClick(form.FindBar1->FindField, Qt::Key_Return);
+        QCOMPARE(form.CurrentNode()->Text(), std::string("[\xFF" "c1Red]"));
+        form.FindBar1->FindField->setText(QStringLiteral("Smile ") + smile);
+        QTest::keyClick(form.FindBar1->FindField, Qt::Key_Return);
+        QCOMPARE(form.StatusBar1->currentMessage(), QStringLiteral("找不到“Smile ☺”。"));
     }
 
     void spaceAndReturnToggleAFlagLineAndTheMenuKeyOpensTheMenu() {
@@ -572,34 +687,52 @@ private slots:
         QTest::keyClick(form.ItemsFilter, Qt::Key_Escape);
         QCOMPARE(form.ItemsFilter->text(), QString());
         QVERIFY(!box->isRowHidden(CatalogueLine("Gold")));
-        // 全不选 takes only the lines shown: with the filter on "gold", Gold alone goes.
-        QTest::keyClicks(form.ItemsFilter, "Gold");
+        // The label beside the buttons counts the ticked lines, and those the filter hides.
+        QCOMPARE(form.TickCountLabel->text(), QStringLiteral("已选 38 项"));
+        QTest::keyClicks(form.ItemsFilter, "Potion");
+        int hidden = 0;
+        for (int i = 0; i < box->LineCount(); ++i)
+            hidden += box->IsTicked(i) && box->isRowHidden(i) ? 1 : 0;
+        QVERIFY(hidden > 0);
+        QCOMPARE(form.TickCountLabel->text(),
+                 QStringLiteral("已选 38 项（其中 %1 项未显示）").arg(hidden));
+        // 全不选 clears every tick, shown or hidden; 全选 above took only the lines shown.
         QTest::mouseClick(form.TickNoneButton, Qt::LeftButton);
-        QVERIFY(!box->IsTicked(CatalogueLine("Gold")));
-        QVERIFY(box->IsTicked(runes + 1));
-        box->SetTicked(CatalogueLine("Gold"), true);
-
-        // Batch add takes every ticked line, shown or not, in list order.
-        w.Click(w.second);
-        QTest::mouseClick(form.BatchAdd, Qt::LeftButton);
-        const QStringList messages = w.Messages();
-        QCOMPARE(messages.size(), 38);
-        QCOMPARE(messages.first(), QStringLiteral("成功添加  {Rune Bow} Magewrath"));
-        QCOMPARE(messages.at(4), QStringLiteral("成功添加  Rune{01} El"));
-        QCOMPARE(messages.last(), QStringLiteral("成功添加  Gold"));
         for (int i = 0; i < box->LineCount(); ++i) QVERIFY(!box->IsTicked(i));
+        QCOMPARE(form.TickCountLabel->text(), QString());
+        QTest::keyClick(form.ItemsFilter, Qt::Key_Escape);
+        TickByMouse(box, CatalogueLine("Rejuvenation Potion"));
+        QCOMPARE(form.TickCountLabel->text(), QStringLiteral("已选 1 项"));
+
+        // Batch add takes what is ticked, and nothing hidden from an earlier filter; it says
+        // how many it added.
+        w.Click(w.second);
+        const int before = form.Tree().ChildCount(w.second);
+        QTest::mouseClick(form.BatchAdd, Qt::LeftButton);
+        QCOMPARE(form.Tree().ChildCount(w.second), before + 1);
+        QCOMPARE(w.Messages(), (QStringList{"成功添加  Rejuvenation Potion", "批量添加：新增 1 项"}));
+        for (int i = 0; i < box->LineCount(); ++i) QVERIFY(!box->IsTicked(i));
+        QCOMPARE(form.TickCountLabel->text(), QString());
+
+        // Lines that stand already are counted as left out.
+        box->SetTicked(CatalogueLine("Rejuvenation Potion"), true);
+        box->SetTicked(CatalogueLine("Gold"), true);
+        QTest::mouseClick(form.BatchAdd, Qt::LeftButton);
+        QCOMPARE(w.Messages().last(), QStringLiteral("批量添加：新增 1 项，跳过 1 项"));
 
         // Find in the catalogue passes over the lines the filter hides.
+        form.ItemsFilter->setText(QStringLiteral("Gold"));
         form.PageControl2->setCurrentIndex(1);
         box->setFocus();
         QTest::keyClick(box, Qt::Key_F, Qt::ControlModifier);
         QTest::keyClicks(form.FindBar1->FindField, "Rune");
         QTest::keyClick(form.FindBar1->FindField, Qt::Key_Return);
-        QCOMPARE(form.StatusBar1->currentMessage(), QStringLiteral("找不到 \"Rune\"。"));
+        QCOMPARE(form.StatusBar1->currentMessage(), QStringLiteral("找不到“Rune”。"));
         form.FindBar1->FindField->selectAll();
         QTest::keyClicks(form.FindBar1->FindField, "gold");
         QTest::keyClick(form.FindBar1->FindField, Qt::Key_Return);
-        QCOMPARE(box->CurrentLine(), CatalogueLine("{Gothic Bow} Goldstrike Arch"));
+        // From the current line (the potion ticked above, now hidden) on.
+        QCOMPARE(box->CurrentLine(), CatalogueLine("Gold"));
     }
 
     void theRowsDeleteBoxDefaultsToNo() {

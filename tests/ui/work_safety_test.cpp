@@ -349,7 +349,7 @@ private slots:
         w.form->NoticeOutsideChange();
         QVERIFY(w.FindNode(";one"));
         QCOMPARE(w.form->StatusBar1->currentMessage(), QStringLiteral("已重新载入：") + path);
-        QVERIFY(!w.form->Document().CanUndo());
+        QVERIFY(w.form->Document().CanUndo());  // the reload is a step (see the next test)
         QVERIFY(w.dialogs.outsideChangeQuestions.isEmpty());
 
         AddGroup(w, QStringLiteral("Mine"));
@@ -375,6 +375,81 @@ private slots:
         w.form->MenuSave->trigger();
         QVERIFY(w.FindNode(";three"));
         QVERIFY(!w.form->IsModified());
+    }
+
+    // Save, then another program puts the older file back: the reload is a step that undo
+    // takes back to the saved bytes, which are then unsaved work against the file; the same
+    // for 重新载入 chosen in the box about a modified document.
+    void aReloadIsAStepThatUndoTakesBack_data() {
+        QTest::addColumn<bool>("modified");
+        QTest::newRow("unmodified: read again at once") << false;
+        QTest::newRow("modified: 重新载入 in the box") << true;
+    }
+    void aReloadIsAStepThatUndoTakesBack() {
+        QFETCH(bool, modified);
+        Window w;
+        const QString path = dir.filePath("revert.ini");
+        WriteFile(path, kFile);
+        w.Open(path);
+        w.Click(w.FindNode("[E]"));
+        w.dialogs.deleteAnswers.enqueue(true);
+        w.form->DeleteButton->click();
+        w.form->MenuSave->trigger();
+        const QByteArray saved = ReadFile(path);
+        QVERIFY(!saved.contains("[E]"));
+        if (modified) AddGroup(w, QStringLiteral("Unsaved"));
+        const std::string beforeReload = PreviewTextOf(w.form->Tree());
+        ChangeOutside(path, Outside::Rename, kFile);  // the older file back
+        w.dialogs.outsideChangeAnswers.enqueue(Answer::Reload);
+        w.dialogs.saveChangesAnswers.enqueue(Dialogs::SaveAnswer::Discard);
+        w.form->NoticeOutsideChange();
+        QCOMPARE(w.dialogs.outsideChangeQuestions.size(), modified ? 1 : 0);
+        QCOMPARE(QByteArray::fromStdString(PreviewTextOf(w.form->Tree())), kFile);
+        QVERIFY(!w.form->IsModified());
+        QCOMPARE(w.form->StatusBar1->currentMessage(), QStringLiteral("已重新载入：") + path);
+
+        w.form->MenuUndo->trigger();
+        QCOMPARE(PreviewTextOf(w.form->Tree()), beforeReload);
+        QVERIFY(w.form->IsModified());  // the editor's version, against the file as it is now
+        QVERIFY(w.form->windowTitle().endsWith(QStringLiteral("[*]")) && w.form->isWindowModified());
+        w.form->MenuRedo->trigger();
+        QCOMPARE(QByteArray::fromStdString(PreviewTextOf(w.form->Tree())), kFile);
+        QVERIFY(!w.form->IsModified());
+        w.form->MenuUndo->trigger();
+        w.form->MenuSave->trigger();  // the file is known: no question
+        QCOMPARE(w.dialogs.outsideChangeQuestions.size(), modified ? 1 : 0);
+        QCOMPARE(ReadFile(path), QByteArray::fromStdString(beforeReload));
+    }
+
+    // 覆盖 in the box about an outside change writes the document at once, the bytes Save
+    // writes; 取消 changes nothing, and the next Save asks again.
+    void overwriteInTheBoxSavesAtOnceAndCancelAsksAgainOnSave() {
+        Window w;
+        const QString path = dir.filePath("overwrite.ini");
+        WriteFile(path, kFile);
+        w.Open(path);
+        AddGroup(w, QStringLiteral("Mine"));
+        const QByteArray mine = QByteArray::fromStdString(PreviewTextOf(w.form->Tree()));
+        ChangeOutside(path, Outside::Append, ";theirs\r\n");
+        w.dialogs.outsideChangeAnswers.enqueue(Answer::Overwrite);
+        w.form->NoticeOutsideChange();
+        QCOMPARE(ReadFile(path), mine);
+        QVERIFY(!w.form->IsModified());
+        QCOMPARE(w.form->StatusBar1->currentMessage(),
+                 QStringLiteral("已保存：") + path + QStringLiteral("（覆盖了其他程序的修改）"));
+
+        AddGroup(w, QStringLiteral("More"));
+        ChangeOutside(path, Outside::Append, ";again\r\n");
+        const QByteArray theirs = ReadFile(path);
+        w.dialogs.outsideChangeAnswers.enqueue(Answer::Cancel);
+        w.form->NoticeOutsideChange();
+        QCOMPARE(ReadFile(path), theirs);
+        QVERIFY(w.form->IsModified());
+        QVERIFY(w.FindNode(";=============== More ==============="));
+        w.dialogs.outsideChangeAnswers.enqueue(Answer::Overwrite);
+        w.form->MenuSave->trigger();
+        QCOMPARE(w.dialogs.outsideChangeQuestions.size(), 3);  // asked again
+        QCOMPARE(ReadFile(path), QByteArray::fromStdString(PreviewTextOf(w.form->Tree())));
     }
 
     void theWatchNoticesChangesButNotTheEditorsOwnSaves() {

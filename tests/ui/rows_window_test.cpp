@@ -93,6 +93,11 @@ struct EntriesWindow : Window {
         QApplication::sendEvent(viewport, &event);
         return form->TreeMenu().Menu();
     }
+    // Opens it from the keyboard, with the menu key, as with nothing selected only a key can.
+    QMenu* MenuKey() {
+        QTest::keyClick(form->OutputTree, Qt::Key_Menu);
+        return form->TreeMenu().Menu();
+    }
     QAction* MenuAction(Item item) const { return form->TreeMenu().Action(item); }
     QAction* Setting(const QString& line) const {
         for (QAction* action : form->TreeMenu().PropertyMenu()->actions())
@@ -300,6 +305,10 @@ private slots:
             << "line"
             << "lines"
             << "modify delete copy cut paste property expand collapse";
+        // The only selected row Ctrl+clicked out again, then the menu key.
+        QTest::newRow("nothing selected") << "none"
+                                          << "entry"
+                                          << "modify paste expand collapse";
         QTest::newRow("entry and banner") << "banner entry"
                                           << "entry"
                                           << "add modify delete copy cut paste property expand "
@@ -322,9 +331,18 @@ private slots:
                                           {"line", w.form->Tree().ChildAt(w.entries[0], 0)}};
         const QStringList names = rows.split(' ');
         w.form->OutputTree->expand(w.IndexOf(w.entries[0]));
-        w.Click(nodes.value(names.first()));
-        for (const QString& name : names.mid(1)) w.CtrlClick(nodes.value(name));
-        QMenu* menu = w.RightClick(nodes.value(names.last()));
+        QMenu* menu = nullptr;
+        if (rows == "none") {
+            w.Click(w.entries[0]);
+            w.CtrlClick(w.entries[0]);
+            QCOMPARE(w.form->OutputTree->SelectedRowCount(), 0);
+            menu = w.MenuKey();
+            QCOMPARE(w.form->OutputTree->SelectedRowCount(), 0);
+        } else {
+            w.Click(nodes.value(names.first()));
+            for (const QString& name : names.mid(1)) w.CtrlClick(nodes.value(name));
+            menu = w.RightClick(nodes.value(names.last()));
+        }
         QVERIFY(menu->isVisible());
         const std::pair<Item, QString> items[] = {
             {Item::Add, "add"},          {Item::Modify, "modify"},

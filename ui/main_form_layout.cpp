@@ -395,7 +395,7 @@ void BuildEditMenu(QMainWindow& window, MainFormControls& c) {
     c.MenuFind->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F));
     c.MenuFindNext = c.MenuEdit->addAction(QStringLiteral("查找下一个(&N)"));
     c.MenuFindNext->setShortcut(QKeySequence(Qt::Key_F3));
-    c.MenuFindPrevious = c.MenuEdit->addAction(QStringLiteral("查找上一个(&P)"));
+    c.MenuFindPrevious = c.MenuEdit->addAction(QStringLiteral("查找上一个(&V)"));
     c.MenuFindPrevious->setShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F3));
     c.MenuFind->setObjectName(QStringLiteral("MenuFind"));
     c.MenuFindNext->setObjectName(QStringLiteral("MenuFindNext"));

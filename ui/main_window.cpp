@@ -90,7 +90,7 @@ TMainForm::TMainForm(Dialogs& dialogs, QWidget* parent) : QMainWindow(parent), d
     BuildControls(*this, *this);
     preview_ = std::make_unique<PreviewPage>(*OutputMemo, document_);
     FileCommands::Hooks hooks;
-    hooks.preview = [this] { ExecuteAction(QStringLiteral("Preeview")); };
+    hooks.preview = [this] { PreeviewExecute(); };
     hooks.showError = [this](const std::string& message) { ShowError(message); };
     hooks.outsideChange = [this] { NoticeOutsideChange(); };
     files_ = std::make_unique<FileCommands>(*this, *this, document_, *preview_, dialogs_,
@@ -106,7 +106,7 @@ TMainForm::TMainForm(Dialogs& dialogs, QWidget* parent) : QMainWindow(parent), d
     document_.SetView(history_.get());
     find_ = std::make_unique<FindController>(
         *this, *this, Tree(), [this](Node* node) { SelectTreeNode(node); },
-        [this] { ExecuteAction(QStringLiteral("ShowImgAction")); });
+        [this] { ShowImgActionExecute(); });
     hints_ = new StatusHints(*this, *StatusBar1);
     picture_ = std::make_unique<ItemPicture>(*Image1, *StatusBar1, *hints_);
     BuildActions();
@@ -181,16 +181,7 @@ void TMainForm::BuildActions() {
             run = [this, preset = entry.preset] { (*editor_.*preset)(); };
         connect(action, &QAction::triggered, this, [this, run] { Guarded(run); });
         actions_.insert(name, action);
-        handlers_.insert(name, std::move(run));
     }
-}
-
-void TMainForm::ExecuteAction(const QString& name) {
-    // Run inside the caller's handler: a failure ends the caller too (a Save whose Preview
-    // failed writes nothing).
-    const auto found = handlers_.constFind(name);
-    Q_ASSERT_X(found != handlers_.cend(), "ExecuteAction", qPrintable(name));
-    if (found != handlers_.cend()) (*found)();
 }
 
 std::function<void()> TMainForm::GuardedSlot(void (TMainForm::*handler)()) {
@@ -250,7 +241,7 @@ void TMainForm::WireEvents() {
     WireTree();
 
     connect(CheckListBox1, &CheckListBox::checkToggled, this, guard(&TMainForm::CheckListExecute));
-    const auto showImage = [this] { Guarded([this] { ExecuteAction("ShowImgAction"); }); };
+    const auto showImage = [this] { Guarded([this] { ShowImgActionExecute(); }); };
     connect(ItemsBox, &CheckListBox::keyReleased, this, showImage);
     connect(ItemsBox, &CheckListBox::mouseReleased, this, showImage);
     connect(ItemsBox, &CheckListBox::disabledEntryActivated, this,
@@ -282,45 +273,62 @@ void TMainForm::WireTree() {
 
 void TMainForm::BuildTreeMenu() {
     using Item = TreeContextMenu::Item;
-    TreeContextMenu::Commands commands;
-    commands.run = [this](Item item) {
-        static const std::pair<Item, void (TMainForm::*)()> handlers[] = {
-            {Item::Add, &TMainForm::AddItemActionExecute},
-            {Item::Modify, &TMainForm::ModifyActionExecute},
-            {Item::Delete, &TMainForm::DeleteItemActionExecute},
-            {Item::Copy, &TMainForm::CopyActionExecute},
-            {Item::Cut, &TMainForm::CutActionExecute},
-            {Item::Paste, &TMainForm::PasteActionExecute},
-            {Item::ExpandAll, &TMainForm::ExpandAllExecute},
-            {Item::CollapseAll, &TMainForm::CollapseAllExecute},
-        };
-        for (const auto& entry : handlers)
-            if (entry.first == item) Guarded([&] { (this->*entry.second)(); });
+    struct Row {
+        Item item;
+        const char* name;
+        const char* text;
+        QKeySequence key;
+        bool inEditMenu;
+        bool separatorBefore;
+        void (TMainForm::*run)();
+        bool (TMainForm::*acts)() const;
     };
-    commands.setProperty = [this](const PropertySetting& setting) {
-        Guarded([&] { SetPropertyExecute(setting); });
+    // The row commands, in the order of their menus: adding one is one row here (and its id).
+    // The 编辑 menu holds those that act on the selected rows, with the same text, key and
+    // enabled state as the context menu.
+    const Row rows[] = {
+        {Item::Add, "TreeAdd", "添加(&A)", {}, false, false, &TMainForm::AddItemActionExecute,
+         &TMainForm::CanAddItem},
+        {Item::Modify, "TreeModify", "修改(&M)", {}, false, false, &TMainForm::ModifyActionExecute,
+         &TMainForm::CanModifyItem},
+        {Item::Delete, "TreeDelete", "删除(&D)", QKeySequence::Delete, true, false,
+         &TMainForm::DeleteItemActionExecute, &TMainForm::CanRemoveRows},
+        {Item::Copy, "TreeCopy", "复制(&C)", QKeySequence::Copy, true, true,
+         &TMainForm::CopyActionExecute, &TMainForm::CanCopyRows},
+        {Item::Cut, "TreeCut", "剪切(&T)", QKeySequence::Cut, true, false,
+         &TMainForm::CutActionExecute, &TMainForm::CanRemoveRows},
+        {Item::Paste, "TreePaste", "粘贴(&P)", QKeySequence::Paste, true, false,
+         &TMainForm::PasteActionExecute, &TMainForm::CanPasteRows},
+        {Item::ExpandAll, "TreeExpandAll", "展开全部(&E)", {}, true, true,
+         &TMainForm::ExpandAllExecute, &TMainForm::CanExpandAll},
+        {Item::CollapseAll, "TreeCollapseAll", "折叠全部(&L)", {}, true, false,
+         &TMainForm::CollapseAllExecute, &TMainForm::CanCollapseAll},
     };
-    commands.acts = [this](Item item) {
-        switch (item) {
-            case Item::Add: return AddButton->isEnabled();
-            case Item::Modify: return ModifyButton->isEnabled();
-            case Item::Delete:
-            case Item::Cut: return rows_->CanRemove();
-            case Item::Copy: return OutputTree->SelectedRowCount() > 0;
-            case Item::Paste: {
-                const std::optional<std::string> lines = TreeLinesOnClipboard();
-                return lines && rows_->CanPaste(*lines, BannerLine());
-            }
-            case Item::ExpandAll: return OutputTree->HasCollapsedRows();
-            case Item::CollapseAll: return OutputTree->HasExpandedRows();
-        }
-        return false;
-    };
-    commands.setsProperty = [this](const PropertySetting& setting) {
-        return rows_->CanSetProperty(setting);
-    };
-    treeMenu_ = new TreeContextMenu(OutputTree, std::move(commands));
+    std::vector<TreeContextMenu::Command> commands;
+    for (const Row& row : rows) {
+        commands.push_back({row.item, row.name, QString::fromUtf8(row.text), row.key,
+                            row.inEditMenu, row.separatorBefore,
+                            [this, run = row.run] { Guarded([&] { (this->*run)(); }); },
+                            [this, acts = row.acts] { return (this->*acts)(); }});
+    }
+    TreeContextMenu::PropertyCommands property{
+        Item::ExpandAll,
+        [this](const PropertySetting& setting) { Guarded([&] { SetPropertyExecute(setting); }); },
+        [this](const PropertySetting& setting) { return rows_->CanSetProperty(setting); }};
+    treeMenu_ = new TreeContextMenu(OutputTree, commands, std::move(property));
+    treeMenu_->AddToMenu(MenuEdit, MenuFind);
 }
+
+bool TMainForm::CanAddItem() const { return AddButton->isEnabled(); }
+bool TMainForm::CanModifyItem() const { return ModifyButton->isEnabled(); }
+bool TMainForm::CanRemoveRows() const { return rows_->CanRemove(); }
+bool TMainForm::CanCopyRows() const { return OutputTree->SelectedRowCount() > 0; }
+bool TMainForm::CanPasteRows() const {
+    const std::optional<std::string> lines = TreeLinesOnClipboard();
+    return lines && rows_->CanPaste(*lines, BannerLine());
+}
+bool TMainForm::CanExpandAll() const { return OutputTree->HasCollapsedRows(); }
+bool TMainForm::CanCollapseAll() const { return OutputTree->HasExpandedRows(); }
 
 void TMainForm::FormCreate() {
     document_.PutBannerFirst(kBannerLine);
@@ -430,7 +438,7 @@ void TMainForm::SelectionChanged() {
         selectionPending_ = true;
         return;
     }
-    if (ports_->SelectedNode()) Guarded([this] { ExecuteAction("TreeViewClickCheck"); });
+    if (ports_->SelectedNode()) Guarded([this] { TreeViewClickCheckExecute(); });
 }
 
 void TMainForm::FollowSelection() {
@@ -438,12 +446,12 @@ void TMainForm::FollowSelection() {
     selectionPending_ = false;
     Node* selected = ports_->SelectedNode();
     if (selected && selected != CurrentNode())
-        Guarded([this] { ExecuteAction("TreeViewClickCheck"); });
+        Guarded([this] { TreeViewClickCheckExecute(); });
 }
 
 void TMainForm::SelectTreeNode(Node* node) {
     OutputTree->RevealNode(node);
-    if (CurrentNode() != node) ExecuteAction(QStringLiteral("TreeViewClickCheck"));
+    if (CurrentNode() != node) TreeViewClickCheckExecute();
 }
 
 void TMainForm::TreeViewClickCheckExecute() {

@@ -42,9 +42,8 @@ public:
     explicit TMainForm(Dialogs& dialogs, QWidget* parent = nullptr);
     ~TMainForm() override;
 
-    // Runs the named action's handler at once (the action list of the window); a failure goes
-    // to the handler that asked for it. A name that is no action is a programming error.
-    void ExecuteAction(const QString& name);
+    // The window's named actions; null for a name that is none. The program itself calls the
+    // handlers, never an action by its name.
     QAction* Action(const QString& name) const { return actions_.value(name); }
     const QHash<QString, QAction*>& Actions() const { return actions_; }
 
@@ -159,6 +158,14 @@ private:
     void WireEvents();
     void WireTree();
     void BuildTreeMenu();
+    // Whether each row command would act now: its items are enabled by these.
+    bool CanAddItem() const;
+    bool CanModifyItem() const;
+    bool CanRemoveRows() const;
+    bool CanCopyRows() const;
+    bool CanPasteRows() const;
+    bool CanExpandAll() const;
+    bool CanCollapseAll() const;
     // The tree's selected node changed: the selection command follows it (see the .cpp).
     void SelectionChanged();
     void FollowSelection();
@@ -186,7 +193,6 @@ private:
     StatusHints* hints_ = nullptr;  // owned by the window as its child
     std::unique_ptr<ItemPicture> picture_;
     QHash<QString, QAction*> actions_;
-    QHash<QString, std::function<void()>> handlers_;  // the same actions' handlers, by name
 
     std::string imageFolder_;
     Node* dropTarget_ = nullptr;

@@ -248,8 +248,8 @@ private slots:
                  QStringLiteral("CheckList"));
         QCOMPARE(w.form->Action("OpenAction")->property("category").toString(),
                  QStringLiteral("FileAction"));
-        // Program code runs actions by name: the preset ticks its box.
-        w.form->ExecuteAction("ckLog");
+        // The named action runs its preset: it ticks its box.
+        w.form->Action("ckLog")->trigger();
         QVERIFY(w.form->CheckListBox1->IsTicked(8));
     }
 

@@ -11,6 +11,7 @@
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSet>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTimer>
@@ -357,6 +358,123 @@ private slots:
         }
         menu->close();
         QCOMPARE(on.join(' '), enabled);
+        // The 编辑 menu, opened with Alt+E, enables the same of those it holds.
+        QTest::keyClick(w.form->OutputTree, Qt::Key_E, Qt::AltModifier);
+        QTRY_COMPARE(QApplication::activePopupWidget(), static_cast<QWidget*>(w.form->MenuEdit));
+        QStringList editOn;
+        for (const auto& [item, name] : items) {
+            QAction* inEdit = w.form->TreeMenu().EditMenuAction(item);
+            if (inEdit ? inEdit->isEnabled() : w.MenuAction(item)->isEnabled()) editOn << name;
+            if (name == "paste" && w.form->TreeMenu().EditPropertyMenu()->menuAction()->isEnabled())
+                editOn << "property";
+        }
+        w.form->MenuEdit->close();
+        QCOMPARE(editOn.join(' '), enabled);
+    }
+
+    // Each row command that the 编辑 menu holds, from each place it is offered, on one row and on
+    // several: the 编辑 menu opened with Alt+E and the item's letter, the context menu, and its
+    // key in the tree. Each does the same, and is offered enabled exactly when it acts.
+    void eachRowCommandActsFromEveryPlace_data() {
+        QTest::addColumn<int>("item");
+        QTest::addColumn<QString>("way");
+        QTest::addColumn<bool>("several");
+        const std::pair<Item, const char*> items[] = {
+            {Item::Delete, "删除"}, {Item::Copy, "复制"},          {Item::Cut, "剪切"},
+            {Item::Paste, "粘贴"},  {Item::ExpandAll, "展开全部"}, {Item::CollapseAll, "折叠全部"}};
+        for (const auto& [item, name] : items) {
+            for (const char* way : {"edit menu", "context menu", "key"}) {
+                const bool hasKey = item != Item::ExpandAll && item != Item::CollapseAll;
+                if (QByteArray(way) == "key" && !hasKey) continue;
+                for (bool several : {false, true})
+                    QTest::addRow("%s, %s, %s", name, way, several ? "three rows" : "one row")
+                        << int(item) << QString(way) << several;
+            }
+        }
+    }
+    void eachRowCommandActsFromEveryPlace() {
+        QFETCH(int, item);
+        QFETCH(QString, way);
+        QFETCH(bool, several);
+        const auto command = static_cast<Item>(item);
+        EntriesWindow w;
+        TMainForm& form = *w.form;
+        QGuiApplication::clipboard()->setText("[New]\r\nLog=1\r\n");
+        const std::vector<Node*> rows = several
+                                            ? std::vector{w.entries[1], w.entries[2], w.entries[3]}
+                                            : std::vector{w.entries[1]};
+        w.Click(rows.front());
+        for (std::size_t i = 1; i < rows.size(); ++i) w.CtrlClick(rows[i]);
+        if (command == Item::CollapseAll || command == Item::ExpandAll)
+            form.OutputTree->expand(w.IndexOf(rows.front()));
+        w.dialogs.deleteAnswers.enqueue(true);
+        const int lines = form.Tree().NodeCount();
+
+        // The item, as the place shows it, is enabled.
+        QAction* shown = nullptr;
+        if (way == "edit menu") {
+            QTest::keyClick(form.OutputTree, Qt::Key_E, Qt::AltModifier);
+            QTRY_COMPARE(QApplication::activePopupWidget(), static_cast<QWidget*>(form.MenuEdit));
+            shown = form.TreeMenu().EditMenuAction(command);
+            QVERIFY(shown && shown->isEnabled());
+            QCOMPARE(shown->text(), form.TreeMenu().Action(command)->text());
+            QCOMPARE(shown->shortcut(), form.TreeMenu().Action(command)->shortcut());
+            const qsizetype amp = shown->text().indexOf('&');
+            QTest::keyClick(form.MenuEdit, shown->text().at(amp + 1).toLower().toLatin1());
+        } else if (way == "context menu") {
+            QMenu* menu = w.RightClick(rows.back());
+            QVERIFY(menu->isVisible());
+            shown = form.TreeMenu().Action(command);
+            QVERIFY(shown->isEnabled());
+            const qsizetype amp = shown->text().indexOf('&');
+            QTest::keyClick(menu, shown->text().at(amp + 1).toLower().toLatin1());
+        } else {
+            const QKeySequence key = form.TreeMenu().Action(command)->shortcut();
+            QTest::keyClick(form.OutputTree, key[0].key(), key[0].keyboardModifiers());
+        }
+
+        const QString clipboard = QGuiApplication::clipboard()->text();
+        switch (command) {
+            case Item::Delete:
+            case Item::Cut:
+                QTRY_COMPARE(form.Tree().NodeCount(), lines - 4 * static_cast<int>(rows.size()));
+                QVERIFY(!w.FindNode("[E1]"));
+                if (command == Item::Cut) QVERIFY(clipboard.startsWith("[E1]\r\n"));
+                break;
+            case Item::Copy:
+                QTRY_VERIFY(QGuiApplication::clipboard()->text().startsWith("[E1]\r\n"));
+                QCOMPARE(QGuiApplication::clipboard()->text().contains("[E3]"), several);
+                QCOMPARE(form.Tree().NodeCount(), lines);
+                break;
+            case Item::Paste: QTRY_VERIFY(w.FindNode("[New]")); break;
+            case Item::ExpandAll: QTRY_VERIFY(!form.OutputTree->HasCollapsedRows()); break;
+            case Item::CollapseAll: QTRY_VERIFY(!form.OutputTree->HasExpandedRows()); break;
+            default: QFAIL("no such command in the 编辑 menu");
+        }
+    }
+
+    // Each item of the 编辑 menu has a letter of its own, so Alt+E and a letter always reach
+    // one item; the row commands stand between 撤销/重做 and the find items.
+    void theEditMenusLettersAreDistinct() {
+        Window w;
+        QStringList texts;
+        QSet<QChar> letters;
+        for (QAction* action : w.form->MenuEdit->actions()) {
+            if (action->isSeparator()) {
+                texts << "|";
+                continue;
+            }
+            texts << action->text();
+            const qsizetype amp = action->text().indexOf('&');
+            QVERIFY2(amp >= 0, qPrintable(action->text()));
+            const QChar letter = action->text().at(amp + 1).toUpper();
+            QVERIFY2(!letters.contains(letter), qPrintable(action->text()));
+            letters.insert(letter);
+        }
+        QCOMPARE(texts.join(' '),
+                 QStringLiteral("撤销(&U) 重做(&R) | 删除(&D) | 复制(&C) 剪切(&T) 粘贴(&P) | "
+                                "设置属性(&S) | 展开全部(&E) 折叠全部(&L) | 查找(&F)... "
+                                "查找下一个(&N) 查找上一个(&V)"));
     }
 
     void copyAndPasteKeepEveryByteWithinADocumentAndIntoAnotherWindow() {

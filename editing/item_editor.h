@@ -76,8 +76,6 @@ public:
     // For the undo history, which puts CurrentNode back where it was.
     void SetCurrentNode(Node* node) { currentNode_ = node; }
     Node* CurrentNode() const { return currentNode_; }
-    // The scratch list Memo2; its content means nothing outside the command that filled it.
-    const std::vector<std::string>& Memo2() const { return memo2_; }
 
 private:
     void LoadEntry(const Node* entry);

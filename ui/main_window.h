@@ -50,7 +50,6 @@ public:
     // The document: the tree, the steps that undo takes back, the file.
     ConfigDocument& Document() { return document_; }
     ConfigTree& Tree() { return document_.Tree(); }
-    ItemEditor& Editor() { return *editor_; }
 
     // Window-level state.
     const std::string& BannerLine() const { return document_.BannerLine(); }

@@ -60,7 +60,6 @@ public:
     void ResetColumnWidth();
 
     // The node under the pointer while a drag is over the view, shown highlighted.
-    QModelIndex DropHighlight() const { return dropHighlight_; }
 
 signals:
     void clicked();

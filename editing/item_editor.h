@@ -68,7 +68,7 @@ public:
     void ChangeGroup();
 
     // Flips the 0/1 flag line CurrentNode and puts the new text into the same line of
-    // previewText (the preview area's text), when it has that line.
+    // preview (the preview area's text), when it has that line.
     void ToggleFlag(PreviewLines& preview);
 
     // For the window when opening a file clears the tree.

@@ -33,8 +33,9 @@ struct PropertySetting;
 // handles events: each handler runs one command, in a few lines that call the document
 // (ConfigDocument: the tree, its history and its file), the file commands (FileCommands), the
 // preview page (PreviewPage), the editing rules (ItemEditor, through the ports that WidgetPorts
-// implements on the controls) or find (FindController). It holds
-// the window-level state: BannerLine, ImageFolder, CurrentFileName, CurrentNode, DropTarget.
+// implements on the controls) or find (FindController). Of the window-level state it holds
+// ImageFolder and DropTarget itself; BannerLine lies with the document, CurrentFileName with
+// the file commands and CurrentNode with the editing rules, and it reads them from there.
 class TMainForm : public QMainWindow, public MainFormControls {
     Q_OBJECT
 public:

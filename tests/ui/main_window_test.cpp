@@ -110,7 +110,8 @@ private slots:
     void startUpDocumentAndLists() {
         Window w;
         QCOMPARE(w.form->windowHandle()->title(), QStringLiteral("Tobrin's Grabwell.ini 编辑器"));
-        QCOMPARE(QApplication::applicationName() == w.form->windowHandle()->title(), false);
+        // The boxes' caption, the application title, is another text than the window's.
+        QVERIFY(w.form->windowHandle()->title() != kApplicationTitle);
         QCOMPARE(w.form->Tree().NodeCount(), 65);
         QCOMPARE(w.NodeAt(0)->Text(), std::string(kBannerLine));
         QVERIFY(w.form->OutputTree->selectionModel()->selectedIndexes().isEmpty());

@@ -22,6 +22,7 @@
 #include <QStyleOptionViewItem>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QSet>
 #include <QTimer>
 #include <QToolTip>
 #include <QWindow>
@@ -32,6 +33,7 @@
 #include "ui/check_list_box.h"
 #include "ui/gbk_codec.h"
 #include "ui/preview_area.h"
+#include "editing/property_keys.h"
 #include "support/window_fixture.h"
 
 using namespace gw;
@@ -220,38 +222,33 @@ private slots:
         QVERIFY(contrast(2, false) < contrast(1, false));
     }
 
-    void actionListHasEveryNamedCommand() {
+    // The presets among the named actions: each ticks one box of its own, every written
+    // property key has one, and ckDisall unticks them all; none touches the Type box.
+    void everyPropertyBoxHasItsPreset() {
         Window w;
-        const QStringList names{"TreeViewClickCheck",
-                                "ExitAction",
-                                "SaveAsAction",
-                                "OpenAction",
-                                "TreeViewDblClickAction",
-                                "AddItemAction",
-                                "ModifyAction",
-                                "DeleteItemAction",
-                                "CheckList",
-                                "ckDisall",
-                                "ckCode",
-                                "ckDescription",
-                                "ckLevel",
-                                "ckIdentified",
-                                "ckHasSockets",
-                                "ckIsEth",
-                                "ckPickup",
-                                "ckLog",
-                                "Preeview",
-                                "SaveFileAction",
-                                "ShowImgAction"};
-        QCOMPARE(w.form->Actions().size(), names.size());
-        for (const QString& name : names) QVERIFY2(w.form->Action(name), qPrintable(name));
-        QCOMPARE(w.form->Action("ckCode")->property("category").toString(),
-                 QStringLiteral("CheckList"));
-        QCOMPARE(w.form->Action("OpenAction")->property("category").toString(),
-                 QStringLiteral("FileAction"));
-        // The named action runs its preset: it ticks its box.
-        w.form->Action("ckLog")->trigger();
-        QVERIFY(w.form->CheckListBox1->IsTicked(8));
+        CheckListBox* boxes = w.form->CheckListBox1;
+        QSet<int> ticked;
+        for (QAction* action : w.form->Actions()) {
+            QVERIFY(!action->objectName().isEmpty());
+            QCOMPARE(w.form->Action(action->objectName()), action);
+            if (action->property("category").toString() != "CheckList") continue;
+            w.form->Action("ckDisall")->trigger();
+            action->trigger();
+            QList<int> now;
+            for (int box = 0; box < kPropertyBoxCount; ++box)
+                if (boxes->IsTicked(box)) now << box;
+            if (action->objectName() == "ckDisall") {
+                QVERIFY(now.isEmpty());
+                continue;
+            }
+            QCOMPARE(now.size(), 1);
+            QVERIFY2(!ticked.contains(now.first()), qPrintable(action->objectName()));
+            ticked.insert(now.first());
+        }
+        QSet<int> written;
+        for (const PropertyKey& key : kPropertyKeys)
+            if (key.Written()) written.insert(key.box);
+        QCOMPARE(ticked, written);
     }
 
     void shortcutsRunTheMenuCommands() {

@@ -309,12 +309,18 @@ void TMainForm::BuildTreeMenu() {
         commands.push_back({row.item, row.name, QString::fromUtf8(row.text), row.key,
                             row.inEditMenu, row.separatorBefore,
                             [this, run = row.run] { Guarded([&] { (this->*run)(); }); },
-                            [this, acts = row.acts] { return (this->*acts)(); }});
+                            // They act on the tree's rows, so only while the tree is shown
+                            // (the 编辑 menu opens over the preview page too).
+                            [this, acts = row.acts] {
+                                return PageControl1->currentIndex() == 0 && (this->*acts)();
+                            }});
     }
     TreeContextMenu::PropertyCommands property{
         Item::ExpandAll,
         [this](const PropertySetting& setting) { Guarded([&] { SetPropertyExecute(setting); }); },
-        [this](const PropertySetting& setting) { return rows_->CanSetProperty(setting); }};
+        [this](const PropertySetting& setting) {
+            return PageControl1->currentIndex() == 0 && rows_->CanSetProperty(setting);
+        }};
     treeMenu_ = new TreeContextMenu(OutputTree, commands, std::move(property));
     treeMenu_->AddToMenu(MenuEdit, MenuFind);
 }

@@ -28,6 +28,7 @@
 #include "ui/check_list_box.h"
 #include "ui/find_bar.h"
 #include "ui/gbk_codec.h"
+#include "ui/preview_area.h"
 #include "ui/tree_clipboard.h"
 #include "ui/tree_context_menu.h"
 
@@ -475,6 +476,23 @@ private slots:
                  QStringLiteral("撤销(&U) 重做(&R) | 删除(&D) | 复制(&C) 剪切(&T) 粘贴(&P) | "
                                 "设置属性(&S) | 展开全部(&E) 折叠全部(&L) | 查找(&F)... "
                                 "查找下一个(&N) 查找上一个(&V)"));
+    }
+
+    // Over the preview page the tree's rows are out of sight: the 编辑 menu offers none of the
+    // row commands, whatever the tree has selected.
+    void theEditMenuOffersNoRowCommandOverThePreview() {
+        EntriesWindow w;
+        QGuiApplication::clipboard()->setText("[New]\r\nLog=1\r\n");
+        w.Click(w.entries[1]);
+        w.form->PageControl1->setCurrentIndex(1);
+        QTest::keyClick(w.form->OutputMemo, Qt::Key_E, Qt::AltModifier);
+        QTRY_COMPARE(QApplication::activePopupWidget(), static_cast<QWidget*>(w.form->MenuEdit));
+        for (Item item :
+             {Item::Delete, Item::Copy, Item::Cut, Item::Paste, Item::ExpandAll, Item::CollapseAll})
+            QVERIFY(!w.form->TreeMenu().EditMenuAction(item)->isEnabled());
+        QVERIFY(!w.form->TreeMenu().EditPropertyMenu()->menuAction()->isEnabled());
+        QVERIFY(w.form->MenuFind->isEnabled());
+        w.form->MenuEdit->close();
     }
 
     void copyAndPasteKeepEveryByteWithinADocumentAndIntoAnotherWindow() {

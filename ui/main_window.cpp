@@ -44,6 +44,7 @@
 #include "ui/program_info.h"
 #include "ui/recent_files.h"
 #include "ui/status_hints.h"
+#include "ui/text_field_keys.h"
 #include "ui/tree_clipboard.h"
 #include "ui/tree_context_menu.h"
 #include "ui/widget_ports.h"
@@ -96,6 +97,7 @@ TMainForm::TMainForm(Dialogs& dialogs, QWidget* parent) : QMainWindow(parent), d
     files_ = std::make_unique<FileCommands>(*this, *this, document_, *preview_, dialogs_,
                                             std::move(hooks));
     BuildMenu(*this, *this, files_->Recent());
+    BuildMenuCommands();
     OutputTree->setModel(model_.get());
     OutputTree->viewport()->installEventFilter(new ReleaseAfterPaint(this, Tree()));
     ports_ = std::make_unique<WidgetPorts>(*this, *this, dialogs_);
@@ -184,25 +186,72 @@ void TMainForm::BuildActions() {
     }
 }
 
+void TMainForm::BuildMenuCommands() {
+    using C = MainFormControls;
+    struct Row {
+        QAction* C::*item;  // null: the recent files' submenu stands here
+        QMenu* C::*menu;    // null: a command on the menu bar itself
+        const char* name;
+        const char* text;
+        QList<QKeySequence> keys;
+        void (TMainForm::*run)();
+        bool separatorBefore = false;
+    };
+    // The commands of the menu bar, in its order: adding one is one row here (and its member
+    // in MainFormControls). The row commands join the 编辑 menu in front of 查找
+    // (BuildTreeMenu).
+    const Row rows[] = {
+        {&C::MenuNew, &C::MenuFile, "MenuNew", "新建(&N)", {Qt::CTRL | Qt::Key_N},
+         &TMainForm::NewActionExecute},
+        {&C::MenuOpen, &C::MenuFile, "MenuOpen", "打开 (&O)...", {Qt::CTRL | Qt::Key_O},
+         &TMainForm::OpenActionExecute},
+        {nullptr, &C::MenuFile, "", "", {}, nullptr},
+        // Enabled from the start: Save of a document that belongs to no file asks where.
+        {&C::MenuSave, &C::MenuFile, "MenuSave", "保存 (&S)", {Qt::CTRL | Qt::Key_S},
+         &TMainForm::SaveFileActionExecute},
+        {&C::MenuPreeview, &C::MenuFile, "MenuPreeview", "预览 (&W)...", {Qt::CTRL | Qt::Key_W},
+         &TMainForm::PreeviewExecute},
+        {&C::MenuSaveas, &C::MenuFile, "MenuSaveas", "另存为 (&A)...", {},
+         &TMainForm::SaveAsActionExecute},
+        {&C::MenuUndo, &C::MenuEdit, "MenuUndo", "撤销(&U)", {Qt::CTRL | Qt::Key_Z},
+         &TMainForm::UndoActionExecute},
+        {&C::MenuRedo, &C::MenuEdit, "MenuRedo", "重做(&R)", RedoShortcuts(),
+         &TMainForm::RedoActionExecute},
+        {&C::MenuFind, &C::MenuEdit, "MenuFind", "查找(&F)...", {Qt::CTRL | Qt::Key_F},
+         &TMainForm::FindActionExecute, true},
+        {&C::MenuFindNext, &C::MenuEdit, "MenuFindNext", "查找下一个(&N)", {Qt::Key_F3},
+         &TMainForm::FindNextExecute},
+        {&C::MenuFindPrevious, &C::MenuEdit, "MenuFindPrevious", "查找上一个(&V)",
+         {Qt::SHIFT | Qt::Key_F3}, &TMainForm::FindPreviousExecute},
+        {&C::MenuClose, nullptr, "MenuClose", "退出 (&X)", {}, &TMainForm::ExitActionExecute},
+    };
+    for (const Row& row : rows) {
+        QMenu* menu = row.menu ? this->*row.menu : nullptr;
+        if (!row.item) {
+            menu->addMenu(MenuRecent);
+            continue;
+        }
+        if (row.separatorBefore) menu->addSeparator();
+        QAction* action = menu ? menu->addAction(QString::fromUtf8(row.text))
+                               : menuBar()->addAction(QString::fromUtf8(row.text));
+        action->setObjectName(QString::fromLatin1(row.name));
+        action->setShortcuts(row.keys);
+        connect(action, &QAction::triggered, this, GuardedSlot(row.run));
+        this->*row.item = action;
+    }
+    // Nothing to undo or redo yet; the history enables them (HistoryView::UpdateUndoActions).
+    MenuUndo->setEnabled(false);
+    MenuRedo->setEnabled(false);
+}
+
 std::function<void()> TMainForm::GuardedSlot(void (TMainForm::*handler)()) {
     return [this, handler] { Guarded([&] { (this->*handler)(); }); };
 }
 
 void TMainForm::WireEvents() {
     const auto guard = [this](void (TMainForm::*handler)()) { return GuardedSlot(handler); };
-    // The menu's commands and the panel's buttons, each with its handler.
-    const std::pair<QObject*, void (TMainForm::*)()> commands[] = {
-        {MenuNew, &TMainForm::NewActionExecute},
-        {MenuOpen, &TMainForm::OpenActionExecute},
-        {MenuSave, &TMainForm::SaveFileActionExecute},
-        {MenuPreeview, &TMainForm::PreeviewExecute},
-        {MenuSaveas, &TMainForm::SaveAsActionExecute},
-        {MenuClose, &TMainForm::ExitActionExecute},
-        {MenuUndo, &TMainForm::UndoActionExecute},
-        {MenuRedo, &TMainForm::RedoActionExecute},
-        {MenuFind, &TMainForm::FindActionExecute},
-        {MenuFindNext, &TMainForm::FindNextExecute},
-        {MenuFindPrevious, &TMainForm::FindPreviousExecute},
+    // The panel's buttons, each with its handler (the menu's: BuildMenuCommands).
+    const std::pair<QPushButton*, void (TMainForm::*)()> commands[] = {
         {AddGroupButton, &TMainForm::AddGroupButtonClick},
         {SubGroupButton, &TMainForm::SubGroupButtonClick},
         {ChangeGroupButton, &TMainForm::ChangeGroupButtonClick},
@@ -213,12 +262,8 @@ void TMainForm::WireEvents() {
         {TickAllButton, &TMainForm::TickAllButtonClick},
         {TickNoneButton, &TMainForm::TickNoneButtonClick},
     };
-    for (const auto& [sender, handler] : commands) {
-        if (auto* item = qobject_cast<QAction*>(sender))
-            connect(item, &QAction::triggered, this, guard(handler));
-        else
-            connect(static_cast<QPushButton*>(sender), &QPushButton::clicked, this, guard(handler));
-    }
+    for (const auto& [button, handler] : commands)
+        connect(button, &QPushButton::clicked, this, guard(handler));
     connect(MenuRecent, &RecentFilesMenu::fileChosen, this,
             [this](const QString& path) { Guarded([&] { OpenRecentFile(path); }); });
     connect(MenuRecent, &RecentFilesMenu::clearChosen, this,

@@ -29,11 +29,12 @@ class WidgetPorts;
 struct PropertySetting;
 
 // The editor's one window. Its controls are the members of MainFormControls, under their
-// names, built by BuildControls and BuildMenu (main_form_layout.h). The window itself only
-// handles events: each handler runs one command, in a few lines that call the document
-// (ConfigDocument: the tree, its history and its file), the file commands (FileCommands), the
-// preview page (PreviewPage), the editing rules (ItemEditor, through the ports that WidgetPorts
-// implements on the controls) or find (FindController). Of the window-level state it holds
+// names, built by BuildControls and BuildMenu (main_form_layout.h); the menu's commands and the
+// row commands each come from one table of the window's (BuildMenuCommands, BuildTreeMenu).
+// The window itself only handles events: each handler runs one command, in a few lines that
+// call the document (ConfigDocument: the tree, its history and its file), the file commands
+// (FileCommands), the preview page (PreviewPage), the editing rules (ItemEditor, through the
+// ports that WidgetPorts implements on the controls) or find (FindController). Of the window-level state it holds
 // ImageFolder and DropTarget itself; BannerLine lies with the document, CurrentFileName with
 // the file commands and CurrentNode with the editing rules, and it reads them from there.
 class TMainForm : public QMainWindow, public MainFormControls {
@@ -155,6 +156,7 @@ private:
     std::function<void()> GuardedSlot(void (TMainForm::*handler)());
 
     void BuildActions();
+    void BuildMenuCommands();
     void WireEvents();
     void WireTree();
     void BuildTreeMenu();

@@ -7,6 +7,7 @@
 #include <QDragMoveEvent>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPlainTextEdit>
@@ -476,6 +477,14 @@ private slots:
                  QStringLiteral("撤销(&U) 重做(&R) | 删除(&D) | 复制(&C) 剪切(&T) 粘贴(&P) | "
                                 "设置属性(&S) | 展开全部(&E) 折叠全部(&L) | 查找(&F)... "
                                 "查找下一个(&N) 查找上一个(&V)"));
+        QStringList bar;
+        for (QAction* action : w.form->menuBar()->actions()) bar << action->text();
+        QCOMPARE(bar.join(' '), QStringLiteral("文件(&F) 编辑(&E) 退出 (&X)"));
+        QStringList file;
+        for (QAction* action : w.form->MenuFile->actions()) file << action->text();
+        QCOMPARE(file.join(' '),
+                 QStringLiteral("新建(&N) 打开 (&O)... 最近打开的文件(&R) 保存 (&S) "
+                                "预览 (&W)... 另存为 (&A)..."));
     }
 
     // Over the preview page the tree's rows are out of sight: the 编辑 menu offers none of the

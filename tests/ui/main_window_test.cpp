@@ -652,26 +652,18 @@ private slots:
         QVERIFY(widget->toolTip().isEmpty());  // no Qt tooltip of its own
     }
 
-    void modelMirrorsTheTreeThroughEveryChange() {
+    // The model's own changes are checked without a window (config_tree_model_test); here what
+    // only the window does to it: Open and 新建 replace the whole tree under the shown view.
+    void modelStaysSoundWhenTheWindowReplacesTheTree() {
         Window w;
         QAbstractItemModelTester tester(w.Model(),
                                         QAbstractItemModelTester::FailureReportingMode::QtTest);
-        ConfigTree& tree = w.form->Tree();
-        Node* group = w.NodeAt(8);
-        Node* sub = tree.ChildAt(group, 0);
-        Node* entry = tree.AppendChild(sub, "[x]");
-        tree.AppendChild(entry, "Code=\"abc\"");
-        tree.AppendChild(tree.ChildAt(group, 1), "[y]");
-        tree.MoveUnder(entry, tree.ChildAt(group, 1));
-        tree.MoveUnder(entry, tree.ChildAt(group, 1));  // already the last child: no place changes
-        tree.SetNodeText(entry, "[z]");
-        tree.RemoveChildren(entry);
-        tree.RemoveNode(group);
-        QCOMPARE(w.Model()->rowCount(), 8);
         const QString path = dir.filePath("m.ini");
         WriteFile(path, kLayoutFile);
         w.Open(path);
         QCOMPARE(w.Model()->rowCount(), 3);
+        w.form->MenuNew->trigger();
+        QCOMPARE(w.Model()->rowCount(), 9);
     }
 
     void viewFollowsExpandedFlags() {

@@ -421,7 +421,7 @@ void RunOnce(Bench& bench, const std::string& path, const std::string& refTarget
     // One flag toggle.
     Node* flag = ClickFlagLine(bench);
     f.toggle.push_back(bench.UntilTreePainted(
-        [&] { form.ExecuteAction(QStringLiteral("TreeViewDblClickAction")); }));
+        [&] { form.Action(QStringLiteral("TreeViewDblClickAction"))->trigger(); }));
     f.toggled = f.toggled && flag->Text() == "Pickup=0";
 
     // One delete.
@@ -645,7 +645,7 @@ int MeasureMemory(const std::string& file) {
     ClickFlagLine(bench);
     const long heapOpen = HeapInUseBytes();
     for (int i = 0; i < 1000; ++i) {
-        form.ExecuteAction(QStringLiteral("TreeViewDblClickAction"));
+        form.Action(QStringLiteral("TreeViewDblClickAction"))->trigger();
         QCoreApplication::processEvents();
     }
     const long toggles = PeakRssBytes();

@@ -641,12 +641,6 @@ bool ConfigTree::SideBySide(const char* end, const char* begin) const {
            end[1] == '\n';
 }
 
-std::vector<TextRun> ConfigTree::TextRuns() const {
-    std::vector<TextRun> runs;
-    ForEachTextRun([&runs](const TextRun& run) { runs.push_back(run); });
-    return runs;
-}
-
 // ---- Reading -------------------------------------------------------------------------------
 
 ConfigTree::Appender::Appender(ConfigTree& tree, SharedText kept)

@@ -216,11 +216,10 @@ public:
     template <typename Visit>
     void ForEachInPreorder(const Node* top, Visit&& visit) const;
 
-    // The texts of every node in absolute-index order as runs of bytes side by side. Right
-    // after reading a file this is what reading found (a few runs for the whole document);
-    // otherwise it takes a walk over the nodes. ForEachTextRun calls visit(run) for each; with
-    // a top node, for the runs of its subtree alone, numbered from 0 at top.
-    std::vector<TextRun> TextRuns() const;
+    // Calls visit(run) for the texts of every node in absolute-index order as runs of bytes
+    // side by side. Right after reading a file these are what reading found (a few runs for
+    // the whole document); otherwise it takes a walk over the nodes. With a top node, the runs
+    // of its subtree alone, numbered from 0 at top.
     template <typename Visit>
     void ForEachTextRun(Visit&& visit, const Node* top = nullptr) const;
 

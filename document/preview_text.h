@@ -28,7 +28,6 @@ public:
         if (size > widest_) widest_ = size;
     }
     std::size_t Lines() const { return lines_; }
-    std::size_t WidestBytes() const { return widest_; }
     // Whether both mark the same lines.
     friend bool operator==(const DisplayLineMarks&, const DisplayLineMarks&) = default;
 

@@ -57,7 +57,6 @@ public:
     TreeJournal& operator=(const TreeJournal&) = delete;
 
     void Begin();
-    bool Recording() const { return recording_; }
     TreeChange End();
 
 private:

@@ -71,7 +71,7 @@ public:
     void ChangeGroup();
 
     // Flips the 0/1 flag line CurrentNode and puts the new text into the same line of
-    // previewText (the preview area's text), when it has that line.
+    // preview (the preview area's text), when it has that line.
     void ToggleFlag(PreviewLines& preview);
 
     // For the window when opening a file clears the tree.
@@ -79,8 +79,6 @@ public:
     // For the undo history, which puts CurrentNode back where it was.
     void SetCurrentNode(Node* node) { currentNode_ = node; }
     Node* CurrentNode() const { return currentNode_; }
-    // The scratch list Memo2; its content means nothing outside the command that filled it.
-    const std::vector<std::string>& Memo2() const { return memo2_; }
 
 private:
     void LoadEntry(const Node* entry);

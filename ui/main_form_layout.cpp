@@ -377,61 +377,14 @@ namespace {
 
 void BuildFileMenu(QMainWindow& window, MainFormControls& c, RecentFiles& recentFiles) {
     c.MenuFile = window.menuBar()->addMenu(QStringLiteral("文件(&F)"));
-    c.MenuNew = c.MenuFile->addAction(QStringLiteral("新建(&N)"));
-    c.MenuNew->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_N));
-    c.MenuOpen = c.MenuFile->addAction(QStringLiteral("打开 (&O)..."));
-    c.MenuOpen->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
     c.MenuRecent =
         new RecentFilesMenu(QStringLiteral("最近打开的文件(&R)"), recentFiles, c.MenuFile);
-    c.MenuFile->addMenu(c.MenuRecent);
-    c.MenuSave = c.MenuFile->addAction(QStringLiteral("保存 (&S)"));
-    // Enabled from the start: Save of a document that belongs to no file asks where.
-    c.MenuSave->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
-    c.MenuPreeview = c.MenuFile->addAction(QStringLiteral("预览 (&W)..."));
-    c.MenuPreeview->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_W));
-    c.MenuSaveas = c.MenuFile->addAction(QStringLiteral("另存为 (&A)..."));
-    // A command on the menu bar itself, not a menu.
-    c.MenuClose = window.menuBar()->addAction(QStringLiteral("退出 (&X)"));
-    c.MenuNew->setObjectName(QStringLiteral("MenuNew"));
-    c.MenuOpen->setObjectName(QStringLiteral("MenuOpen"));
     c.MenuRecent->setObjectName(QStringLiteral("MenuRecent"));
-    c.MenuSave->setObjectName(QStringLiteral("MenuSave"));
-    c.MenuPreeview->setObjectName(QStringLiteral("MenuPreeview"));
-    c.MenuSaveas->setObjectName(QStringLiteral("MenuSaveas"));
-    c.MenuClose->setObjectName(QStringLiteral("MenuClose"));
 }
 
-// Between the file menu and the exit command.
 void BuildEditMenu(QMainWindow& window, MainFormControls& c) {
-    c.MenuEdit = new QMenu(QStringLiteral("编辑(&E)"), &window);
-    window.menuBar()->insertMenu(c.MenuClose, c.MenuEdit);
-    c.MenuUndo = c.MenuEdit->addAction(QStringLiteral("撤销(&U)"));
-    c.MenuUndo->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
-    c.MenuRedo = c.MenuEdit->addAction(QStringLiteral("重做(&R)"));
-    c.MenuRedo->setShortcuts(RedoShortcuts());
+    c.MenuEdit = window.menuBar()->addMenu(QStringLiteral("编辑(&E)"));
     c.MenuEdit->setObjectName(QStringLiteral("MenuEdit"));
-    c.MenuUndo->setObjectName(QStringLiteral("MenuUndo"));
-    c.MenuRedo->setObjectName(QStringLiteral("MenuRedo"));
-    c.MenuUndo->setEnabled(false);
-    c.MenuRedo->setEnabled(false);
-    c.MenuEdit->addSeparator();
-    c.MenuFind = c.MenuEdit->addAction(QStringLiteral("查找(&F)..."));
-    c.MenuFind->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F));
-    c.MenuFindNext = c.MenuEdit->addAction(QStringLiteral("查找下一个(&N)"));
-    c.MenuFindNext->setShortcut(QKeySequence(Qt::Key_F3));
-    c.MenuFindPrevious = c.MenuEdit->addAction(QStringLiteral("查找上一个(&P)"));
-    c.MenuFindPrevious->setShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F3));
-    c.MenuFind->setObjectName(QStringLiteral("MenuFind"));
-    c.MenuFindNext->setObjectName(QStringLiteral("MenuFindNext"));
-    c.MenuFindPrevious->setObjectName(QStringLiteral("MenuFindPrevious"));
-    c.MenuEdit->addSeparator();
-    c.MenuCheck = c.MenuEdit->addAction(QStringLiteral("检查文件(&K)"));
-    c.MenuCheck->setShortcut(QKeySequence(Qt::Key_F7));
-    c.MenuNextProblem = c.MenuEdit->addAction(QStringLiteral("下一个问题(&X)"));
-    c.MenuNextProblem->setShortcut(QKeySequence(Qt::Key_F8));
-    c.MenuPreviousProblem = c.MenuEdit->addAction(QStringLiteral("上一个问题(&V)"));
-    c.MenuPreviousProblem->setShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F8));
-    c.MenuCheck->setObjectName(QStringLiteral("MenuCheck"));
 }
 
 }  // namespace

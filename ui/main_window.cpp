@@ -50,6 +50,7 @@
 #include "ui/recent_files.h"
 #include "ui/selected_rows_count.h"
 #include "ui/status_hints.h"
+#include "ui/text_field_keys.h"
 #include "ui/tree_clipboard.h"
 #include "ui/tree_context_menu.h"
 #include "ui/widget_ports.h"
@@ -96,13 +97,14 @@ TMainForm::TMainForm(Dialogs& dialogs, QWidget* parent) : QMainWindow(parent), d
     BuildControls(*this, *this);
     preview_ = std::make_unique<PreviewPage>(*OutputMemo, document_);
     FileCommands::Hooks hooks;
-    hooks.preview = [this] { ExecuteAction(QStringLiteral("Preeview")); };
+    hooks.preview = [this] { PreeviewExecute(); };
     hooks.showError = [this](const std::string& message) { ShowError(message); };
     hooks.outsideChange = [this] { NoticeOutsideChange(); };
     hooks.place = [this] { return history_->CurrentPlace(); };
     files_ = std::make_unique<FileCommands>(*this, *this, document_, *preview_, dialogs_,
                                             std::move(hooks));
     BuildMenu(*this, *this, files_->Recent());
+    BuildMenuCommands();
     OutputTree->setModel(model_.get());
     OutputTree->SetDropTakes(
         [this](const QModelIndex& index) { return DropTakesDraggedRows(model_->NodeOf(index)); });
@@ -115,7 +117,7 @@ TMainForm::TMainForm(Dialogs& dialogs, QWidget* parent) : QMainWindow(parent), d
     document_.SetView(history_.get());
     find_ = std::make_unique<FindController>(
         *this, *this, Tree(), [this](Node* node) { SelectTreeNode(node); },
-        [this] { ExecuteAction(QStringLiteral("ShowImgAction")); });
+        [this] { ShowImgActionExecute(); });
     hints_ = new StatusHints(*this, *StatusBar1);
     new SelectedRowsCount(*OutputTree, *SelectedRowsLabel);
     picture_ = std::make_unique<ItemPicture>(*Image1, *Bevel1, *StatusBar1, *hints_);
@@ -202,16 +204,121 @@ void TMainForm::BuildActions() {
             run = [this, preset = entry.preset] { (*editor_.*preset)(); };
         connect(action, &QAction::triggered, this, [this, run] { Guarded(run); });
         actions_.insert(name, action);
-        handlers_.insert(name, std::move(run));
     }
 }
 
-void TMainForm::ExecuteAction(const QString& name) {
-    // Run inside the caller's handler: a failure ends the caller too (a Save whose Preview
-    // failed writes nothing).
-    const auto found = handlers_.constFind(name);
-    Q_ASSERT_X(found != handlers_.cend(), "ExecuteAction", qPrintable(name));
-    if (found != handlers_.cend()) (*found)();
+void TMainForm::BuildMenuCommands() {
+    using C = MainFormControls;
+    struct Row {
+        QAction* C::*item;  // null: the recent files' submenu stands here
+        QMenu* C::*menu;    // null: a command on the menu bar itself
+        const char* name;
+        const char* text;
+        QList<QKeySequence> keys;
+        void (TMainForm::*run)();
+        bool separatorBefore = false;
+    };
+    // The commands of the menu bar, in its order: adding one is one row here (and its member
+    // in MainFormControls). The row commands join the 编辑 menu in front of 查找
+    // (BuildTreeMenu).
+    const Row rows[] = {
+        {&C::MenuNew,
+         &C::MenuFile,
+         "MenuNew",
+         "新建(&N)",
+         {Qt::CTRL | Qt::Key_N},
+         &TMainForm::NewActionExecute},
+        {&C::MenuOpen,
+         &C::MenuFile,
+         "MenuOpen",
+         "打开 (&O)...",
+         {Qt::CTRL | Qt::Key_O},
+         &TMainForm::OpenActionExecute},
+        {nullptr, &C::MenuFile, "", "", {}, nullptr},
+        // Enabled from the start: Save of a document that belongs to no file asks where.
+        {&C::MenuSave,
+         &C::MenuFile,
+         "MenuSave",
+         "保存 (&S)",
+         {Qt::CTRL | Qt::Key_S},
+         &TMainForm::SaveFileActionExecute},
+        {&C::MenuPreeview,
+         &C::MenuFile,
+         "MenuPreeview",
+         "预览 (&W)...",
+         {Qt::CTRL | Qt::Key_W},
+         &TMainForm::PreeviewExecute},
+        {&C::MenuSaveas,
+         &C::MenuFile,
+         "MenuSaveas",
+         "另存为 (&A)...",
+         {},
+         &TMainForm::SaveAsActionExecute},
+        {&C::MenuUndo,
+         &C::MenuEdit,
+         "MenuUndo",
+         "撤销(&U)",
+         {Qt::CTRL | Qt::Key_Z},
+         &TMainForm::UndoActionExecute},
+        {&C::MenuRedo, &C::MenuEdit, "MenuRedo", "重做(&R)", RedoShortcuts(),
+         &TMainForm::RedoActionExecute},
+        {&C::MenuFind,
+         &C::MenuEdit,
+         "MenuFind",
+         "查找(&F)...",
+         {Qt::CTRL | Qt::Key_F},
+         &TMainForm::FindActionExecute,
+         true},
+        {&C::MenuFindNext,
+         &C::MenuEdit,
+         "MenuFindNext",
+         "查找下一个(&N)",
+         {Qt::Key_F3},
+         &TMainForm::FindNextExecute},
+        {&C::MenuFindPrevious,
+         &C::MenuEdit,
+         "MenuFindPrevious",
+         "查找上一个(&V)",
+         {Qt::SHIFT | Qt::Key_F3},
+         &TMainForm::FindPreviousExecute},
+        {&C::MenuCheck,
+         &C::MenuEdit,
+         "MenuCheck",
+         "检查文件(&K)",
+         {Qt::Key_F7},
+         &TMainForm::CheckFileExecute,
+         true},
+        {&C::MenuNextProblem,
+         &C::MenuEdit,
+         "MenuNextProblem",
+         "下一个问题(&X)",
+         {Qt::Key_F8},
+         &TMainForm::NextProblemExecute},
+        {&C::MenuPreviousProblem,
+         &C::MenuEdit,
+         "MenuPreviousProblem",
+         "上一个问题(&B)",
+         {Qt::SHIFT | Qt::Key_F8},
+         &TMainForm::PreviousProblemExecute},
+        {&C::MenuClose, nullptr, "MenuClose", "退出 (&X)", {}, &TMainForm::ExitActionExecute},
+    };
+    for (const Row& row : rows) {
+        QMenu* menu = row.menu ? this->*row.menu : nullptr;
+        if (!row.item) {
+            menu->addMenu(MenuRecent);
+            continue;
+        }
+        if (row.separatorBefore) menu->addSeparator();
+        QAction* action = menu ? menu->addAction(QString::fromUtf8(row.text))
+                               : menuBar()->addAction(QString::fromUtf8(row.text));
+        action->setObjectName(QString::fromLatin1(row.name));
+        action->setShortcuts(row.keys);
+        connect(action, &QAction::triggered, this, GuardedSlot(row.run));
+        this->*row.item = action;
+    }
+    // Nothing to undo or redo yet; the history enables them (HistoryView::UpdateUndoActions).
+    MenuUndo->setEnabled(false);
+    MenuRedo->setEnabled(false);
 }
 
 std::function<void()> TMainForm::GuardedSlot(void (TMainForm::*handler)()) {
@@ -220,22 +327,8 @@ std::function<void()> TMainForm::GuardedSlot(void (TMainForm::*handler)()) {
 
 void TMainForm::WireEvents() {
     const auto guard = [this](void (TMainForm::*handler)()) { return GuardedSlot(handler); };
-    // The menu's commands and the panel's buttons, each with its handler.
-    const std::pair<QObject*, void (TMainForm::*)()> commands[] = {
-        {MenuNew, &TMainForm::NewActionExecute},
-        {MenuOpen, &TMainForm::OpenActionExecute},
-        {MenuSave, &TMainForm::SaveFileActionExecute},
-        {MenuPreeview, &TMainForm::PreeviewExecute},
-        {MenuSaveas, &TMainForm::SaveAsActionExecute},
-        {MenuClose, &TMainForm::ExitActionExecute},
-        {MenuUndo, &TMainForm::UndoActionExecute},
-        {MenuRedo, &TMainForm::RedoActionExecute},
-        {MenuFind, &TMainForm::FindActionExecute},
-        {MenuFindNext, &TMainForm::FindNextExecute},
-        {MenuFindPrevious, &TMainForm::FindPreviousExecute},
-        {MenuCheck, &TMainForm::CheckFileExecute},
-        {MenuNextProblem, &TMainForm::NextProblemExecute},
-        {MenuPreviousProblem, &TMainForm::PreviousProblemExecute},
+    // The panel's buttons, each with its handler (the menu's: BuildMenuCommands).
+    const std::pair<QPushButton*, void (TMainForm::*)()> commands[] = {
         {AddGroupButton, &TMainForm::AddGroupButtonClick},
         {SubGroupButton, &TMainForm::SubGroupButtonClick},
         {ChangeGroupButton, &TMainForm::ChangeGroupButtonClick},
@@ -246,12 +339,8 @@ void TMainForm::WireEvents() {
         {TickAllButton, &TMainForm::TickAllButtonClick},
         {TickNoneButton, &TMainForm::TickNoneButtonClick},
     };
-    for (const auto& [sender, handler] : commands) {
-        if (auto* item = qobject_cast<QAction*>(sender))
-            connect(item, &QAction::triggered, this, guard(handler));
-        else
-            connect(static_cast<QPushButton*>(sender), &QPushButton::clicked, this, guard(handler));
-    }
+    for (const auto& [button, handler] : commands)
+        connect(button, &QPushButton::clicked, this, guard(handler));
     connect(MenuRecent, &RecentFilesMenu::fileChosen, this,
             [this](const QString& path) { Guarded([&] { OpenRecentFile(path); }); });
     connect(MenuRecent, &RecentFilesMenu::clearChosen, this,
@@ -280,7 +369,7 @@ void TMainForm::WireEvents() {
     connect(CheckListBox1, &CheckListBox::checkToggled, this, guard(&TMainForm::CheckListExecute));
     connect(ItemsBox, &CheckListBox::checkToggled, this, [this] { ShowTickCount(); });
     connect(ItemsFilter, &QLineEdit::textChanged, this, [this] { ShowTickCount(); });
-    const auto showImage = [this] { Guarded([this] { ExecuteAction("ShowImgAction"); }); };
+    const auto showImage = [this] { Guarded([this] { ShowImgActionExecute(); }); };
     connect(ItemsBox, &CheckListBox::keyReleased, this, showImage);
     connect(ItemsBox, &CheckListBox::mouseReleased, this, showImage);
     connect(ItemsBox, &CheckListBox::disabledEntryActivated, this,
@@ -312,45 +401,68 @@ void TMainForm::WireTree() {
 
 void TMainForm::BuildTreeMenu() {
     using Item = TreeContextMenu::Item;
-    TreeContextMenu::Commands commands;
-    commands.run = [this](Item item) {
-        static const std::pair<Item, void (TMainForm::*)()> handlers[] = {
-            {Item::Add, &TMainForm::AddItemActionExecute},
-            {Item::Modify, &TMainForm::ModifyActionExecute},
-            {Item::Delete, &TMainForm::DeleteItemActionExecute},
-            {Item::Copy, &TMainForm::CopyActionExecute},
-            {Item::Cut, &TMainForm::CutActionExecute},
-            {Item::Paste, &TMainForm::PasteActionExecute},
-            {Item::ExpandAll, &TMainForm::ExpandAllExecute},
-            {Item::CollapseAll, &TMainForm::CollapseAllExecute},
-        };
-        for (const auto& entry : handlers)
-            if (entry.first == item) Guarded([&] { (this->*entry.second)(); });
+    struct Row {
+        Item item;
+        const char* name;
+        const char* text;
+        QKeySequence key;
+        bool inEditMenu;
+        bool separatorBefore;
+        void (TMainForm::*run)();
+        bool (TMainForm::*acts)() const;
     };
-    commands.setProperty = [this](const PropertySetting& setting) {
-        Guarded([&] { SetPropertyExecute(setting); });
+    // The row commands, in the order of their menus: adding one is one row here (and its id).
+    // The 编辑 menu holds those that act on the selected rows, with the same text, key and
+    // enabled state as the context menu.
+    const Row rows[] = {
+        {Item::Add, "TreeAdd", "添加(&A)", QKeySequence(), false, false,
+         &TMainForm::AddItemActionExecute, &TMainForm::CanAddItem},
+        {Item::Modify, "TreeModify", "修改(&M)", QKeySequence(), false, false,
+         &TMainForm::ModifyActionExecute, &TMainForm::CanModifyItem},
+        {Item::Delete, "TreeDelete", "删除(&D)", QKeySequence::Delete, true, false,
+         &TMainForm::DeleteItemActionExecute, &TMainForm::CanRemoveRows},
+        {Item::Copy, "TreeCopy", "复制(&C)", QKeySequence::Copy, true, true,
+         &TMainForm::CopyActionExecute, &TMainForm::CanCopyRows},
+        {Item::Cut, "TreeCut", "剪切(&T)", QKeySequence::Cut, true, false,
+         &TMainForm::CutActionExecute, &TMainForm::CanRemoveRows},
+        {Item::Paste, "TreePaste", "粘贴(&P)", QKeySequence::Paste, true, false,
+         &TMainForm::PasteActionExecute, &TMainForm::CanPasteRows},
+        {Item::ExpandAll, "TreeExpandAll", "展开全部(&E)", QKeySequence(), true, true,
+         &TMainForm::ExpandAllExecute, &TMainForm::CanExpandAll},
+        {Item::CollapseAll, "TreeCollapseAll", "折叠全部(&L)", QKeySequence(), true, false,
+         &TMainForm::CollapseAllExecute, &TMainForm::CanCollapseAll},
     };
-    commands.acts = [this](Item item) {
-        switch (item) {
-            case Item::Add: return AddButton->isEnabled();
-            case Item::Modify: return ModifyButton->isEnabled();
-            case Item::Delete:
-            case Item::Cut: return rows_->CanRemove();
-            case Item::Copy: return OutputTree->SelectedRowCount() > 0;
-            case Item::Paste: {
-                const std::optional<std::string> lines = TreeLinesOnClipboard();
-                return lines && rows_->CanPaste(*lines, BannerLine());
-            }
-            case Item::ExpandAll: return OutputTree->HasCollapsedRows();
-            case Item::CollapseAll: return OutputTree->HasExpandedRows();
-        }
-        return false;
-    };
-    commands.setsProperty = [this](const PropertySetting& setting) {
-        return rows_->CanSetProperty(setting);
-    };
-    treeMenu_ = new TreeContextMenu(OutputTree, std::move(commands));
+    std::vector<TreeContextMenu::Command> commands;
+    for (const Row& row : rows) {
+        commands.push_back({row.item, row.name, QString::fromUtf8(row.text), row.key,
+                            row.inEditMenu, row.separatorBefore,
+                            [this, run = row.run] { Guarded([&] { (this->*run)(); }); },
+                            // They act on the tree's rows, so only while the tree is shown
+                            // (the 编辑 menu opens over the preview page too).
+                            [this, acts = row.acts] {
+                                return PageControl1->currentIndex() == 0 && (this->*acts)();
+                            }});
+    }
+    TreeContextMenu::PropertyCommands property{
+        Item::ExpandAll,
+        [this](const PropertySetting& setting) { Guarded([&] { SetPropertyExecute(setting); }); },
+        [this](const PropertySetting& setting) {
+            return PageControl1->currentIndex() == 0 && rows_->CanSetProperty(setting);
+        }};
+    treeMenu_ = new TreeContextMenu(OutputTree, commands, std::move(property));
+    treeMenu_->AddToMenu(MenuEdit, MenuFind);
 }
+
+bool TMainForm::CanAddItem() const { return AddButton->isEnabled(); }
+bool TMainForm::CanModifyItem() const { return ModifyButton->isEnabled(); }
+bool TMainForm::CanRemoveRows() const { return rows_->CanRemove(); }
+bool TMainForm::CanCopyRows() const { return OutputTree->SelectedRowCount() > 0; }
+bool TMainForm::CanPasteRows() const {
+    const std::optional<std::string> lines = TreeLinesOnClipboard();
+    return lines && rows_->CanPaste(*lines, BannerLine());
+}
+bool TMainForm::CanExpandAll() const { return OutputTree->HasCollapsedRows(); }
+bool TMainForm::CanCollapseAll() const { return OutputTree->HasExpandedRows(); }
 
 void TMainForm::FormCreate() {
     document_.PutBannerFirst(kBannerLine);
@@ -482,7 +594,7 @@ void TMainForm::SelectionChanged() {
         selectionPending_ = true;
         return;
     }
-    if (ports_->SelectedNode()) Guarded([this] { ExecuteAction("TreeViewClickCheck"); });
+    if (ports_->SelectedNode()) Guarded([this] { TreeViewClickCheckExecute(); });
 }
 
 void TMainForm::FollowSelection() {
@@ -490,12 +602,12 @@ void TMainForm::FollowSelection() {
     selectionPending_ = false;
     Node* selected = ports_->SelectedNode();
     if (selected && selected != CurrentNode())
-        Guarded([this] { ExecuteAction("TreeViewClickCheck"); });
+        Guarded([this] { TreeViewClickCheckExecute(); });
 }
 
 void TMainForm::SelectTreeNode(Node* node) {
     OutputTree->RevealNode(node);
-    if (CurrentNode() != node) ExecuteAction(QStringLiteral("TreeViewClickCheck"));
+    if (CurrentNode() != node) TreeViewClickCheckExecute();
 }
 
 void TMainForm::TreeViewClickCheckExecute() {

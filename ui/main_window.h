@@ -32,12 +32,14 @@ class WidgetPorts;
 struct PropertySetting;
 
 // The editor's one window. Its controls are the members of MainFormControls, under their
-// names, built by BuildControls and BuildMenu (main_form_layout.h). The window itself only
-// handles events: each handler runs one command, in a few lines that call the document
-// (ConfigDocument: the tree, its history and its file), the file commands (FileCommands), the
-// preview page (PreviewPage), the editing rules (ItemEditor, through the ports that WidgetPorts
-// implements on the controls) or find (FindController). It holds
-// the window-level state: BannerLine, ImageFolder, CurrentFileName, CurrentNode, DropTarget.
+// names, built by BuildControls and BuildMenu (main_form_layout.h); the menu's commands and the
+// row commands each come from one table of the window's (BuildMenuCommands, BuildTreeMenu).
+// The window itself only handles events: each handler runs one command, in a few lines that
+// call the document (ConfigDocument: the tree, its history and its file), the file commands
+// (FileCommands), the preview page (PreviewPage), the editing rules (ItemEditor, through the
+// ports that WidgetPorts implements on the controls) or find (FindController). Of the window-level state it holds
+// ImageFolder and DropTarget itself; BannerLine lies with the document, CurrentFileName with
+// the file commands and CurrentNode with the editing rules, and it reads them from there.
 class TMainForm : public QMainWindow, public MainFormControls {
     Q_OBJECT
 public:
@@ -45,16 +47,14 @@ public:
     explicit TMainForm(Dialogs& dialogs, QWidget* parent = nullptr);
     ~TMainForm() override;
 
-    // Runs the named action's handler at once (the action list of the window); a failure goes
-    // to the handler that asked for it. A name that is no action is a programming error.
-    void ExecuteAction(const QString& name);
+    // The window's named actions; null for a name that is none. The program itself calls the
+    // handlers, never an action by its name.
     QAction* Action(const QString& name) const { return actions_.value(name); }
     const QHash<QString, QAction*>& Actions() const { return actions_; }
 
     // The document: the tree, the steps that undo takes back, the file.
     ConfigDocument& Document() { return document_; }
     ConfigTree& Tree() { return document_.Tree(); }
-    ItemEditor& Editor() { return *editor_; }
 
     // Window-level state.
     const std::string& BannerLine() const { return document_.BannerLine(); }
@@ -169,9 +169,18 @@ private:
     std::function<void()> GuardedSlot(void (TMainForm::*handler)());
 
     void BuildActions();
+    void BuildMenuCommands();
     void WireEvents();
     void WireTree();
     void BuildTreeMenu();
+    // Whether each row command would act now: its items are enabled by these.
+    bool CanAddItem() const;
+    bool CanModifyItem() const;
+    bool CanRemoveRows() const;
+    bool CanCopyRows() const;
+    bool CanPasteRows() const;
+    bool CanExpandAll() const;
+    bool CanCollapseAll() const;
     // The tree's selected node changed: the selection command follows it (see the .cpp).
     void SelectionChanged();
     void FollowSelection();
@@ -214,7 +223,6 @@ private:
     StatusHints* hints_ = nullptr;  // owned by the window as its child
     std::unique_ptr<ItemPicture> picture_;
     QHash<QString, QAction*> actions_;
-    QHash<QString, std::function<void()>> handlers_;  // the same actions' handlers, by name
 
     std::string imageFolder_;
     Node* dropTarget_ = nullptr;

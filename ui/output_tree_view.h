@@ -68,8 +68,6 @@ public:
     void ResetColumnWidth() { columnWidth_.Reset(); }
 
     // The node under the pointer while a drag is over the view, shown highlighted.
-    QModelIndex DropHighlight() const { return drag_.Highlight(); }
-
     // How long a drag rests on a collapsed row before it opens, in milliseconds.
     static constexpr int kExpandOnRestDelay = TreeDrag::kExpandOnRestDelay;
     // Which rows would take what is being dragged (the window's drop rules). A collapsed row

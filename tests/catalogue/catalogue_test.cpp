@@ -26,11 +26,25 @@ std::vector<std::string_view> LinesOfKind(Kind kind) {
     return lines;
 }
 
-TEST(ItemCatalogueLines, CountsOfEachKind) {
-    EXPECT_EQ(ItemCatalogue::LineCount(), 310u);
-    EXPECT_EQ(LinesOfKind(Kind::SectionHeading).size(), 9u);
-    EXPECT_EQ(LinesOfKind(Kind::SubsectionHeading).size(), 56u);
-    EXPECT_EQ(LinesOfKind(Kind::Entry).size(), 245u);
+// The catalogue's shape, which every line added must keep: it opens with a section heading,
+// every section holds at least one entry (a subsection may stand empty), and no line is empty.
+TEST(ItemCatalogueLines, EverySectionHoldsEntries) {
+    const std::size_t count = ItemCatalogue::LineCount();
+    ASSERT_GT(count, 0u);
+    EXPECT_EQ(LineKind(ItemCatalogue::LineAt(0)), Kind::SectionHeading);
+    std::string_view section;
+    int entries = 0;
+    for (std::size_t i = 0; i <= count; ++i) {
+        const std::string_view line = i < count ? ItemCatalogue::LineAt(i) : std::string_view();
+        if (i == count || LineKind(line) == Kind::SectionHeading) {
+            if (i > 0) EXPECT_GT(entries, 0) << section;
+            section = line;
+            entries = 0;
+            continue;
+        }
+        EXPECT_FALSE(line.empty()) << "line " << i + 1;
+        if (LineKind(line) == Kind::Entry) ++entries;
+    }
 }
 
 TEST(ItemCatalogueLines, EdgeLinesStandWhereExpectedWithTheirKind) {

@@ -24,7 +24,8 @@ using Lines = std::vector<std::string>;
 
 const std::string kBanner(kBannerLine);
 
-// Reads a file's bytes the way Open does: normalise, split with the line cut, parse.
+// Reads a file's bytes stage by stage: normalise, split with the line cut, parse the lines.
+// Open reads in one pass instead; ReadingEdgeCases checks that both build the same tree.
 ConfigTree& Read(ConfigTree& tree, std::string_view bytes) {
     const std::string text = NormaliseLineBreaks(bytes);
     ParseConfigText(ReadConfigLines(text), tree, kBannerLine);

@@ -49,34 +49,29 @@ TEST(SelectionCommand, EnablesByLevelAndLoadsEntriesOnly) {
     const std::set<PanelControl> kSubgroupPanel{GroupNameEdit, SubGroupButton, ChangeGroupButton,
                                                 AddButton,     ItemNameEdit,   CheckListBox1,
                                                 DesMemo};
-    const Lines kSilverLines{"Description=shiny", ""};
-    const Lines kGoldLines{"Code=\"gld\"", "Pickup=1", ""};
     struct Case {
         std::string clicked;
         std::set<PanelControl> enabled;
         std::string name;
         Boxes ticked;
         std::string code;
-        Lines memo2;
     };
     const Case cases[] = {
-        {"Banner", kGroupPanel, "Silver", {1, 8}, "typ", kSilverLines},
-        {GroupLineText("G"), kGroupPanel, "Silver", {1, 8}, "typ", kSilverLines},
-        {"PickupRadius=12", kSubgroupPanel, "Silver", {1, 8}, "typ", kSilverLines},
-        {SubgroupLineText("S"), kSubgroupPanel, "Silver", {1, 8}, "typ", kSilverLines},
+        {"Banner", kGroupPanel, "Silver", {1, 8}, "typ"},
+        {GroupLineText("G"), kGroupPanel, "Silver", {1, 8}, "typ"},
+        {"PickupRadius=12", kSubgroupPanel, "Silver", {1, 8}, "typ"},
+        {SubgroupLineText("S"), kSubgroupPanel, "Silver", {1, 8}, "typ"},
         {"[Gold]",
          {AddButton, ModifyButton, ItemNameEdit, CheckListBox1, CodeEdit},
          "Gold",
          {0, 7},
-         "gld",
-         kGoldLines},
+         "gld"},
         {"Pickup=1",
          {ModifyButton, ItemNameEdit, CheckListBox1, CodeEdit},
          "Gold",
          {0, 7},
-         "gld",
-         kGoldLines},
-        {"deep", {}, "Silver", {1, 8}, "typ", kSilverLines},
+         "gld"},
+        {"deep", {}, "Silver", {1, 8}, "typ"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.clicked);
@@ -96,7 +91,6 @@ TEST(SelectionCommand, EnablesByLevelAndLoadsEntriesOnly) {
         EXPECT_EQ(rig.panel.TickedBoxes(), c.ticked);
         EXPECT_EQ(rig.panel.Text(CodeEdit), c.code);
         EXPECT_EQ(rig.panel.Text(DesMemo), "shiny");  // Gold has no description line
-        EXPECT_EQ(rig.editor.Memo2(), c.memo2);
     }
 }
 

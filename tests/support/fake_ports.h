@@ -88,14 +88,6 @@ struct FakeSelection : TreeSelection, TreeObserver {
         }
     }
     void BeforeClear() override { selected = nullptr; }
-    void BeforeInsert(Node*, int) override {}
-    void AfterInsert(Node*) override {}
-    void AfterRemove(Node*) override {}
-    void BeforeMove(Node*, Node*) override {}
-    void AfterMove(Node*) override {}
-    void AfterClear() override {}
-    void TextChanged(Node*) override {}
-    void ExpansionChanged(Node*) override {}
 
     ConfigTree& tree;
     Node* selected = nullptr;

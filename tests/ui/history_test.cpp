@@ -358,6 +358,50 @@ private slots:
         QVERIFY(!form.IsModified());
     }
 
+    // 编辑 › 撤销 and 重做 with the preview shown take back its own typing first, as its
+    // Ctrl+Z does, and the document's steps only after that.
+    void theMenuUndoesThePreviewsTypingFirst() {
+        Window w;
+        TMainForm& form = *w.form;
+        form.SelectTreeNode(w.NodeAt(0));
+        form.GroupNameEdit->setText("G");
+        form.AddGroupButton->click();
+        QCOMPARE(form.Document().StepIndex(), 1);
+        form.PageControl1->setCurrentIndex(1);
+        const std::string shown = form.OutputMemo->Text();
+        TypeAtEnd(form.OutputMemo, ";typed");
+
+        form.MenuUndo->trigger();
+        QCOMPARE(form.OutputMemo->Text(), shown);
+        QCOMPARE(form.Document().StepIndex(), 1);
+        form.MenuRedo->trigger();
+        QCOMPARE(form.OutputMemo->Text(), shown + ";typed");
+        QCOMPARE(form.Document().StepIndex(), 1);
+        form.MenuUndo->trigger();
+        form.MenuUndo->trigger();
+        QCOMPARE(form.Document().StepIndex(), 0);
+        QVERIFY(!form.OutputMemo->Text().ends_with(";typed"));
+    }
+
+    // A command run while typing in the preview waits to be applied takes that typing in
+    // first, as a step of its own. Applied only later, when the tree page comes back, the
+    // typed text (the document from before the command) would replace what the command did.
+    void aCommandAppliesThePreviewsTypingBeforeItRuns() {
+        Window w;
+        TMainForm& form = *w.form;
+        w.Click(w.NodeAt(0));
+        form.PageControl1->setCurrentIndex(1);
+        TypeAtEnd(form.OutputMemo, ";typed", true);
+        form.GroupNameEdit->setText("G");
+        form.AddGroupButton->click();
+        QVERIFY(w.FindNode(";typed"));
+        const std::string afterCommand = DocumentBytes(form);
+        const int steps = form.Document().StepCount();
+        form.PageControl1->setCurrentIndex(0);
+        QCOMPARE(DocumentBytes(form), afterCommand);
+        QCOMPARE(form.Document().StepCount(), steps);
+    }
+
 private:
     QTemporaryDir dir;
 };

@@ -23,6 +23,7 @@
 #include <QStyleOptionViewItem>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QSet>
 #include <QTimer>
 #include <QToolTip>
 #include <QWindow>
@@ -33,6 +34,7 @@
 #include "ui/check_list_box.h"
 #include "ui/gbk_codec.h"
 #include "ui/preview_area.h"
+#include "editing/property_keys.h"
 #include "support/window_fixture.h"
 
 using namespace gw;
@@ -111,7 +113,8 @@ private slots:
     void startUpDocumentAndLists() {
         Window w;
         QCOMPARE(w.form->windowHandle()->title(), QStringLiteral("Tobrin's Grabwell.ini 编辑器"));
-        QCOMPARE(QApplication::applicationName() == w.form->windowHandle()->title(), false);
+        // The boxes' caption, the application title, is another text than the window's.
+        QVERIFY(w.form->windowHandle()->title() != kApplicationTitle);
         QCOMPARE(w.form->Tree().NodeCount(), 65);
         QCOMPARE(w.NodeAt(0)->Text(), std::string(kBannerLine));
         QVERIFY(w.form->OutputTree->selectionModel()->selectedIndexes().isEmpty());
@@ -220,38 +223,33 @@ private slots:
         QVERIFY(contrast(2, false) < contrast(1, false));
     }
 
-    void actionListHasEveryNamedCommand() {
+    // The presets among the named actions: each ticks one box of its own, every written
+    // property key has one, and ckDisall unticks them all; none touches the Type box.
+    void everyPropertyBoxHasItsPreset() {
         Window w;
-        const QStringList names{"TreeViewClickCheck",
-                                "ExitAction",
-                                "SaveAsAction",
-                                "OpenAction",
-                                "TreeViewDblClickAction",
-                                "AddItemAction",
-                                "ModifyAction",
-                                "DeleteItemAction",
-                                "CheckList",
-                                "ckDisall",
-                                "ckCode",
-                                "ckDescription",
-                                "ckLevel",
-                                "ckIdentified",
-                                "ckHasSockets",
-                                "ckIsEth",
-                                "ckPickup",
-                                "ckLog",
-                                "Preeview",
-                                "SaveFileAction",
-                                "ShowImgAction"};
-        QCOMPARE(w.form->Actions().size(), names.size());
-        for (const QString& name : names) QVERIFY2(w.form->Action(name), qPrintable(name));
-        QCOMPARE(w.form->Action("ckCode")->property("category").toString(),
-                 QStringLiteral("CheckList"));
-        QCOMPARE(w.form->Action("OpenAction")->property("category").toString(),
-                 QStringLiteral("FileAction"));
-        // Program code runs actions by name: the preset ticks its box.
-        w.form->ExecuteAction("ckLog");
-        QVERIFY(w.form->CheckListBox1->IsTicked(8));
+        CheckListBox* boxes = w.form->CheckListBox1;
+        QSet<int> ticked;
+        for (QAction* action : w.form->Actions()) {
+            QVERIFY(!action->objectName().isEmpty());
+            QCOMPARE(w.form->Action(action->objectName()), action);
+            if (action->property("category").toString() != "CheckList") continue;
+            w.form->Action("ckDisall")->trigger();
+            action->trigger();
+            QList<int> now;
+            for (int box = 0; box < kPropertyBoxCount; ++box)
+                if (boxes->IsTicked(box)) now << box;
+            if (action->objectName() == "ckDisall") {
+                QVERIFY(now.isEmpty());
+                continue;
+            }
+            QCOMPARE(now.size(), 1);
+            QVERIFY2(!ticked.contains(now.first()), qPrintable(action->objectName()));
+            ticked.insert(now.first());
+        }
+        QSet<int> written;
+        for (const PropertyKey& key : kPropertyKeys)
+            if (key.Written()) written.insert(key.box);
+        QCOMPARE(ticked, written);
     }
 
     void shortcutsRunTheMenuCommands() {
@@ -689,26 +687,18 @@ private slots:
         QVERIFY(widget->toolTip().isEmpty());  // no Qt tooltip of its own
     }
 
-    void modelMirrorsTheTreeThroughEveryChange() {
+    // The model's own changes are checked without a window (config_tree_model_test); here what
+    // only the window does to it: Open and 新建 replace the whole tree under the shown view.
+    void modelStaysSoundWhenTheWindowReplacesTheTree() {
         Window w;
         QAbstractItemModelTester tester(w.Model(),
                                         QAbstractItemModelTester::FailureReportingMode::QtTest);
-        ConfigTree& tree = w.form->Tree();
-        Node* group = w.NodeAt(8);
-        Node* sub = tree.ChildAt(group, 0);
-        Node* entry = tree.AppendChild(sub, "[x]");
-        tree.AppendChild(entry, "Code=\"abc\"");
-        tree.AppendChild(tree.ChildAt(group, 1), "[y]");
-        tree.MoveUnder(entry, tree.ChildAt(group, 1));
-        tree.MoveUnder(entry, tree.ChildAt(group, 1));  // already the last child: no place changes
-        tree.SetNodeText(entry, "[z]");
-        tree.RemoveChildren(entry);
-        tree.RemoveNode(group);
-        QCOMPARE(w.Model()->rowCount(), 8);
         const QString path = dir.filePath("m.ini");
         WriteFile(path, kLayoutFile);
         w.Open(path);
         QCOMPARE(w.Model()->rowCount(), 3);
+        w.form->MenuNew->trigger();
+        QCOMPARE(w.Model()->rowCount(), 9);
     }
 
     void viewFollowsExpandedFlags() {

@@ -8,10 +8,12 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSet>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTimer>
@@ -93,6 +95,11 @@ struct EntriesWindow : Window {
         QTest::mouseClick(viewport, Qt::RightButton, {}, at);
         QContextMenuEvent event(QContextMenuEvent::Mouse, at, viewport->mapToGlobal(at));
         QApplication::sendEvent(viewport, &event);
+        return form->TreeMenu().Menu();
+    }
+    // Opens it from the keyboard, with the menu key, as with nothing selected only a key can.
+    QMenu* MenuKey() {
+        QTest::keyClick(form->OutputTree, Qt::Key_Menu);
         return form->TreeMenu().Menu();
     }
     QAction* MenuAction(Item item) const { return form->TreeMenu().Action(item); }
@@ -362,6 +369,10 @@ private slots:
             << "line"
             << "lines"
             << "modify delete copy cut paste property expand collapse";
+        // The only selected row Ctrl+clicked out again, then the menu key.
+        QTest::newRow("nothing selected") << "none"
+                                          << "entry"
+                                          << "modify paste expand collapse";
         QTest::newRow("entry and banner") << "banner entry"
                                           << "entry"
                                           << "add modify delete copy cut paste property expand "
@@ -384,9 +395,18 @@ private slots:
                                           {"line", w.form->Tree().ChildAt(w.entries[0], 0)}};
         const QStringList names = rows.split(' ');
         w.form->OutputTree->expand(w.IndexOf(w.entries[0]));
-        w.Click(nodes.value(names.first()));
-        for (const QString& name : names.mid(1)) w.CtrlClick(nodes.value(name));
-        QMenu* menu = w.RightClick(nodes.value(names.last()));
+        QMenu* menu = nullptr;
+        if (rows == "none") {
+            w.Click(w.entries[0]);
+            w.CtrlClick(w.entries[0]);
+            QCOMPARE(w.form->OutputTree->SelectedRowCount(), 0);
+            menu = w.MenuKey();
+            QCOMPARE(w.form->OutputTree->SelectedRowCount(), 0);
+        } else {
+            w.Click(nodes.value(names.first()));
+            for (const QString& name : names.mid(1)) w.CtrlClick(nodes.value(name));
+            menu = w.RightClick(nodes.value(names.last()));
+        }
         QVERIFY(menu->isVisible());
         const std::pair<Item, QString> items[] = {
             {Item::Add, "add"},          {Item::Modify, "modify"},
@@ -401,6 +421,149 @@ private slots:
         }
         menu->close();
         QCOMPARE(on.join(' '), enabled);
+        // The 编辑 menu, opened with Alt+E, enables the same of those it holds.
+        QTest::keyClick(w.form->OutputTree, Qt::Key_E, Qt::AltModifier);
+        QTRY_COMPARE(QApplication::activePopupWidget(), static_cast<QWidget*>(w.form->MenuEdit));
+        QStringList editOn;
+        for (const auto& [item, name] : items) {
+            QAction* inEdit = w.form->TreeMenu().EditMenuAction(item);
+            if (inEdit ? inEdit->isEnabled() : w.MenuAction(item)->isEnabled()) editOn << name;
+            if (name == "paste" && w.form->TreeMenu().EditPropertyMenu()->menuAction()->isEnabled())
+                editOn << "property";
+        }
+        w.form->MenuEdit->close();
+        QCOMPARE(editOn.join(' '), enabled);
+    }
+
+    // Each row command that the 编辑 menu holds, from each place it is offered, on one row and on
+    // several: the 编辑 menu opened with Alt+E and the item's letter, the context menu, and its
+    // key in the tree. Each does the same, and is offered enabled exactly when it acts.
+    void eachRowCommandActsFromEveryPlace_data() {
+        QTest::addColumn<int>("item");
+        QTest::addColumn<QString>("way");
+        QTest::addColumn<bool>("several");
+        const std::pair<Item, const char*> items[] = {
+            {Item::Delete, "删除"}, {Item::Copy, "复制"},          {Item::Cut, "剪切"},
+            {Item::Paste, "粘贴"},  {Item::ExpandAll, "展开全部"}, {Item::CollapseAll, "折叠全部"}};
+        for (const auto& [item, name] : items) {
+            for (const char* way : {"edit menu", "context menu", "key"}) {
+                const bool hasKey = item != Item::ExpandAll && item != Item::CollapseAll;
+                if (QByteArray(way) == "key" && !hasKey) continue;
+                for (bool several : {false, true})
+                    QTest::addRow("%s, %s, %s", name, way, several ? "three rows" : "one row")
+                        << int(item) << QString(way) << several;
+            }
+        }
+    }
+    void eachRowCommandActsFromEveryPlace() {
+        QFETCH(int, item);
+        QFETCH(QString, way);
+        QFETCH(bool, several);
+        const auto command = static_cast<Item>(item);
+        EntriesWindow w;
+        TMainForm& form = *w.form;
+        QGuiApplication::clipboard()->setText("[New]\r\nLog=1\r\n");
+        const std::vector<Node*> rows = several
+                                            ? std::vector{w.entries[1], w.entries[2], w.entries[3]}
+                                            : std::vector{w.entries[1]};
+        w.Click(rows.front());
+        for (std::size_t i = 1; i < rows.size(); ++i) w.CtrlClick(rows[i]);
+        if (command == Item::CollapseAll || command == Item::ExpandAll)
+            form.OutputTree->expand(w.IndexOf(rows.front()));
+        w.dialogs.deleteAnswers.enqueue(true);
+        const int lines = form.Tree().NodeCount();
+
+        // The item, as the place shows it, is enabled.
+        QAction* shown = nullptr;
+        if (way == "edit menu") {
+            QTest::keyClick(form.OutputTree, Qt::Key_E, Qt::AltModifier);
+            QTRY_COMPARE(QApplication::activePopupWidget(), static_cast<QWidget*>(form.MenuEdit));
+            shown = form.TreeMenu().EditMenuAction(command);
+            QVERIFY(shown && shown->isEnabled());
+            QCOMPARE(shown->text(), form.TreeMenu().Action(command)->text());
+            QCOMPARE(shown->shortcut(), form.TreeMenu().Action(command)->shortcut());
+            const qsizetype amp = shown->text().indexOf('&');
+            QTest::keyClick(form.MenuEdit, shown->text().at(amp + 1).toLower().toLatin1());
+        } else if (way == "context menu") {
+            QMenu* menu = w.RightClick(rows.back());
+            QVERIFY(menu->isVisible());
+            shown = form.TreeMenu().Action(command);
+            QVERIFY(shown->isEnabled());
+            const qsizetype amp = shown->text().indexOf('&');
+            QTest::keyClick(menu, shown->text().at(amp + 1).toLower().toLatin1());
+        } else {
+            const QKeySequence key = form.TreeMenu().Action(command)->shortcut();
+            QTest::keyClick(form.OutputTree, key[0].key(), key[0].keyboardModifiers());
+        }
+
+        const QString clipboard = QGuiApplication::clipboard()->text();
+        switch (command) {
+            case Item::Delete:
+            case Item::Cut:
+                QTRY_COMPARE(form.Tree().NodeCount(), lines - 4 * static_cast<int>(rows.size()));
+                QVERIFY(!w.FindNode("[E1]"));
+                if (command == Item::Cut) QVERIFY(clipboard.startsWith("[E1]\r\n"));
+                break;
+            case Item::Copy:
+                QTRY_VERIFY(QGuiApplication::clipboard()->text().startsWith("[E1]\r\n"));
+                QCOMPARE(QGuiApplication::clipboard()->text().contains("[E3]"), several);
+                QCOMPARE(form.Tree().NodeCount(), lines);
+                break;
+            case Item::Paste: QTRY_VERIFY(w.FindNode("[New]")); break;
+            case Item::ExpandAll: QTRY_VERIFY(!form.OutputTree->HasCollapsedRows()); break;
+            case Item::CollapseAll: QTRY_VERIFY(!form.OutputTree->HasExpandedRows()); break;
+            default: QFAIL("no such command in the 编辑 menu");
+        }
+    }
+
+    // Each item of the 编辑 menu has a letter of its own, so Alt+E and a letter always reach
+    // one item; the row commands stand between 撤销/重做 and the find items.
+    void theEditMenusLettersAreDistinct() {
+        Window w;
+        QStringList texts;
+        QSet<QChar> letters;
+        for (QAction* action : w.form->MenuEdit->actions()) {
+            if (action->isSeparator()) {
+                texts << "|";
+                continue;
+            }
+            texts << action->text();
+            const qsizetype amp = action->text().indexOf('&');
+            QVERIFY2(amp >= 0, qPrintable(action->text()));
+            const QChar letter = action->text().at(amp + 1).toUpper();
+            QVERIFY2(!letters.contains(letter), qPrintable(action->text()));
+            letters.insert(letter);
+        }
+        QCOMPARE(texts.join(' '),
+                 QStringLiteral("撤销(&U) 重做(&R) | 删除(&D) | 复制(&C) 剪切(&T) 粘贴(&P) | "
+                                "设置属性(&S) | 展开全部(&E) 折叠全部(&L) | 查找(&F)... "
+                                "查找下一个(&N) 查找上一个(&V) | 检查文件(&K) "
+                                "下一个问题(&X) 上一个问题(&B)"));
+        QStringList bar;
+        for (QAction* action : w.form->menuBar()->actions()) bar << action->text();
+        QCOMPARE(bar.join(' '), QStringLiteral("文件(&F) 编辑(&E) 退出 (&X)"));
+        QStringList file;
+        for (QAction* action : w.form->MenuFile->actions()) file << action->text();
+        QCOMPARE(file.join(' '),
+                 QStringLiteral("新建(&N) 打开 (&O)... 最近打开的文件(&R) 保存 (&S) "
+                                "预览 (&W)... 另存为 (&A)..."));
+    }
+
+    // Over the preview page the tree's rows are out of sight: the 编辑 menu offers none of the
+    // row commands, whatever the tree has selected.
+    void theEditMenuOffersNoRowCommandOverThePreview() {
+        EntriesWindow w;
+        QGuiApplication::clipboard()->setText("[New]\r\nLog=1\r\n");
+        w.Click(w.entries[1]);
+        w.form->PageControl1->setCurrentIndex(1);
+        QTest::keyClick(w.form->OutputMemo, Qt::Key_E, Qt::AltModifier);
+        QTRY_COMPARE(QApplication::activePopupWidget(), static_cast<QWidget*>(w.form->MenuEdit));
+        for (Item item :
+             {Item::Delete, Item::Copy, Item::Cut, Item::Paste, Item::ExpandAll, Item::CollapseAll})
+            QVERIFY(!w.form->TreeMenu().EditMenuAction(item)->isEnabled());
+        QVERIFY(!w.form->TreeMenu().EditPropertyMenu()->menuAction()->isEnabled());
+        QVERIFY(w.form->MenuFind->isEnabled());
+        w.form->MenuEdit->close();
     }
 
     void copyAndPasteKeepEveryByteWithinADocumentAndIntoAnotherWindow() {

@@ -452,6 +452,30 @@ private slots:
         QCOMPARE(ReadFile(path), QByteArray::fromStdString(PreviewTextOf(w.form->Tree())));
     }
 
+    // 取消 leaves the outside change standing: noticing it again asks nothing, a new change
+    // asks again, and Save still asks before it writes over the other program's bytes.
+    void aChangeLeftStandingIsAskedAboutOnce() {
+        Window w;
+        const QString path = dir.filePath("once.ini");
+        WriteFile(path, kFile);
+        w.Open(path);
+        AddGroup(w, QStringLiteral("Mine"));
+        ChangeOutside(path, Outside::Append, ";one\r\n");
+        w.dialogs.outsideChangeAnswers.enqueue(Answer::Cancel);
+        w.form->NoticeOutsideChange();
+        w.form->NoticeOutsideChange();
+        QCOMPARE(w.dialogs.outsideChangeQuestions.size(), 1);
+        ChangeOutside(path, Outside::Append, ";two\r\n");
+        w.dialogs.outsideChangeAnswers.enqueue(Answer::Cancel);
+        w.form->NoticeOutsideChange();
+        QCOMPARE(w.dialogs.outsideChangeQuestions.size(), 2);
+        w.dialogs.outsideChangeAnswers.enqueue(Answer::Cancel);
+        w.form->MenuSave->trigger();
+        QCOMPARE(w.dialogs.outsideChangeQuestions.size(), 3);
+        QVERIFY(ReadFile(path).endsWith(";one\r\n;two\r\n"));
+        QVERIFY(w.form->IsModified());
+    }
+
     void theWatchNoticesChangesButNotTheEditorsOwnSaves() {
         Window w;
         const QString path = dir.filePath("watched.ini");

@@ -238,6 +238,14 @@ void ConfigTree::AddObserver(TreeObserver* observer) { observers_.push_back(obse
 
 void ConfigTree::RemoveObserver(TreeObserver* observer) { std::erase(observers_, observer); }
 
+ConfigTree::Changes::Changes(ConfigTree& tree) : tree_(tree) {
+    if (tree_.changesDepth_++ == 0) tree_.Notify([](TreeObserver& o) { o.BeforeChanges(); });
+}
+
+ConfigTree::Changes::~Changes() {
+    if (--tree_.changesDepth_ == 0) tree_.Notify([](TreeObserver& o) { o.AfterChanges(); });
+}
+
 NodeStores& ConfigTree::Stores() {
     if (!stores_) stores_ = std::make_shared<NodeStores>();
     return *stores_;

@@ -2,7 +2,6 @@
 
 #include "document/config_document.h"
 #include "document/config_text.h"
-#include "document/config_tree.h"
 #include "ui/gbk_codec.h"
 #include "ui/preview_area.h"
 
@@ -49,14 +48,6 @@ void PreviewPage::ApplyEdits(const TreePlace& place) {
     area_.SetText(text);  // the same bytes as the tree's, not a copy
     document_.ApplyText(text, place);
     version_ = document_.Version();  // the text it was read from, as after Open
-}
-
-std::string PreviewPage::SavedBytes() const {
-    if (!area_.Changed()) return document_.Flatten();
-    // What Save would make of the typed text: read as Open reads a file, then flattened.
-    ConfigTree scratch;
-    ParseConfigText(NormaliseLineBreaks(area_.Text()), scratch, document_.BannerLine());
-    return PreviewTextOf(scratch);
 }
 
 }  // namespace gw

@@ -41,8 +41,6 @@ public:
     // Reads what the user typed into the document as one step of its history (place: where the
     // tree stands, for undo); nothing when the page holds the text it was given.
     void ApplyEdits(const TreePlace& place);
-    // The document as Save would write it now, typing in the page included.
-    std::string SavedBytes() const;
 
 private:
     PreviewArea& area_;

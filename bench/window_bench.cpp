@@ -713,8 +713,7 @@ double LongestStall(int ms) {
 
 void PrintList(const char* name, const std::vector<double>& values, bool last = false) {
     std::printf("\"%s\": [", name);
-    for (std::size_t i = 0; i < values.size(); ++i)
-        std::printf("%s%.3f", i ? ", " : "", values[i]);
+    for (std::size_t i = 0; i < values.size(); ++i) std::printf("%s%.3f", i ? ", " : "", values[i]);
     std::printf("]%s\n", last ? "" : ",");
 }
 
@@ -733,9 +732,8 @@ int MeasureFeel(const std::string& file, int runs) {
     for (int r = 0; r < runs; ++r) {
         form.PageControl1->setCurrentIndex(0);
         bench.Click(flag);
-        down.push_back(bench.UntilTreePainted([&] {
-            QTest::keyClick(form.OutputTree, Qt::Key_Down);
-        }));
+        down.push_back(
+            bench.UntilTreePainted([&] { QTest::keyClick(form.OutputTree, Qt::Key_Down); }));
         bench.Click(flag);
         toggle.push_back(bench.UntilTreePainted(
             [&] { form.ExecuteAction(QStringLiteral("TreeViewDblClickAction")); }));
@@ -769,9 +767,10 @@ int MeasureFirstOpen(const std::string& file) {
     const double window = Ms(start, Clock::now());
     const double first = bench.Open(file);
     const double second = bench.Open(file);
-    std::printf("{\"file\": \"%s\", \"window\": %.3f, \"first_open\": %.3f, "
-                "\"second_open\": %.3f, \"peak_rss\": %ld}\n",
-                file.c_str(), window, first, second, PeakRssBytes());
+    std::printf(
+        "{\"file\": \"%s\", \"window\": %.3f, \"first_open\": %.3f, "
+        "\"second_open\": %.3f, \"peak_rss\": %ld}\n",
+        file.c_str(), window, first, second, PeakRssBytes());
     return bench.Errors().isEmpty() ? 0 : 1;
 }
 

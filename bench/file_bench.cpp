@@ -44,7 +44,9 @@
 #include "document/config_tree.h"
 #include "document/default_document.h"
 #include "document/save_text_file.h"
+#include "editing/find_text_index.h"
 #include "editing/text_search.h"
+#include "support/find_walk.h"
 
 #ifdef BENCH_HAVE_INIH
 #include <ini.h>
@@ -239,7 +241,7 @@ void FindWalk(benchmark::State& state, const std::string& path, long lines, bool
     int found = -1;
     for (auto _ : state) {
         const auto match = byWalk
-                               ? gw::FindNode(tree, nullptr, search, gw::SearchDirection::Forward)
+                               ? gw::test::FindNode(tree, nullptr, search, gw::SearchDirection::Forward)
                                : index.Find(nullptr, search, gw::SearchDirection::Forward);
         found = match ? tree.AbsoluteIndex(match->node) : -1;
         benchmark::DoNotOptimize(found);

@@ -2,10 +2,11 @@
 """Turns the figures of one benchmark run into one markdown table.
 
     make_table.py FILE_BENCH_JSON CONFIGPARSER_JSONL WINDOW_JSONL MEMORY_JSONL CORE_MEMORY_JSONL
+                  [FEEL_JSONL FIRST_OPEN_JSONL]
 
 FILE_BENCH_JSON is Google Benchmark's JSON output of file_bench (with median aggregates); the
 others hold one JSON object per line from configparser_bench.py and window_bench (--time,
---memory, --memory-core). A figure that is missing shows as "-". Every ratio is taken between
+--memory, --memory-core, --feel, --first-open). A figure that is missing shows as "-". Every ratio is taken between
 figures of this one run; where both sides come from the same round of the same process (the
 window rows and their references) it is the median of the per-round ratios.
 """
@@ -84,9 +85,21 @@ def size_label(lines):
     return "10^%d lines" % exponent if lines == 10 ** exponent else "%d lines" % lines
 
 
+def lines_of(obj):
+    """The line count of a file the benchmarks made (lines-N.ini)."""
+    found = re.search(r"lines-(\d+)", obj.get("file", ""))
+    return int(found.group(1)) if found else None
+
+
 def main(argv):
-    if len(argv) != 6:
+    if len(argv) not in (6, 8):
         sys.exit(__doc__)
+    feel, first_open = {}, {}
+    if len(argv) == 8:
+        for f in read_window(argv[6]):
+            feel.setdefault(lines_of(f), []).append(f)
+        for f in read_lines(argv[7]):
+            first_open.setdefault(lines_of(f), []).append(f)
     core = core_figures(argv[1])
     peers = {p["lines"]: p for p in read_lines(argv[2])}
     window = {w["lines"]: w for w in read_window(argv[3])}
@@ -377,6 +390,34 @@ def main(argv):
         [fmt(mem_ratio(n, "rss_after", memory, "rss_before")) for n in sizes], "")
     row("(tree-only peak RSS − before) / file size", "",
         [fmt(mem_ratio(n, "rss_after", core_memory, "rss_before")) for n in sizes], "")
+
+    if feel or first_open:
+        section("What a user feels, ms (window_bench --feel, --first-open)")
+
+        def feel_median(n, key):
+            values = [v for f in feel.get(n, []) for v in f.get(key, [])]
+            return median(values)
+
+        feel_runs = sorted({f["runs"] for fs in feel.values() for f in fs})
+        for key, label, goal in (
+                ("stall_toggle", "longest event-loop stall in the 4 s after a toggle", "reported"),
+                ("stall_type", "longest event-loop stall in the 4 s after a typed preview character",
+                 "reported"),
+                ("key_down", "key to paint: Down on the tree", "reported"),
+                ("key_toggle", "key to paint: a flag toggle", "reported"),
+                ("key_type", "key to paint: a character typed in the preview", "reported")):
+            row(label, "/".join(str(r) for r in feel_runs) + " runs" if feel_runs else "",
+                [fmt(feel_median(n, key)) for n in sizes], goal)
+
+        def open_median(n, key):
+            return median([f[key] for f in first_open.get(n, []) if key in f])
+
+        open_runs = sorted({len(fs) for fs in first_open.values()})
+        row("first Open in a fresh process", "/".join(str(r) for r in open_runs) + " processes",
+            [fmt(open_median(n, "first_open")) for n in sizes], "reported")
+        row("first Open / a later Open in the same process", "",
+            [fmt(median([f["first_open"] / f["second_open"] for f in first_open.get(n, [])
+                         if f.get("second_open")])) for n in sizes], "≤ 2 at 10^6")
 
     header = ["measure", "runs"] + [size_label(n) for n in sizes] + ["goal"]
     out = ["| " + " | ".join(header) + " |", "|" + "|".join(["---"] * 2 + ["---:"] * len(sizes) + ["---"]) + "|"]

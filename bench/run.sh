@@ -77,7 +77,24 @@ for file in "${files[@]}"; do
     done
 done
 
+# What a user feels: stalls and key-to-paint latencies from 10^5 lines on, and a first Open in
+# a fresh process at every size.
+for file in "${files[@]}"; do
+    lines="$(basename "$file" .ini)"
+    lines="${lines#lines-}"
+    if [ "$lines" -ge 100000 ]; then
+        say "feel: $(basename "$file"), $window_runs runs"
+        "$build/bench/window_bench" --feel "$file" --runs "$window_runs" >>"$out/feel.jsonl" \
+            2>/dev/null || echo "window_bench --feel failed on $file" >&2
+    fi
+    for ((r = 0; r < runs; r++)); do
+        "$build/bench/window_bench" --first-open "$file" >>"$out/first_open.jsonl" 2>/dev/null ||
+            echo "window_bench --first-open failed on $file" >&2
+    done
+done
+
 say "table"
 python3 "$root/bench/make_table.py" "$out/file_bench.json" "$out/configparser.jsonl" \
-    "$out/window.jsonl" "$out/memory.jsonl" "$out/core_memory.jsonl" >"$build/bench-table.md"
+    "$out/window.jsonl" "$out/memory.jsonl" "$out/core_memory.jsonl" "$out/feel.jsonl" \
+    "$out/first_open.jsonl" >"$build/bench-table.md"
 cat "$build/bench-table.md"

@@ -62,6 +62,7 @@
 // --paste FILE opens FILE, then for 10^3, 10^4, 10^5 and 10^6 foreign entry lines ("[Paste n]",
 // CR LF, as text on the clipboard) pastes them on a subgroup with Ctrl+V in the tree and prints
 // the milliseconds until the tree has painted, then those of the paste's undo and redo.
+// --feel FILE [--runs N] and --first-open FILE: see MeasureFeel and MeasureFirstOpen.
 //
 // --profile-open opens FILE twice in one window, the second time (a document replacing another,
 // as in every round of --time) inside ProfiledOpen, for callgrind's count of Open until the
@@ -85,6 +86,7 @@
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTest>
+#include <QTimer>
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -698,6 +700,85 @@ extern "C" __attribute__((noinline)) double ProfiledOpen(Bench& bench, const std
 
 namespace {
 
+// The longest time the event loop does not answer within `ms` after a change: each turn of
+// processEvents waits at most a few milliseconds for an event (a timer wakes it), so a turn
+// that takes longer was busy with work of the window's (the recovery copy's timer among it).
+double LongestStall(int ms) {
+    QTimer wake;
+    wake.start(2);
+    double longest = 0;
+    const auto end = Clock::now() + std::chrono::milliseconds(ms);
+    while (Clock::now() < end) {
+        const auto start = Clock::now();
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+        longest = std::max(longest, Ms(start, Clock::now()));
+    }
+    return longest;
+}
+
+void PrintList(const char* name, const std::vector<double>& values, bool last = false) {
+    std::printf("\"%s\": [", name);
+    for (std::size_t i = 0; i < values.size(); ++i) std::printf("%s%.3f", i ? ", " : "", values[i]);
+    std::printf("]%s\n", last ? "" : ",");
+}
+
+// --feel: what a user feels of the window while working on a large file. Each run: the key to
+// the paint of the tree for Down on the tree, for the toggle of a flag line (the double-click
+// command), then the longest stall of the event loop in the 4 s after that toggle (the
+// recovery copy is written in them); the same for one character typed at the end of the
+// preview, to the preview's paint, and the stall after it.
+int MeasureFeel(const std::string& file, int runs) {
+    Bench bench;
+    const std::string copy = CopyNextTo(file, ".window-feel.ini");
+    TMainForm& form = bench.Form();
+    bench.Open(copy);
+    std::vector<double> down, toggle, toggleStall, type, typeStall;
+    Node* flag = ClickFlagLine(bench);
+    for (int r = 0; r < runs; ++r) {
+        form.PageControl1->setCurrentIndex(0);
+        bench.Click(flag);
+        down.push_back(
+            bench.UntilTreePainted([&] { QTest::keyClick(form.OutputTree, Qt::Key_Down); }));
+        bench.Click(flag);
+        toggle.push_back(bench.UntilTreePainted(
+            [&] { form.Action(QStringLiteral("TreeViewDblClickAction"))->trigger(); }));
+        toggleStall.push_back(LongestStall(4000));
+        form.PageControl1->setCurrentIndex(1);
+        QCoreApplication::processEvents();
+        QTest::keyClick(form.OutputMemo, Qt::Key_End, Qt::ControlModifier);
+        type.push_back(bench.UntilPreviewPainted([&] { QTest::keyClicks(form.OutputMemo, ";"); }));
+        typeStall.push_back(LongestStall(4000));
+        form.PageControl1->setCurrentIndex(0);  // the typing becomes a step of the history
+        QCoreApplication::processEvents();
+        std::fprintf(stderr, "  feel run %d/%d: toggle stall %.0f ms, typing stall %.0f ms\n",
+                     r + 1, runs, toggleStall.back(), typeStall.back());
+    }
+    std::filesystem::remove(copy);
+    std::printf("{\"file\": \"%s\", \"runs\": %d,\n", file.c_str(), runs);
+    PrintList("key_down", down);
+    PrintList("key_toggle", toggle);
+    PrintList("stall_toggle", toggleStall);
+    PrintList("key_type", type);
+    PrintList("stall_type", typeStall, true);
+    std::printf("}\n");
+    return bench.Errors().isEmpty() ? 0 : 1;
+}
+
+// --first-open: Open in this fresh process, until the tree has painted, then Open of the same
+// file again: what the first Open pays for memory the process never touched.
+int MeasureFirstOpen(const std::string& file) {
+    const auto start = Clock::now();
+    Bench bench;
+    const double window = Ms(start, Clock::now());
+    const double first = bench.Open(file);
+    const double second = bench.Open(file);
+    std::printf(
+        "{\"file\": \"%s\", \"window\": %.3f, \"first_open\": %.3f, "
+        "\"second_open\": %.3f, \"peak_rss\": %ld}\n",
+        file.c_str(), window, first, second, PeakRssBytes());
+    return bench.Errors().isEmpty() ? 0 : 1;
+}
+
 int ProfileOpen(const std::string& file) {
     Bench bench;
     bench.Open(file);
@@ -746,7 +827,8 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if ((arg == "--time" || arg == "--memory" || arg == "--memory-core" ||
-             arg == "--profile-open" || arg == "--paste") &&
+             arg == "--profile-open" || arg == "--paste" || arg == "--feel" ||
+             arg == "--first-open") &&
             i + 1 < argc) {
             mode = arg;
             file = argv[++i];
@@ -762,7 +844,8 @@ int main(int argc, char** argv) {
     if (mode.empty()) {
         std::fprintf(stderr,
                      "usage: %s --time FILE [--runs N] [--warmup FILE] | --memory FILE | "
-                     "--memory-core FILE | --profile-open FILE | --paste FILE\n",
+                     "--memory-core FILE | --profile-open FILE | --paste FILE | "
+                     "--feel FILE [--runs N] | --first-open FILE\n",
                      argv[0]);
         return 2;
     }
@@ -771,6 +854,8 @@ int main(int argc, char** argv) {
         if (mode == "--memory") return MeasureMemory(file);
         if (mode == "--profile-open") return ProfileOpen(file);
         if (mode == "--paste") return MeasurePaste(file);
+        if (mode == "--feel") return MeasureFeel(file, runs);
+        if (mode == "--first-open") return MeasureFirstOpen(file);
         return MeasureCoreMemory(file);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "window_bench: %s\n", e.what());

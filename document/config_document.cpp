@@ -64,10 +64,13 @@ void ConfigDocument::New(const std::string& path) {
     ClearHistory();
 }
 
-void ConfigDocument::Save(const std::string& path, std::string_view text) {
+void ConfigDocument::Save(const std::string& path, std::string text) {
     SaveTextFile(path, text);
     filePath_ = path;
-    stamp_ = StampOf(path, text);
+    // The stamp keeps the text written and hashes it only when a check needs the hash (the
+    // file found changed in identity, size or time, or a recovery copy written), as after
+    // Open: Save costs the writing alone.
+    stamp_ = StampOf(path, SharedText(std::move(text)));
     reported_ = {};
     clean_ = index_;
     Changed();

@@ -104,7 +104,7 @@ public:
     void New(const std::string& path);
     // Writes text (Preview's, see Flatten) to path safely; afterwards the document belongs to
     // path and is clean there.
-    void Save(const std::string& path, std::string_view text);
+    void Save(const std::string& path, std::string text);
 
     // ---- Changes by other programs
     // How the file the document belongs to stands against what the document last read or

@@ -8,6 +8,8 @@
 #include <new>
 #include <utility>
 
+#include "document/large_block.h"
+
 namespace gw {
 
 static_assert(sizeof(Node) == 32, "a node per line: keep it small");
@@ -16,23 +18,35 @@ static_assert(sizeof(Node) == 32, "a node per line: keep it small");
 
 namespace {
 
-// Hands out memory, 8-byte aligned, from chunks that grow from small to large, so that a small tree costs
-// little and a large one a few dozen chunks. Chunks are not zero-filled: everything taken is
-// written before it is read.
+// A block a store took: from operator new, or (largeSize > 0) from AllocateLargeBlock.
+struct Block {
+    void* memory;
+    std::size_t largeSize;
+};
+
+// Hands out memory, 8-byte aligned, from chunks that grow from small to large, so that a small
+// tree costs little and a large one a few dozen chunks; chunks of kLargeBlock come from
+// AllocateLargeBlock, which may back them with large pages. Chunks are not zero-filled:
+// everything taken is written before it is read.
 class Bump {
 public:
-    void* Take(std::size_t size, std::vector<void*>& blocks) {
+    void* Take(std::size_t size, std::vector<Block>& blocks) {
         size = (size + 7) & ~std::size_t{7};
         if (static_cast<std::size_t>(end_ - next_) < size) {
             if (size > kMaxChunk / 4) {  // a block of its own, leaving the chunk as it is
                 void* block = ::operator new(size);
-                blocks.push_back(block);
+                blocks.push_back({block, 0});
                 return block;
             }
             do chunk_ = std::min(chunk_ * 2, kMaxChunk);
             while (chunk_ < size);
-            next_ = static_cast<char*>(::operator new(chunk_));
-            blocks.push_back(next_);
+            if (chunk_ == kMaxChunk) {
+                next_ = static_cast<char*>(AllocateLargeBlock(chunk_));
+                blocks.push_back({next_, chunk_});
+            } else {
+                next_ = static_cast<char*>(::operator new(chunk_));
+                blocks.push_back({next_, 0});
+            }
             end_ = next_ + chunk_;
         }
         void* taken = next_;
@@ -46,7 +60,7 @@ public:
     }
 
 private:
-    static constexpr std::size_t kMaxChunk = std::size_t{1} << 20;
+    static constexpr std::size_t kMaxChunk = kLargeBlock;
     std::size_t chunk_ = std::size_t{1} << 11;
     char* next_ = nullptr;
     char* end_ = nullptr;
@@ -63,7 +77,12 @@ public:
     NodeStore(const NodeStore&) = delete;
     NodeStore& operator=(const NodeStore&) = delete;
     ~NodeStore() {
-        for (void* block : blocks_) ::operator delete(block);
+        for (const Block& block : blocks_) {
+            if (block.largeSize)
+                FreeLargeBlock(block.memory, block.largeSize);
+            else
+                ::operator delete(block.memory);
+        }
     }
 
     Node* NewNode() {
@@ -142,7 +161,7 @@ public:
     bool retired = false;
 
 private:
-    std::vector<void*> blocks_;
+    std::vector<Block> blocks_;
     Bump nodes_;  // apart from the lists, so that nodes made one after the other lie side by side
     Bump kids_;
     Bump texts_;
@@ -237,6 +256,14 @@ ConfigTree::~ConfigTree() = default;
 void ConfigTree::AddObserver(TreeObserver* observer) { observers_.push_back(observer); }
 
 void ConfigTree::RemoveObserver(TreeObserver* observer) { std::erase(observers_, observer); }
+
+ConfigTree::Changes::Changes(ConfigTree& tree) : tree_(tree) {
+    if (tree_.changesDepth_++ == 0) tree_.Notify([](TreeObserver& o) { o.BeforeChanges(); });
+}
+
+ConfigTree::Changes::~Changes() {
+    if (--tree_.changesDepth_ == 0) tree_.Notify([](TreeObserver& o) { o.AfterChanges(); });
+}
 
 NodeStores& ConfigTree::Stores() {
     if (!stores_) stores_ = std::make_shared<NodeStores>();

@@ -89,6 +89,11 @@ public:
     virtual void BeforeExpansionChange(Node* /*node*/, bool /*wholeSubtree*/) {}
     // The Expanded flag of node, or of nodes in its subtree, may have changed.
     virtual void ExpansionChanged(Node* /*node*/) {}
+    // Around many changes made as one (a command over many rows, taking one back): a view may
+    // show them as one change of its layout instead of row by row. The changes between are
+    // heard as usual; the tree is whole again at AfterChanges. Never nested.
+    virtual void BeforeChanges() {}
+    virtual void AfterChanges() {}
     // True: reading a text into an empty tree notes the nodes of its entry lines for this
     // observer (ConfigTree::ReadEntryLines), which reading for nobody else does not.
     virtual bool WantsEntryLines() const { return false; }
@@ -167,6 +172,10 @@ public:
     Node* AppendChild(Node* parent, std::string_view text);
     Node* AppendSibling(Node* anchor, std::string_view text);
     Node* PrependChild(Node* parent, std::string_view text);
+    // A new node with text as child number row of parent (row <= ChildCount(parent)).
+    Node* InsertChild(Node* parent, int row, std::string_view text) {
+        return Insert(parent, row, text);
+    }
     void RemoveNode(Node* node);
     void RemoveChildren(Node* node);
     void MoveUnder(Node* node, Node* target);
@@ -230,6 +239,19 @@ public:
     const std::vector<EntryLine>* ReadEntryLines() const {
         return entryLinesShown_ ? &entryLines_ : nullptr;
     }
+
+    // Marks the changes made while it lives as one run of changes (TreeObserver's BeforeChanges
+    // and AfterChanges); inner ones inside an outer one add nothing.
+    class Changes {
+    public:
+        explicit Changes(ConfigTree& tree);
+        ~Changes();
+        Changes(const Changes&) = delete;
+        Changes& operator=(const Changes&) = delete;
+
+    private:
+        ConfigTree& tree_;
+    };
 
     // Observers hear every change in the order they were added (the view that mirrors the
     // tree, an index of texts). The tree does not own them.
@@ -352,6 +374,7 @@ private:
     std::shared_ptr<NodeStores> retired_;  // a document cleared away, given back later
     std::vector<TreeObserver*> observers_;
     RemovedNodeKeeper* keeper_ = nullptr;
+    int changesDepth_ = 0;  // Changes alive
     // The last answer of NodeAt: sequential lookups (flattening) take one step each.
     mutable Node* memoNode_ = nullptr;
     mutable int memoIndex_ = 0;

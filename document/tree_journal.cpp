@@ -30,6 +30,7 @@ void TreeChange::Append(TreeChange&& later) {
 }
 
 void TreeChange::Undo(ConfigTree& tree) {
+    const ConfigTree::Changes changes(tree);
     for (auto record = records_.rbegin(); record != records_.rend(); ++record) {
         switch (record->kind) {
             case Kind::Insert: record->held = tree.TakeNode(record->node); break;
@@ -46,6 +47,7 @@ void TreeChange::Undo(ConfigTree& tree) {
 }
 
 void TreeChange::Redo(ConfigTree& tree) {
+    const ConfigTree::Changes changes(tree);
     for (Record& record : records_) {
         switch (record.kind) {
             case Kind::Insert:

@@ -28,8 +28,9 @@ Node* LineWithKey(const ConfigTree& tree, const Node* entry, std::string_view ke
 // ConfigTree inserts a new line only at the ends of its parent's children; a line made in a tree
 // of its own can be moved in at any row.
 void InsertLineAt(ConfigTree& tree, Node* parent, int row, std::string_view text) {
-    ConfigTree scratch;
-    tree.InsertNode(parent, row, scratch.TakeNode(scratch.AppendChild(nullptr, text)));
+    // In the document's own memory: a node made elsewhere would bring its own store along,
+    // which the document then keeps a list of, one for every line so put in.
+    tree.InsertChild(parent, row, text);
 }
 
 }  // namespace

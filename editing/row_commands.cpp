@@ -144,7 +144,10 @@ void RowCommands::Remove(const std::vector<Node*>& rows) {
     // would make it move its selection, and measure itself, once per row.
     selection_.SelectRows({}, nullptr);
     editor_.ClearCurrentNode();
-    for (Node* row : rows) tree_.RemoveNode(row);
+    {
+        const ConfigTree::Changes changes(tree_);
+        for (Node* row : rows) tree_.RemoveNode(row);
+    }
     if (current) selection_.SelectRows({current}, current);
 }
 
@@ -370,8 +373,11 @@ void RowCommands::SetProperty(const PropertySetting& setting) {
     Node* current = editor_.CurrentNode();
     selection_.SelectRows({}, nullptr);
     int changed = 0;
-    for (Node* entry : entries)
-        if (SetPropertyLine(tree_, entry, setting)) ++changed;
+    {
+        const ConfigTree::Changes changes(tree_);
+        for (Node* entry : entries)
+            if (SetPropertyLine(tree_, entry, setting)) ++changed;
+    }
     selection_.SelectRows(rows, current);
     log_.AppendLine(std::string(kChangedBefore) + std::to_string(changed) +
                     std::string(kChangedAfter));

@@ -7,8 +7,6 @@
 #include <utility>
 #include <vector>
 
-#include "document/config_tree.h"
-
 namespace gw {
 
 enum class SearchDirection { Forward, Backward };
@@ -36,11 +34,13 @@ public:
     std::size_t FindLastIn(std::string_view text,
                            std::size_t before = std::string_view::npos) const;
     bool FoundIn(std::string_view text) const { return FindIn(text) != std::string_view::npos; }
-    // The last character is a lone lead byte: such a text can only match at the end of a text.
-    bool EndsInLoneLead() const { return endsInLoneLead_; }
-    // The text holds a CR or an LF byte.
-    bool HasLineBreakByte() const {
-        return folded_.find_first_of("\r\n") != std::string::npos;
+    // Whether a search over texts laid end to end with CR LF between them finds exactly the
+    // matches of the texts one by one, so that many short texts can be searched in one pass.
+    // It does not when the search text holds a CR or an LF byte (it could match across the
+    // CR LF between two texts), nor when it ends in a lone lead byte (such a character matches
+    // only at the very end of a text).
+    bool SearchableJoined() const {
+        return !endsInLoneLead_ && folded_.find_first_of("\r\n") == std::string::npos;
     }
 
 private:
@@ -104,78 +104,5 @@ std::optional<LineMatch> FindInLines(const SearchText& text, std::size_t count, 
     if (at == npos) return std::nullopt;
     return LineMatch{line, at, true};
 }
-
-// A node whose text holds a match, and whether the search wrapped around to find it.
-struct NodeMatch {
-    Node* node = nullptr;
-    bool wrapped = false;
-};
-
-// The plain walk that FindTextIndex must agree with: tests and the benchmarks compare the two.
-// Finds the next (or previous) node in absolute-index order whose text holds a match. The
-// search starts at the node after (before) `from`, or at the first (last) node when `from` is
-// null, goes to the end (start) of the tree, then once around from the other end up to and
-// including `from`. It follows the tree's parent, child and sibling links and builds no string.
-std::optional<NodeMatch> FindNode(const ConfigTree& tree, const Node* from, const SearchText& text,
-                                  SearchDirection direction);
-
-// The same answers as FindNode, from the texts as they lie in the document's memory: most of
-// a document read from a file is a few runs of bytes, every text followed by CR LF, so that a
-// search runs at the speed of a scan over the document's bytes instead of hopping from node to
-// node, and nothing is copied. The runs are kept in step with every change of the tree (an
-// insertion, removal or move cuts a run and puts the changed nodes' runs in; a new text is a
-// run of its own), so the first search after an edit costs what any search costs.
-class FindTextIndex final : private TreeObserver {
-public:
-    explicit FindTextIndex(ConfigTree& tree);
-    ~FindTextIndex() override;
-    FindTextIndex(const FindTextIndex&) = delete;
-    FindTextIndex& operator=(const FindTextIndex&) = delete;
-
-    std::optional<NodeMatch> Find(const Node* from, const SearchText& text,
-                                  SearchDirection direction);
-
-private:
-    struct Run {
-        int count;
-        const char* begin;
-        const char* end;
-    };
-    // The first (last) node in [first, last) holding a match, or -1.
-    long FirstIn(int first, int last, const SearchText& text) const;
-    long LastIn(int first, int last, const SearchText& text) const;
-    // The match at byte `at` of run `run`, whose first node is `first`: the node holding it.
-    int NodeHolding(int first, int count, const char* at) const;
-    // Makes node index i (as the tree numbers its nodes now, shifted by `shift` for those
-    // behind an insertion) start a run, and returns that run's place.
-    std::size_t CutAt(int i, int shift = 0);
-    std::vector<Run> Take(int first, int count);
-    void Put(int at, std::vector<Run> runs);
-    std::vector<Run> RunsOf(const Node* top) const;
-
-    void AfterInsert(Node* node) override;
-    void BeforeRemove(Node* parent, int first, int last) override;
-    void BeforeMove(Node* node, Node* newParent) override;
-    void AfterMove(Node* node) override;
-    void AfterClear() override;
-    void BeforeTextChange(Node* node) override;
-    void TextChanged(Node* node) override;
-
-    // Where the last insertion ended (or a removal began): a node, its index, and the place in
-    // runs_ behind the run it ends. Commands insert and undo removes node after node in order,
-    // so the next change usually lies right there and needs no walk to find its place.
-    struct Last {
-        const Node* node = nullptr;
-        int index = 0;
-        std::size_t runEnd = 0;
-    };
-    void Forget() { last_ = {}; }
-
-    ConfigTree& tree_;
-    std::vector<Run> runs_;    // in absolute-index order, covering every node
-    std::vector<Run> moving_;  // the runs of a subtree being moved
-    int changing_ = -1;        // the node whose text is being changed
-    Last last_;
-};
 
 }  // namespace gw

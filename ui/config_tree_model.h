@@ -1,6 +1,9 @@
 #pragma once
 
 #include <QAbstractItemModel>
+#include <QModelIndexList>
+#include <unordered_map>
+#include <vector>
 
 #include "document/config_tree.h"
 
@@ -47,9 +50,31 @@ private:
     void AfterClear() override;
     void TextChanged(Node* node) override;
     void ExpansionChanged(Node* node) override;
+    void BeforeChanges() override;
+    void AfterChanges() override;
+
+    // Many changes made as one (BeforeChanges .. AfterChanges) are shown as the rows they
+    // are: the first change as itself, every later one as part of a single layout change, so
+    // that Qt brings its persistent indexes (the view's selection, current row, expanded rows)
+    // up to date once instead of once per row.
+    enum class Run { None, Open, Laid };
+    // The change about to be made: false when it is part of the layout change, which it starts
+    // when it is the run's second change.
+    bool Announces();
+    void StartLayout();
+    void FinishLayout();
+    // Whether node stands in the tree: its parent's child at its sibling index, up to the root.
+    bool Attached(const Node* node) const;
+
+    Run run_ = Run::None;
+    int runChanges_ = 0;
+    QModelIndexList layoutFrom_;                     // the persistent indexes when the layout began
+    std::unordered_map<const Node*, int> layoutAt_;  // their nodes, to their place in layoutFrom_
+    std::vector<bool> layoutGone_;                   // their nodes left the tree meanwhile
+    std::vector<Node*> runExpansions_;               // expansion changes heard during the layout
 
     ConfigTree& tree_;
-    bool bulk_ = false;
+    bool bulk_ = false;  // BeginBulkChange: one reset at the end
     bool moveAnnounced_ = false;
 };
 

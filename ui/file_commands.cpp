@@ -45,7 +45,11 @@ FileCommands::FileCommands(QMainWindow& window, MainFormControls& controls,
       recent_(std::make_unique<RecentFiles>()),
       watch_(std::make_unique<FileWatch>(window, hooks_.outsideChange)),
       recovery_(std::make_unique<RecoveryKeeper>(
-          nullptr, document_, [this] { return preview_.SavedBytes(); },
+          nullptr, document_,
+          [this] {
+              return preview_.Changed() ? RecoveryText{preview_.Bytes(), true}
+                                        : RecoveryText{document_.Flatten(), false};
+          },
           [this] { return IsModified(); },
           [this](const QString& line) { c_.StatusBar1->showMessage(line); })) {
     window_.setWindowTitle(kStartCaption + QStringLiteral("[*]"));

@@ -11,7 +11,7 @@
 #include <utility>
 
 #include "catalogue/item_catalogue.h"
-#include "editing/text_search.h"
+#include "editing/find_text_index.h"
 #include "ui/check_list_box.h"
 #include "ui/find_bar.h"
 #include "ui/gbk_codec.h"

@@ -2,7 +2,6 @@
 
 #include "document/config_document.h"
 #include "document/config_text.h"
-#include "document/config_tree.h"
 #include "ui/gbk_codec.h"
 #include "ui/preview_area.h"
 
@@ -18,21 +17,28 @@ bool PreviewPage::Changed() const { return area_.Changed(); }
 void PreviewPage::ShowStartText() {
     area_.SetText(EncodeGbk(u"预览结果"));
     version_.reset();
+    flattened_ = false;
 }
 
 void PreviewPage::ShowText(SharedText text) {
     area_.SetText(std::move(text));
     version_ = document_.Version();
+    flattened_ = false;
 }
 
 void PreviewPage::ShowText(SharedText text, DisplayLineMarks lines) {
     area_.SetText(std::move(text), std::move(lines));
     version_ = document_.Version();
+    flattened_ = false;
 }
 
 void PreviewPage::ShowDocument() {
+    // The document flattened as it stands is shown already, nothing typed: the text and its
+    // line marks are kept (Save shows the preview first, and costs the writing alone then).
+    if (flattened_ && !area_.Changed() && version_ == document_.Version()) return;
     area_.SetText(document_.Flatten());
     version_ = document_.Version();
+    flattened_ = true;
 }
 
 void PreviewPage::Refresh() {
@@ -40,6 +46,7 @@ void PreviewPage::Refresh() {
     std::string text = document_.Flatten();
     if (text != area_.Text()) area_.SetText(std::move(text));
     version_ = document_.Version();
+    flattened_ = true;
 }
 
 void PreviewPage::ApplyEdits(const TreePlace& place) {
@@ -49,14 +56,7 @@ void PreviewPage::ApplyEdits(const TreePlace& place) {
     area_.SetText(text);  // the same bytes as the tree's, not a copy
     document_.ApplyText(text, place);
     version_ = document_.Version();  // the text it was read from, as after Open
-}
-
-std::string PreviewPage::SavedBytes() const {
-    if (!area_.Changed()) return document_.Flatten();
-    // What Save would make of the typed text: read as Open reads a file, then flattened.
-    ConfigTree scratch;
-    ParseConfigText(NormaliseLineBreaks(area_.Text()), scratch, document_.BannerLine());
-    return PreviewTextOf(scratch);
+    flattened_ = false;
 }
 
 }  // namespace gw

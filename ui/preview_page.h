@@ -33,7 +33,8 @@ public:
     void ShowText(SharedText text);
     // The same with the marks of its display lines, as reading the text noted them.
     void ShowText(SharedText text, DisplayLineMarks lines);
-    // The document flattened, as Preview and Save make it.
+    // The document flattened, as Preview and Save make it; nothing when the page shows just
+    // that already.
     void ShowDocument();
     // Before the page is shown: the document, when it changed since the page's text was made
     // and nothing typed there is pending.
@@ -41,14 +42,14 @@ public:
     // Reads what the user typed into the document as one step of its history (place: where the
     // tree stands, for undo); nothing when the page holds the text it was given.
     void ApplyEdits(const TreePlace& place);
-    // The document as Save would write it now, typing in the page included.
-    std::string SavedBytes() const;
 
 private:
     PreviewArea& area_;
     ConfigDocument& document_;
     // The document's version that the page's text shows; none: the start text.
     std::optional<std::uint64_t> version_;
+    // The page's text is the document flattened (Preview's text), not a text as read or typed.
+    bool flattened_ = false;
 };
 
 }  // namespace gw

@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "document/recovery_copy.h"
@@ -15,15 +16,26 @@ namespace gw {
 
 class ConfigDocument;
 
+// The document's bytes for a copy, as cheaply as the window's thread can take them: the tree
+// flattened, or the preview's typed text as it stands (typed), whose line breaks the writing
+// thread makes CR LF as reading a file does, so that a restored copy reads as Save would have
+// written the text.
+struct RecoveryText {
+    std::string bytes;
+    bool typed = false;
+};
+
 // Keeps the window's unsaved work safe from a crash: while the document is modified, a copy of
 // it (ConfigDocument::MakeRecoveryCopy) is kept in the user's state folder, written as saves
 // are written, a moment after the change that made it differ and never while a modal box is
 // open; the copy goes when the work is saved or dropped and when the window closes normally.
 //
-// Every window has a copy and a lock file of its own in that folder, named by an id of its
-// own; the lock is held while the window lives, so a copy whose lock nobody holds was left by a
-// window that is no longer running: only those are offered at start-up, and no window ever
-// touches the copy of one still running.
+// The window's thread only takes the bytes; a thread of the keeper's own writes them, so that
+// a large document's write never stops the window. A change while a write runs waits for the
+// next turn. A write that fails is reported once and tried again a while later. Removing the
+// copy (a save, the work dropped, the window closed) waits for a running write first, so that
+// no copy of old work comes back behind it.
+//
 class RecoveryKeeper : public QObject {
 public:
     // The copies' folder: $XDG_STATE_HOME/grabwell-editor, or ~/.local/state/grabwell-editor.
@@ -32,7 +44,7 @@ public:
     // text gives the document as Save would write it; modified whether there is unsaved work;
     // report shows a line in the status bar when a copy cannot be written.
     RecoveryKeeper(QObject* parent, const ConfigDocument& document,
-                   std::function<std::string()> text, std::function<bool()> modified,
+                   std::function<RecoveryText()> text, std::function<bool()> modified,
                    std::function<void(const QString&)> report);
     ~RecoveryKeeper() override;
 
@@ -52,18 +64,28 @@ public:
     // Removes a left copy for good (restored or dropped).
     static void Forget(LeftCopy& left);
 
+    // Whether a write is running on the keeper's thread.
+    bool Writing() const { return writing_; }
+
 private:
     void WriteOrRemove();
+    // On the window's thread, once the write has ended: error is empty when it succeeded.
+    void Written(unsigned generation, const QString& error);
+    // Waits for a running write; what it reports then is not heard.
+    void WaitForWrite();
 
     const ConfigDocument& document_;
-    std::function<std::string()> text_;
+    std::function<RecoveryText()> text_;
     std::function<bool()> modified_;
     std::function<void(const QString&)> report_;
     QString folder_;
     QString file_;  // this window's copy
     std::unique_ptr<QLockFile> lock_;
     QTimer timer_;
-    bool failing_ = false;  // the last write failed and was reported
+    bool failing_ = false;     // the last write failed and was reported
+    std::thread writer_;       // the last write, joined before the next one starts
+    bool writing_ = false;     // it has not reported yet
+    unsigned generation_ = 0;  // counts the waits, so that a report from before one is dropped
 };
 
 }  // namespace gw

@@ -3,6 +3,8 @@
 #include "document/config_document.h"
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -267,6 +269,36 @@ TEST_F(DocumentTest, StepsHoldingOldDocumentsAreBoundedWithTheStepsBeforeThem) {
     }
     EXPECT_EQ(document.Tree().NodeAt(document.Tree().NodeCount() - 1)->Text(), ";" +
               std::to_string(9 - document.StepCount()));
+}
+
+// After Save the document knows what it wrote: the file written again with the same bytes
+// under a new time is no outside change; other bytes of the same size are one. The stamp
+// takes the hash of the written text only when a check needs it.
+TEST_F(DocumentTest, AfterSaveTheSameBytesAreNoOutsideChangeAndOthersAre) {
+    AddRoot(";saved");
+    const std::string saved = document.Flatten();
+    document.Save(path, saved);
+    EXPECT_EQ(document.CheckFile(), DiskState::Same);
+    struct Case {
+        const char* what;
+        std::string bytes;
+        DiskState state;
+    };
+    std::string other = saved;
+    other[other.size() - 3] = 'X';  // the same size, one byte differs
+    const Case cases[] = {
+        {"the same bytes written again", saved, DiskState::Same},
+        {"one byte changed", other, DiskState::Changed},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        document.Save(path, saved);
+        Write(c.bytes);
+        // A time of its own, whatever the clock's steps: the check must look at the bytes.
+        const timespec times[2] = {{0, UTIME_OMIT}, {12345, 0}};
+        ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+        EXPECT_EQ(document.CheckFile(), c.state);
+    }
 }
 
 }  // namespace

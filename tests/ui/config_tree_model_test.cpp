@@ -1,12 +1,16 @@
 // The tree's adapter for Qt's views, checked by Qt's own model tester through every kind of
 // change the tree makes, with no window at all.
+#include "ui/config_tree_model.h"
+
 #include <QAbstractItemModelTester>
 #include <QSignalSpy>
 #include <QTest>
+#include <utility>
+#include <vector>
 
 #include "document/config_tree.h"
 #include "document/default_document.h"
-#include "ui/config_tree_model.h"
+#include "document/tree_journal.h"
 
 using namespace gw;
 
@@ -44,6 +48,73 @@ private slots:
         for (int i = 0; i < 5; ++i) tree.AppendChild(nullptr, ";" + std::to_string(i));
         model.EndBulkChange();
         QCOMPARE(model.rowCount(), 5);
+    }
+
+    // Many changes made as one are one layout change for Qt: afterwards every persistent index
+    // (a view's selection, its current row, its expanded rows) points at its node again, and
+    // one whose node left the tree is invalid; the model tester checks every step.
+    void aRunOfChangesKeepsEveryPersistentIndex() {
+        ConfigTree tree;
+        AppendDefaultDocument(tree);
+        TreeJournal journal(tree);
+        ConfigTreeModel model(tree);
+        QAbstractItemModelTester tester(&model,
+                                        QAbstractItemModelTester::FailureReportingMode::QtTest);
+        Node* group = tree.NodeAt(7);
+        Node* first = tree.ChildAt(group, 0);
+        Node* second = tree.ChildAt(group, 1);
+        Node* third = tree.ChildAt(group, 2);
+        Node* entry = tree.AppendChild(first, "[x]");
+        Node* line = tree.AppendChild(entry, "Code=\"abc\"");
+        Node* gone = tree.AppendChild(second, "[gone]");
+        Node* goneLine = tree.AppendChild(gone, "Code=\"def\"");
+        std::vector<std::pair<QPersistentModelIndex, Node*>> kept;
+        for (Node* node : {group, first, second, third, entry, line, tree.NodeAt(0)})
+            kept.emplace_back(model.IndexOf(node), node);
+        const QPersistentModelIndex goneIndex(model.IndexOf(gone));
+        const QPersistentModelIndex goneLineIndex(model.IndexOf(goneLine));
+        QSignalSpy layouts(&model, &QAbstractItemModel::layoutChanged);
+        QSignalSpy inserts(&model, &QAbstractItemModel::rowsInserted);
+        journal.Begin();
+        {
+            const ConfigTree::Changes changes(tree);
+            tree.SetNodeText(line, "Code=\"abd\"");  // the first change, heard as itself
+            for (int i = 0; i < 50; ++i) tree.AppendChild(third, "[" + std::to_string(i) + "]");
+            tree.PrependChild(nullptr, ";front");
+            tree.MoveUnder(entry, third);
+            tree.RemoveNode(gone);
+            tree.SetNodeText(first, ";renamed");
+            tree.ExpandSubtree(third);
+        }
+        TreeChange change = journal.End();
+        QCOMPARE(layouts.count(), 1);
+        QCOMPARE(inserts.count(), 0);
+        for (const auto& [index, node] : kept) {
+            QVERIFY(index.isValid());
+            QCOMPARE(model.NodeOf(index), node);
+            QCOMPARE(QModelIndex(index), model.IndexOf(node));
+        }
+        QVERIFY(!goneIndex.isValid());
+        QVERIFY(!goneLineIndex.isValid());
+        QCOMPARE(model.data(model.IndexOf(first)).toString(), QStringLiteral(";renamed"));
+        // Taking it back is a run of its own. It moves the entry back by taking it out and
+        // putting it in, which lets go of the entry's indexes as a removal does; the others
+        // stay.
+        const auto expectKept = [&] {
+            for (const auto& [index, node] : kept) {
+                const bool moved = node == entry || node == line;
+                QCOMPARE(index.isValid(), !moved);
+                if (!moved) QCOMPARE(QModelIndex(index), model.IndexOf(node));
+            }
+        };
+        change.Undo(tree);
+        QCOMPARE(layouts.count(), 2);
+        QCOMPARE(tree.ChildCount(third), 0);
+        expectKept();
+        change.Redo(tree);
+        QCOMPARE(layouts.count(), 3);
+        QCOMPARE(tree.ChildCount(third), 51);
+        expectKept();
     }
 
     void indexesPointAtTheirNodesAndShowTheirText() {

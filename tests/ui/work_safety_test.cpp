@@ -662,7 +662,8 @@ private slots:
     }
 
     // A state folder that cannot hold the copy (here its place is taken by a file, which no
-    // user, root included, can write into): the work stays, one line in the status bar says so.
+    // user, root included, can write into): the work stays, one line in the status bar says so,
+    // and the copy is written once the folder can hold it.
     void aCopyThatCannotBeWrittenLosesNothingAndSaysSoOnce() {
         const QByteArray state = qgetenv("XDG_STATE_HOME");
         const QString blocked = dir.filePath("blocked");
@@ -682,6 +683,12 @@ private slots:
         QVERIFY(w.form->IsModified());
         QVERIFY(w.dialogs.errors.isEmpty());
         QCOMPARE(ReadFile(blocked + "/grabwell-editor"), QByteArray("not a folder"));
+        // Once the folder can hold it, the copy is written without another change: the keeper
+        // tries again by itself.
+        QVERIFY(QFile::remove(blocked + "/grabwell-editor"));
+        QVERIFY(QDir().mkpath(blocked + "/grabwell-editor"));
+        QTRY_COMPARE_WITH_TIMEOUT(CopiesIn(blocked + "/grabwell-editor"), 1, 15000);
+        QVERIFY(w.form->StatusBar1->currentMessage().isEmpty());
     }
 
 private:

@@ -102,16 +102,16 @@
 #include "document/default_document.h"
 #include "document/save_text_file.h"
 #include "editing/property_lines.h"
-#include "ui/check_list_box.h"
-#include "ui/config_tree_model.h"
-#include "ui/dialogs.h"
-#include "ui/field_text.h"
-#include "ui/find_bar.h"
-#include "ui/gbk_codec.h"
-#include "ui/main_window.h"
-#include "ui/output_tree_view.h"
-#if __has_include("ui/preview_area.h")
-#include "ui/preview_area.h"
+#include "ui/catalogue/check_list_box.h"
+#include "ui/tree/config_tree_model.h"
+#include "ui/window/dialogs.h"
+#include "ui/text/field_text.h"
+#include "ui/find/find_bar.h"
+#include "ui/text/gbk_codec.h"
+#include "ui/window/main_window.h"
+#include "ui/tree/output_tree_view.h"
+#if __has_include("ui/preview/preview_area.h")
+#include "ui/preview/preview_area.h"
 #endif
 
 namespace {

@@ -1,10 +1,10 @@
 #include <QApplication>
 
-#include "ui/command_line.h"
-#include "ui/dialogs.h"
-#include "ui/main_window.h"
-#include "ui/program_info.h"
-#include "ui/translations.h"
+#include "ui/window/command_line.h"
+#include "ui/window/dialogs.h"
+#include "ui/window/main_window.h"
+#include "ui/window/program_info.h"
+#include "ui/window/translations.h"
 
 int main(int argc, char** argv) {
     // --help and --version need no display: they are answered before the window's application

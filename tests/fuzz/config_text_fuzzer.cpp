@@ -14,8 +14,8 @@
 #include "document/line_forms.h"
 #include "document/preview_text.h"
 #include "document/shared_text.h"
-#include "ui/field_text.h"
-#include "ui/gbk_codec.h"
+#include "ui/text/field_text.h"
+#include "ui/text/gbk_codec.h"
 
 namespace {
 

@@ -8,9 +8,9 @@
 #include <algorithm>
 
 #include "catalogue/item_catalogue.h"
-#include "ui/check_list_box.h"
-#include "ui/recent_files.h"
-#include "ui/window_settings.h"
+#include "ui/catalogue/check_list_box.h"
+#include "ui/files/recent_files.h"
+#include "ui/window/window_settings.h"
 
 namespace gw::test {
 

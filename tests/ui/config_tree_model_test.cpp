@@ -1,6 +1,6 @@
 // The tree's adapter for Qt's views, checked by Qt's own model tester through every kind of
 // change the tree makes, with no window at all.
-#include "ui/config_tree_model.h"
+#include "ui/tree/config_tree_model.h"
 
 #include <QAbstractItemModelTester>
 #include <QSignalSpy>

@@ -17,11 +17,11 @@
 #include <QUrl>
 
 #include "document/default_document.h"
-#include "ui/command_line.h"
-#include "ui/file_drop.h"
-#include "ui/output_tree_view.h"
-#include "ui/preview_area.h"
-#include "ui/program_info.h"
+#include "ui/window/command_line.h"
+#include "ui/files/file_drop.h"
+#include "ui/tree/output_tree_view.h"
+#include "ui/preview/preview_area.h"
+#include "ui/window/program_info.h"
 #include "support/window_fixture.h"
 
 using namespace gw;

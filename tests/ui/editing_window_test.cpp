@@ -29,12 +29,12 @@
 #include "document/default_document.h"
 #include "editing/item_editor.h"
 #include "support/window_fixture.h"
-#include "ui/check_list_box.h"
-#include "ui/description_field.h"
-#include "ui/field_text.h"
-#include "ui/gbk_codec.h"
-#include "ui/preview_area.h"
-#include "ui/program_info.h"
+#include "ui/catalogue/check_list_box.h"
+#include "ui/text/description_field.h"
+#include "ui/text/field_text.h"
+#include "ui/text/gbk_codec.h"
+#include "ui/preview/preview_area.h"
+#include "ui/window/program_info.h"
 
 using namespace gw;
 using namespace gw::test;

@@ -1,4 +1,4 @@
-#include "ui/escape_glyphs.h"
+#include "ui/text/escape_glyphs.h"
 
 #include <QFontMetricsF>
 #include <QImage>
@@ -9,8 +9,8 @@
 #include <QTreeView>
 #include <memory>
 
-#include "ui/gbk_codec.h"
-#include "ui/output_tree_delegate.h"
+#include "ui/text/gbk_codec.h"
+#include "ui/tree/output_tree_delegate.h"
 
 namespace gw {
 namespace {

@@ -17,11 +17,11 @@
 #include <vector>
 
 #include "catalogue/item_catalogue.h"
-#include "ui/catalogue_filter.h"
-#include "ui/check_list_box.h"
-#include "ui/find_bar.h"
-#include "ui/gbk_codec.h"
-#include "ui/preview_area.h"
+#include "ui/catalogue/catalogue_filter.h"
+#include "ui/catalogue/check_list_box.h"
+#include "ui/find/find_bar.h"
+#include "ui/text/gbk_codec.h"
+#include "ui/preview/preview_area.h"
 #include "support/window_fixture.h"
 
 using namespace gw;

@@ -1,4 +1,4 @@
-#include "ui/gbk_codec.h"
+#include "ui/text/gbk_codec.h"
 
 #include <QLineEdit>
 #include <QPlainTextEdit>

@@ -9,9 +9,9 @@
 #include "catalogue/item_catalogue.h"
 #include "document/config_text.h"
 #include "editing/ports.h"
-#include "ui/check_list_box.h"
-#include "ui/preview_area.h"
-#include "ui/recent_files.h"
+#include "ui/catalogue/check_list_box.h"
+#include "ui/preview/preview_area.h"
+#include "ui/files/recent_files.h"
 #include "support/window_fixture.h"
 
 using namespace gw;

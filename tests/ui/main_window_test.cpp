@@ -31,9 +31,9 @@
 #include "document/config_text.h"
 #include "document/default_document.h"
 #include "editing/item_editor.h"
-#include "ui/check_list_box.h"
-#include "ui/gbk_codec.h"
-#include "ui/preview_area.h"
+#include "ui/catalogue/check_list_box.h"
+#include "ui/text/gbk_codec.h"
+#include "ui/preview/preview_area.h"
 #include "editing/property_keys.h"
 #include "support/window_fixture.h"
 

@@ -1,4 +1,4 @@
-#include "ui/preview_area.h"
+#include "ui/preview/preview_area.h"
 
 #include <QAction>
 #include <QApplication>
@@ -18,8 +18,8 @@
 #include <string_view>
 
 #include "document/config_text.h"
-#include "ui/escape_glyphs.h"
-#include "ui/gbk_codec.h"
+#include "ui/text/escape_glyphs.h"
+#include "ui/text/gbk_codec.h"
 
 namespace gw {
 namespace {

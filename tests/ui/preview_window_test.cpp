@@ -5,8 +5,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include "ui/output_tree_delegate.h"
-#include "ui/preview_area.h"
+#include "ui/tree/output_tree_delegate.h"
+#include "ui/preview/preview_area.h"
 #include "support/window_fixture.h"
 
 using namespace gw;

@@ -10,7 +10,7 @@
 
 #include "document/config_text.h"
 #include "support/window_fixture.h"
-#include "ui/problems_panel.h"
+#include "ui/check/problems_panel.h"
 
 using namespace gw;
 using namespace gw::test;

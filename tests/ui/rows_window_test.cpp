@@ -26,13 +26,13 @@
 #include "editing/property_lines.h"
 #include "editing/selected_rows.h"
 #include "support/window_fixture.h"
-#include "ui/catalogue_filter.h"
-#include "ui/check_list_box.h"
-#include "ui/find_bar.h"
-#include "ui/gbk_codec.h"
-#include "ui/preview_area.h"
-#include "ui/tree_clipboard.h"
-#include "ui/tree_context_menu.h"
+#include "ui/catalogue/catalogue_filter.h"
+#include "ui/catalogue/check_list_box.h"
+#include "ui/find/find_bar.h"
+#include "ui/text/gbk_codec.h"
+#include "ui/preview/preview_area.h"
+#include "ui/tree/tree_clipboard.h"
+#include "ui/tree/tree_context_menu.h"
 
 using namespace gw;
 using namespace gw::test;

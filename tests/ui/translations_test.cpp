@@ -1,6 +1,6 @@
 // Qt's own texts read in Chinese once the program has loaded Qt's translations; the program's
 // own texts stay exactly as written.
-#include "ui/translations.h"
+#include "ui/window/translations.h"
 
 #include <QAction>
 #include <QFileDialog>
@@ -12,8 +12,8 @@
 #include <QTimer>
 #include <QWindow>
 
-#include "ui/dialogs.h"
-#include "ui/main_window.h"
+#include "ui/window/dialogs.h"
+#include "ui/window/main_window.h"
 #include "support/window_fixture.h"
 
 using namespace gw;

@@ -1,4 +1,4 @@
-#include "ui/tree_selection.h"
+#include "ui/tree/tree_selection.h"
 
 #include <QStandardItemModel>
 #include <QTest>

@@ -16,13 +16,13 @@
 #include <QTabWidget>
 
 #include "support/window_fixture.h"
-#include "ui/catalogue_filter.h"
-#include "ui/check_list_box.h"
-#include "ui/client_area_layout.h"
-#include "ui/main_form_controls.h"
-#include "ui/output_tree_view.h"
-#include "ui/preview_area.h"
-#include "ui/window_settings.h"
+#include "ui/catalogue/catalogue_filter.h"
+#include "ui/catalogue/check_list_box.h"
+#include "ui/window/client_area_layout.h"
+#include "ui/window/main_form_controls.h"
+#include "ui/tree/output_tree_view.h"
+#include "ui/preview/preview_area.h"
+#include "ui/window/window_settings.h"
 
 using namespace gw;
 using namespace gw::test;

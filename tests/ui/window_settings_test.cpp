@@ -1,6 +1,6 @@
 // What the window remembers from one run to the next, in a settings file of the test's own
 // (support/window_fixture.h): its place on the screen and the files last opened.
-#include "ui/window_settings.h"
+#include "ui/window/window_settings.h"
 
 #include <QAction>
 #include <QDir>
@@ -12,7 +12,7 @@
 #include <QTemporaryDir>
 
 #include "support/window_fixture.h"
-#include "ui/recent_files.h"
+#include "ui/files/recent_files.h"
 
 using namespace gw;
 using namespace gw::test;

@@ -24,10 +24,10 @@
 #include "document/config_text.h"
 #include "document/default_document.h"
 #include "document/save_text_file.h"
-#include "ui/check_list_box.h"
-#include "ui/command_line.h"
-#include "ui/preview_area.h"
-#include "ui/recovery_keeper.h"
+#include "ui/catalogue/check_list_box.h"
+#include "ui/window/command_line.h"
+#include "ui/preview/preview_area.h"
+#include "ui/files/recovery_keeper.h"
 #include "support/window_fixture.h"
 
 using namespace gw;

@@ -1,0 +1,211 @@
+#include "ui/text/gbk_codec.h"
+
+#include <QStringDecoder>
+#include <QStringEncoder>
+#include <QtGlobal>
+#include <array>
+#include <cstdint>
+
+#include "document/gbk_text.h"
+
+namespace gw {
+namespace {
+
+using gbk::IsLeadByte;
+constexpr int kLeadCount = 0xFE - 0x81 + 1;
+
+// Decode tables hold the UTF-16 unit of a character, or kNoRoundTrip. U+FFFF is a noncharacter
+// that no GBK character decodes to.
+constexpr char16_t kNoRoundTrip = 0xFFFF;
+// The encode table holds a single byte as 0x00-0xFF and a pair as lead << 8 | trail (so
+// >= 0x8100), or kNotEncodable; no pair has the lead byte 0xFF.
+constexpr std::uint16_t kNotEncodable = 0xFFFF;
+
+// Built once from Qt's GBK converter; afterwards decoding and encoding are table look-ups only,
+// so tens of megabytes convert without a converter call per character.
+struct Tables {
+    std::array<char16_t, 256> single;                        // by byte; lead bytes: none
+    std::array<std::array<char16_t, 256>, kLeadCount> pair;  // by lead - 0x81, trail
+    std::array<std::uint16_t, 0x10000> encode;               // by BMP code unit
+
+    Tables();
+};
+
+Tables::Tables() {
+    single.fill(kNoRoundTrip);
+    for (auto& row : pair) row.fill(kNoRoundTrip);
+    encode.fill(kNotEncodable);
+    for (char16_t b = 0; b < 0x80; ++b) {
+        single[b] = b;
+        encode[b] = b;
+    }
+
+    // "ÿ" (U+00FF) is how a Latin-1 text editor shows the colour-code byte 0xFF, which is no
+    // GBK character (0xFF shows as its escape here); typed or pasted, it becomes that byte, as
+    // 插入颜色码 (FF) puts it in.
+    encode[0x00FF] = 0xFF;
+
+    QStringDecoder decoder("GBK", QStringConverter::Flag::Stateless);
+    if (!decoder.isValid() || !QStringEncoder("GBK").isValid()) {
+        // Still lossless: every byte outside ASCII shows as an escape.
+        qWarning("GBK converter not available; non-ASCII bytes are shown escaped");
+        return;
+    }
+
+    // The encoder's error flag never clears, so a fresh encoder follows each refused character.
+    QStringEncoder encoder("GBK", QStringConverter::Flag::Stateless);
+    for (char32_t u = 0x80; u < 0x10000; ++u) {
+        if ((u >= 0xD800 && u <= 0xDFFF) || u == 0x00FF) continue;
+        const QChar ch(static_cast<char16_t>(u));
+        const QByteArray bytes = encoder(QStringView(&ch, 1));
+        if (encoder.hasError()) {
+            encoder = QStringEncoder("GBK", QStringConverter::Flag::Stateless);
+            continue;
+        }
+        // Take only output that is one whole character, so that encoded characters never merge;
+        // a "?" that stands in for a character GBK lacks is no encoding of it.
+        const auto b0 = static_cast<unsigned char>(bytes.isEmpty() ? 0 : bytes[0]);
+        if (bytes == "?") continue;
+        if (bytes.size() == 1 && !IsLeadByte(b0))
+            encode[u] = b0;
+        else if (bytes.size() == 2 && IsLeadByte(b0))
+            encode[u] = static_cast<std::uint16_t>(b0 << 8 | static_cast<unsigned char>(bytes[1]));
+    }
+
+    // A character counts only if its Unicode character encodes back to exactly its bytes.
+    const auto roundTrip = [&](QByteArrayView bytes, std::uint16_t code) -> char16_t {
+        const QString text = decoder(bytes);
+        if (text.size() != 1) return kNoRoundTrip;
+        const char16_t u = text[0].unicode();
+        return encode[u] == code ? u : kNoRoundTrip;
+    };
+    // 0x00-0x7F are ASCII above. 0xFF is no GBK byte: code page 936 only gives it the
+    // placeholder U+F8F5, which looks like nothing, so it is escaped like any other stray byte.
+    for (int b = 0x80; b < 0xFF; ++b) {
+        if (IsLeadByte(static_cast<unsigned char>(b))) continue;
+        const char c = static_cast<char>(b);
+        single[b] = roundTrip(QByteArrayView(&c, 1), static_cast<std::uint16_t>(b));
+    }
+    for (int lead = 0x81; lead <= 0xFE; ++lead) {
+        for (int trail = 0; trail < 256; ++trail) {
+            const char bytes[2] = {static_cast<char>(lead), static_cast<char>(trail)};
+            pair[lead - 0x81][trail] =
+                roundTrip(QByteArrayView(bytes, 2), static_cast<std::uint16_t>(lead << 8 | trail));
+        }
+    }
+}
+
+const Tables& GetTables() {
+    static const Tables tables;  // thread-safe one-time construction
+    return tables;
+}
+
+}  // namespace
+
+QString DecodeGbk(std::string_view bytes) {
+    const Tables& t = GetTables();
+    const auto* in = reinterpret_cast<const unsigned char*>(bytes.data());
+    const auto* const end = in + bytes.size();
+
+    // Every character takes at least one byte and gives one unit, except an escape, which takes
+    // one byte and gives two (a surrogate pair). So the output fits in as many units as there
+    // are bytes until an escape finds too little room, which grows the buffer.
+    QString out(static_cast<qsizetype>(bytes.size()), Qt::Uninitialized);
+    char16_t* o = reinterpret_cast<char16_t*>(out.data());
+    char16_t* limit = o + out.size();
+    while (in < end) {
+        const unsigned char b = *in;
+        if (IsLeadByte(b)) {
+            if (in + 1 < end) {
+                const char16_t u = t.pair[b - 0x81][in[1]];
+                if (u != kNoRoundTrip) {
+                    *o++ = u;
+                    in += 2;
+                    continue;
+                }
+            }
+        } else {
+            const char16_t u = t.single[b];
+            if (u != kNoRoundTrip) {
+                *o++ = u;
+                ++in;
+                continue;
+            }
+        }
+        // The escape for this byte alone; decoding resumes at the next byte.
+        if (limit - o < (end - in) + 1) {
+            const qsizetype used = o - reinterpret_cast<char16_t*>(out.data());
+            out.resize(used + (end - in) + 1 + out.size() / 2);
+            o = reinterpret_cast<char16_t*>(out.data()) + used;
+            limit = reinterpret_cast<char16_t*>(out.data()) + out.size();
+        }
+        const char32_t escape = GbkEscape(b);
+        *o++ = QChar::highSurrogate(escape);
+        *o++ = QChar::lowSurrogate(escape);
+        ++in;
+    }
+    out.truncate(o - reinterpret_cast<char16_t*>(out.data()));
+    if (out.capacity() - out.size() > out.size() / 4) out.squeeze();
+    return out;
+}
+
+std::string EncodeGbk(QStringView text) {
+    const Tables& t = GetTables();
+    const char16_t* in = text.utf16();
+    const char16_t* const end = in + text.size();
+
+    // No unit gives more than two bytes.
+    std::string out(static_cast<std::size_t>(text.size()) * 2, '\0');
+    char* o = out.data();
+    while (in < end) {
+        const char16_t u = *in++;
+        const std::uint16_t code = t.encode[u];
+        if (code <= 0xFF) {
+            *o++ = static_cast<char>(code);
+        } else if (code != kNotEncodable) {
+            *o++ = static_cast<char>(code >> 8);
+            *o++ = static_cast<char>(code & 0xFF);
+        } else if (QChar::isHighSurrogate(u) && in < end && QChar::isLowSurrogate(*in)) {
+            const char32_t cp = QChar::surrogateToUcs4(u, *in++);
+            *o++ = cp - kGbkEscapeBase < 0x100 ? static_cast<char>(cp - kGbkEscapeBase) : '?';
+        } else {
+            *o++ = '?';
+        }
+    }
+    out.resize(static_cast<std::size_t>(o - out.data()));
+    if (out.capacity() - out.size() > out.size() / 4) out.shrink_to_fit();
+    return out;
+}
+
+std::optional<UnencodableChar> FirstUnencodable(QStringView text) {
+    const Tables& t = GetTables();
+    qsizetype line = 1;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t u = text[i].unicode();
+        // The text fields take the paragraph and line separators as line breaks too.
+        if (u == u'\n' || u == QChar::ParagraphSeparator || u == QChar::LineSeparator ||
+            (u == u'\r' && (i + 1 == text.size() || text[i + 1] != u'\n'))) {
+            ++line;
+            continue;
+        }
+        if (t.encode[u] != kNotEncodable) continue;
+        if (QChar::isHighSurrogate(u) && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+            const char32_t cp = QChar::surrogateToUcs4(u, text[i + 1].unicode());
+            if (cp - kGbkEscapeBase < 0x100) {
+                ++i;
+                continue;
+            }
+            return UnencodableChar{line, text.mid(i, 2).toString()};
+        }
+        return UnencodableChar{line, text.mid(i, 1).toString()};
+    }
+    return std::nullopt;
+}
+
+QString UnencodableMessage(const UnencodableChar& bad, const QString& notDone) {
+    return QStringLiteral("第 %1 行含有 GBK 无法表示的字符“%2”，%3。")
+        .arg(bad.line)
+        .arg(bad.character, notDone);
+}
+
+}  // namespace gw

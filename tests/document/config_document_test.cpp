@@ -3,7 +3,6 @@
 #include "document/config_document.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdint>
 #include <cstdio>
@@ -15,6 +14,7 @@
 #include "document/config_text.h"
 #include "document/default_document.h"
 #include "document/editor_error.h"
+#include "support/temp_folder.h"
 #include "support/tree_outline.h"
 
 namespace gw {
@@ -43,17 +43,14 @@ protected:
     void SetUp() override {
         document.PutBannerFirst(kBannerLine);
         document.SetView(&view);
-        char name[] = "/tmp/document-test-XXXXXX";
-        const int fd = mkstemp(name);
-        ASSERT_GE(fd, 0);
-        close(fd);
-        path = name;
+        std::ofstream(test::TempFolder::FsPath(path), std::ios::binary);
     }
-    void TearDown() override { std::remove(path.c_str()); }
 
-    void Write(const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
+    void Write(const std::string& bytes) {
+        std::ofstream(test::TempFolder::FsPath(path), std::ios::binary) << bytes;
+    }
     std::string Read() const {
-        std::ifstream in(path, std::ios::binary);
+        std::ifstream in(test::TempFolder::FsPath(path), std::ios::binary);
         return {std::istreambuf_iterator<char>(in), {}};
     }
     // One editing command: adds a root with text.
@@ -66,7 +63,8 @@ protected:
 
     RecordingView view;
     ConfigDocument document;
-    std::string path;
+    test::TempFolder folder;
+    std::string path = folder / "document.ini";
 };
 
 TEST_F(DocumentTest, StartsAsTheDefaultDocumentUnmodifiedWithNoFile) {

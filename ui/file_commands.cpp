@@ -1,5 +1,6 @@
 #include "ui/file_commands.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QMainWindow>
@@ -118,7 +119,7 @@ void FileCommands::FileChanged() {
 void FileCommands::UpdateCaption() {
     const QString path = CurrentFileName();
     window_.setWindowTitle(kStartCaption +
-                           (path.isEmpty() ? QString() : "  " + CaptionText(path)) +
+                           (path.isEmpty() ? QString() : "  " + CaptionText(QDir::toNativeSeparators(path))) +
                            QStringLiteral("[*]"));
     window_.setWindowModified(IsModified());
 }

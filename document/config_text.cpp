@@ -1,7 +1,5 @@
 #include "document/config_text.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #if defined(__SSE2__)
@@ -16,6 +14,7 @@
 #include "document/config_tree.h"
 #include "document/editor_error.h"
 #include "document/gbk_text.h"
+#include "document/platform_file.h"
 #include "document/preview_text.h"
 
 namespace gw {
@@ -154,7 +153,7 @@ struct FdCloser {
 std::size_t ReadInto(int fd, const std::string& path, char* buffer, std::size_t got,
                      std::size_t room) {
     while (got < room) {
-        const ssize_t read = ::read(fd, buffer + got, room - got);
+        const long long read = platform::ReadSome(fd, buffer + got, room - got);
         if (read < 0) {
             if (errno == EINTR) continue;
             ThrowOpenError(path, errno);
@@ -194,17 +193,14 @@ constexpr std::size_t kPiece = std::size_t{1} << 20;
 }  // namespace
 
 SharedText LoadTextFile(const std::string& path, std::size_t capacity) {
-    // Non-blocking, so that a FIFO cannot hang the window; the type is tested on the opened
-    // file itself, so nothing can swap the file between the test and the read.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    // Regular files only, tested on the opened file itself, so that nothing can swap the file
+    // between the test and the read and a FIFO or device cannot hang the window.
+    platform::FileFacts facts;
+    const int fd = platform::OpenForReading(path, facts);
     if (fd < 0) ThrowOpenError(path, errno);
     FdCloser closer{fd};
-    struct stat info {};
-    if (::fstat(fd, &info) != 0) ThrowOpenError(path, errno);
-    if (S_ISDIR(info.st_mode)) ThrowOpenError(path, EISDIR);
-    if (!S_ISREG(info.st_mode)) ThrowOpenError(path, ENODEV);
 
-    const auto expected = static_cast<std::size_t>(info.st_size);
+    const auto expected = static_cast<std::size_t>(facts.size);
     if (expected <= capacity) {
         // The whole file into a block of its own (one byte more, to see that it ends there),
         // taken as the text itself when it is in normal form.

@@ -1,13 +1,12 @@
 #include "document/file_stamp.h"
 
-#include <sys/stat.h>
-
 #include <cerrno>
 #include <functional>
 #include <utility>
 
 #include "document/config_text.h"
 #include "document/editor_error.h"
+#include "document/platform_file.h"
 
 namespace gw {
 
@@ -15,16 +14,15 @@ namespace {
 
 // The identity, size and time of the file at path; false when it cannot be examined.
 bool StatFile(const std::string& path, FileStamp& stamp, int& error) {
-    struct stat info {};
-    if (::stat(path.c_str(), &info) != 0) {
+    platform::FileFacts facts;
+    if (!platform::Examine(path, facts)) {
         error = errno;
         return false;
     }
-    stamp.device = static_cast<std::uint64_t>(info.st_dev);
-    stamp.inode = static_cast<std::uint64_t>(info.st_ino);
-    stamp.size = static_cast<std::uint64_t>(info.st_size);
-    stamp.modifiedNs = static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1000000000 +
-                       static_cast<std::int64_t>(info.st_mtim.tv_nsec);
+    stamp.device = facts.device;
+    stamp.inode = facts.inode;
+    stamp.size = facts.size;
+    stamp.modifiedNs = facts.modifiedNs;
     return true;
 }
 

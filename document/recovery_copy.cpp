@@ -1,6 +1,5 @@
 #include "document/recovery_copy.h"
 
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -8,6 +7,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "document/platform_file.h"
 #include "document/save_text_file.h"
 
 namespace gw {
@@ -109,12 +109,13 @@ void WriteRecoveryCopy(const std::string& file, const RecoveryCopy& copy) {
 }
 
 std::optional<RecoveryCopy> ReadRecoveryCopy(const std::string& file) {
-    const int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    platform::FileFacts facts;
+    const int fd = platform::OpenForReading(file, facts);
     if (fd < 0) return std::nullopt;
     std::string bytes;
     std::vector<char> buffer(std::size_t{1} << 16);
     for (;;) {
-        const ssize_t got = ::read(fd, buffer.data(), buffer.size());
+        const long long got = platform::ReadSome(fd, buffer.data(), buffer.size());
         if (got < 0 && errno == EINTR) continue;
         if (got <= 0) {
             ::close(fd);

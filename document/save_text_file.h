@@ -9,6 +9,23 @@
 
 namespace gw {
 
+#ifdef _WIN32
+// The system calls through which saving writes on Windows, so that tests can make any of them
+// fail. Each acts as the Windows call of its name (handles as void*, wide paths), returning
+// false with the thread's last error set on failure.
+struct FileSystemCalls {
+    std::function<bool(void* file, const void* data, unsigned long size, unsigned long* wrote)>
+        write;
+    std::function<bool(void* file)> flush;
+    std::function<bool(void* file)> close;
+    std::function<bool(const wchar_t* target, const wchar_t* replacement)> replace;
+    std::function<bool(const wchar_t* from, const wchar_t* to)> move;
+    // Waits between tries of a replace that another program's open handle blocks.
+    std::function<void(int milliseconds)> pause;
+
+    static const FileSystemCalls& System();
+};
+#else
 // The system calls through which saving writes, so that tests can make any of them fail.
 struct FileSystemCalls {
     std::function<ssize_t(int fd, const void* data, size_t size)> write;
@@ -22,6 +39,7 @@ struct FileSystemCalls {
 
     static const FileSystemCalls& System();
 };
+#endif
 
 // Writes text to the file at path so that the file holds either all its old bytes or all the
 // new ones, whatever fails. The text goes to a new file in the target's folder, which is
@@ -34,7 +52,11 @@ struct FileSystemCalls {
 // so that a Save stopped halfway (the program killed, the machine off) can still be finished
 // (see TidySaveTemporaries). Every temporary file a Save makes is named ".NAME.XXXXXX.saving" or
 // ".NAME.XXXXXX.in-place" beside the file NAME, and a Save, as it ends, removes those of earlier
-// Saves of the same file that were stopped. Throws EditorError: "Cannot create file ..." when the
+// Saves of the same file that were stopped. On Windows the new file replaces the target through
+// ReplaceFileW, which keeps its attributes, security and creation time; a file with the
+// read-only attribute is refused, and a target that another program holds open is tried again
+// for about a second, then reported ("文件“PATH”正被其他程序使用，未保存。") with no new file left
+// behind. Throws EditorError: "Cannot create file ..." when the
 // file cannot be created or is not writable, "Stream write error" when writing or flushing fails.
 void SaveTextFile(const std::string& path, std::string_view text,
                   const FileSystemCalls& calls = FileSystemCalls::System());

@@ -21,3 +21,10 @@ BUILD_PACKAGES=(cmake make g++ libgtest-dev libbenchmark-dev qt6-base-dev)
 RUNTIME_PACKAGES=(libqt6svg6 fonts-wqy-microhei qt6-translations-l10n)
 # Building the Debian package and checking it (the file type with the system's MIME database).
 PACKAGE_PACKAGES=(dpkg-dev desktop-file-utils appstream lintian shared-mime-info libglib2.0-bin)
+# The Windows build (tools/windows.sh) and the core's tests under Wine (tools/test.sh): the
+# posix-threads mingw-w64 compiler (std::thread), Wine to run what it builds, NSIS for the
+# installer, dpkg-dev for 'apt-get source', the host's Qt tools (moc, rcc, uic) that the
+# cross-built Qt uses, and Xvfb for the packaged program's check.
+WINE_PACKAGES=(g++-mingw-w64-x86-64-posix wine64 googletest)
+WINDOWS_PACKAGES=("${WINE_PACKAGES[@]}" nsis dpkg-dev ninja-build cmake qt6-base-dev
+    qt6-base-dev-tools qt6-translations-l10n xvfb xauth xdotool imagemagick zip unzip)

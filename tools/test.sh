@@ -1,17 +1,19 @@
 #!/usr/bin/env bash
-# Builds the editor with its tests and runs every test, four ways:
+# Builds the editor with its tests and runs every test, five ways:
 #   1. the ordinary build;
 #   2. the release build's Debian package, unpacked into a scratch root and checked;
 #   3. the whole suite again under AddressSanitizer and UndefinedBehaviorSanitizer, leak
 #      checking on;
 #   4. the libFuzzer target (clang): the seed corpus replayed, then a short fuzz with a fixed
-#      seed and a fixed number of runs, so the result never depends on chance.
+#      seed and a fixed number of runs, so the result never depends on chance;
+#   5. the toolkit-free libraries and their tests cross-built for Windows with mingw-w64 and run
+#      under Wine (tools/windows_core_test.sh).
 # Exits non-zero when any test fails.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 source "$root/tools/packages.sh"
 ensure_packages "${BUILD_PACKAGES[@]}" "${RUNTIME_PACKAGES[@]}" "${PACKAGE_PACKAGES[@]}" \
-    clang libclang-rt-14-dev
+    clang libclang-rt-14-dev "${WINE_PACKAGES[@]}"
 
 jobs="$(nproc)"
 stage() { printf '\n==== %s (%s)\n' "$1" "$(date +%T)"; }
@@ -43,4 +45,6 @@ CC=clang CXX=clang++ cmake -S "$root" -B "$root/build/fuzz" -DCMAKE_BUILD_TYPE=R
 cmake --build "$root/build/fuzz" -j"$jobs" --target config_text_fuzzer
 rm -rf "$root/build/fuzz/tests/fuzz/work_corpus"
 ctest --test-dir "$root/build/fuzz" --output-on-failure -R '^fuzz_'
+stage "cross-build the core for Windows and test it under Wine"
+JOBS="$jobs" bash "$root/tools/windows_core_test.sh"
 stage "all tests passed"

@@ -59,5 +59,12 @@ TEST(PictureFolders, StartUnderTheWorkingDirectoryThenBesideTheFileThenTheDataFo
     }
 }
 
+#ifdef _WIN32
+TEST(PictureFolders, BesideAFileNamedWithBackslashes) {
+    EXPECT_EQ(PictureFolders("C:/w/Items/", "D:\\games\\Grabwell.ini", {}),
+              (std::vector<std::string>{"C:/w/Items/", "D:\\games\\Items/"}));
+}
+#endif
+
 }  // namespace
 }  // namespace gw

@@ -3,11 +3,10 @@
 #include "document/config_document.h"
 
 #include <gtest/gtest.h>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
+#include <chrono>
 #include <cstdint>
+#include <filesystem>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -17,6 +16,7 @@
 #include "document/config_text.h"
 #include "document/default_document.h"
 #include "document/editor_error.h"
+#include "support/temp_folder.h"
 #include "support/tree_outline.h"
 
 namespace gw {
@@ -45,17 +45,14 @@ protected:
     void SetUp() override {
         document.PutBannerFirst(kBannerLine);
         document.SetView(&view);
-        char name[] = "/tmp/document-test-XXXXXX";
-        const int fd = mkstemp(name);
-        ASSERT_GE(fd, 0);
-        close(fd);
-        path = name;
+        std::ofstream(test::TempFolder::FsPath(path), std::ios::binary);
     }
-    void TearDown() override { std::remove(path.c_str()); }
 
-    void Write(const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
+    void Write(const std::string& bytes) {
+        std::ofstream(test::TempFolder::FsPath(path), std::ios::binary) << bytes;
+    }
     std::string Read() const {
-        std::ifstream in(path, std::ios::binary);
+        std::ifstream in(test::TempFolder::FsPath(path), std::ios::binary);
         return {std::istreambuf_iterator<char>(in), {}};
     }
     // One editing command: adds a root with text.
@@ -68,7 +65,8 @@ protected:
 
     RecordingView view;
     ConfigDocument document;
-    std::string path;
+    test::TempFolder folder;
+    std::string path = folder / "document.ini";
 };
 
 TEST_F(DocumentTest, StartsAsTheDefaultDocumentUnmodifiedWithNoFile) {
@@ -295,8 +293,8 @@ TEST_F(DocumentTest, AfterSaveTheSameBytesAreNoOutsideChangeAndOthersAre) {
         document.Save(path, saved);
         Write(c.bytes);
         // A time of its own, whatever the clock's steps: the check must look at the bytes.
-        const timespec times[2] = {{0, UTIME_OMIT}, {12345, 0}};
-        ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+        std::filesystem::last_write_time(
+            path, std::filesystem::file_time_type(std::chrono::seconds(12345)));
         EXPECT_EQ(document.CheckFile(), c.state);
     }
 }

@@ -1,8 +1,10 @@
 #include "document/config_text.h"
 
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 #include <cstdio>
 #include <fstream>
@@ -14,6 +16,7 @@
 #include "document/default_document.h"
 #include "document/editor_error.h"
 #include "document/preview_text.h"
+#include "support/temp_folder.h"
 #include "support/tree_outline.h"
 
 namespace gw {
@@ -279,14 +282,12 @@ TEST(ReplacingAPreviewLine, ChangesThatLineAlone) {
 
 class LoadingFiles : public ::testing::Test {
 protected:
-    // Names of their own: CTest runs the tests of this program in parallel processes.
-    std::string Scratch(const std::string& suffix) const {
-        return ::testing::TempDir() + "load_" + std::to_string(::getpid()) + "_" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name() + suffix;
-    }
+    std::string Scratch(const std::string& suffix) const { return folder / ("load" + suffix); }
+    test::TempFolder folder;
     std::string path = Scratch(".ini");
-    void TearDown() override { std::remove(path.c_str()); }
-    void Write(const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
+    void Write(const std::string& bytes) {
+        std::ofstream(test::TempFolder::FsPath(path), std::ios::binary) << bytes;
+    }
 };
 
 TEST_F(LoadingFiles, ReadsAndNormalisesTheWholeFile) {
@@ -312,9 +313,9 @@ TEST_F(LoadingFiles, GivesWhatTheNormaliserGivesWhateverTheBytes) {
     }
 }
 
+#ifndef _WIN32
 TEST_F(LoadingFiles, RefusesAnythingButARegularFileWithoutBlocking) {
     const std::string fifo = Scratch(".fifo");
-    std::remove(fifo.c_str());
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     // Nobody writes to the FIFO: reading it would wait for ever, so it must be refused.
     for (const std::string& special : {fifo, std::string("/dev/zero")}) {
@@ -326,15 +327,26 @@ TEST_F(LoadingFiles, RefusesAnythingButARegularFileWithoutBlocking) {
                       "Cannot open file \"" + special + "\". No such device");
         }
     }
-    std::remove(fifo.c_str());
     // A link to a regular file is read like the file.
     Write("[a]\n");
     const std::string link = Scratch(".link");
-    std::remove(link.c_str());
     ASSERT_EQ(::symlink(path.c_str(), link.c_str()), 0);
     EXPECT_EQ(LoadTextFile(link), "[a]\r\n");
-    std::remove(link.c_str());
 }
+#else
+TEST_F(LoadingFiles, RefusesADeviceAndReadsCrLfAsItIs) {
+    // NUL reads as an empty file in most programs; here it is no file at all.
+    try {
+        LoadTextFile("NUL");
+        FAIL();
+    } catch (const EditorError& e) {
+        EXPECT_EQ(std::string(e.what()), "Cannot open file \"NUL\". No such device");
+    }
+    // Binary reading: the C runtime's text mode would make CR LF a lone LF and stop at ^Z.
+    Write("[a]\r\n\x1A\r\n");
+    EXPECT_EQ(LoadTextFile(path), "[a]\r\n\x1A\r\n");
+}
+#endif
 
 TEST_F(LoadingFiles, RefusesTextBeyondTheCapacity) {
     Write("12345678\n");  // ten bytes once normalised

@@ -1,5 +1,6 @@
 #include "ui/catalogue/picture_search.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
@@ -52,6 +53,13 @@ PictureSearch FindPicture(const std::string& imageFolder, const std::string& ope
     PictureSearch search;
     search.name = PicturePath("", lineText);
     search.folders = PictureFolders(imageFolder, openFile, PictureDataFolders());
+#ifdef Q_OS_WIN
+    // The Items folder that the zip and the installer put beside the program.
+    const std::string besideProgram = LocalPath(QCoreApplication::applicationDirPath()) + "/Items/";
+    if (std::find(search.folders.begin(), search.folders.end(), besideProgram) ==
+        search.folders.end())
+        search.folders.push_back(besideProgram);
+#endif
     for (const std::string& folder : search.folders) {
         std::string path = PicturePath(folder, lineText);
         if (QFileInfo(DisplayPath(path)).isFile()) {

@@ -1,5 +1,6 @@
 #include "ui/files/file_commands.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QMainWindow>
@@ -132,7 +133,7 @@ void FileCommands::FileChanged() {
 void FileCommands::UpdateCaption() {
     const QString path = CurrentFileName();
     window_.setWindowTitle(kStartCaption +
-                           (path.isEmpty() ? QString() : "  " + CaptionText(path)) +
+                           (path.isEmpty() ? QString() : "  " + CaptionText(QDir::toNativeSeparators(path))) +
                            QStringLiteral("[*]"));
     window_.setWindowModified(IsModified());
 }

@@ -28,6 +28,12 @@ const QString kLockSuffix = QStringLiteral(".lock");
 }  // namespace
 
 QString RecoveryKeeper::Folder() {
+#ifdef Q_OS_WIN
+    // %LOCALAPPDATA%: the machine's own folder of the user, not carried with a roaming profile.
+    const QString local = qEnvironmentVariable("LOCALAPPDATA");
+    if (!local.isEmpty() && !QDir::isRelativePath(local))
+        return QDir::fromNativeSeparators(local) + QStringLiteral("/grabwell-editor/recovery");
+#endif
     QString state = qEnvironmentVariable("XDG_STATE_HOME");
     if (state.isEmpty() || QDir::isRelativePath(state))
         state = QDir::homePath() + QStringLiteral("/.local/state");

@@ -1,11 +1,10 @@
 #include "ui/text/gbk_codec.h"
 
-#include <QStringDecoder>
-#include <QStringEncoder>
 #include <QtGlobal>
 #include <array>
 #include <cstdint>
 
+#include "document/gbk_table.h"
 #include "document/gbk_text.h"
 
 namespace gw {
@@ -21,8 +20,9 @@ constexpr char16_t kNoRoundTrip = 0xFFFF;
 // >= 0x8100), or kNotEncodable; no pair has the lead byte 0xFF.
 constexpr std::uint16_t kNotEncodable = 0xFFFF;
 
-// Built once from Qt's GBK converter; afterwards decoding and encoding are table look-ups only,
-// so tens of megabytes convert without a converter call per character.
+// Built once from the editor's own GBK table (document/gbk_table.h), the same on every
+// platform; afterwards decoding and encoding are look-ups in flat arrays, so tens of megabytes
+// convert without a call per character.
 struct Tables {
     std::array<char16_t, 256> single;                        // by byte; lead bytes: none
     std::array<std::array<char16_t, 256>, kLeadCount> pair;  // by lead - 0x81, trail
@@ -39,60 +39,22 @@ Tables::Tables() {
         single[b] = b;
         encode[b] = b;
     }
+    // Every character of the table encodes back to exactly its bytes. 0xFF is no GBK byte and
+    // has no entry: it is escaped like any other stray byte.
+    for (int b = 0x80; b <= 0xFF; ++b)
+        if (const char16_t u = gbk::DecodeSingle(static_cast<unsigned char>(b))) single[b] = u;
+    for (int lead = 0x81; lead <= 0xFE; ++lead)
+        for (int trail = 0; trail < 256; ++trail)
+            if (const char16_t u = gbk::DecodePair(static_cast<unsigned char>(lead),
+                                                   static_cast<unsigned char>(trail)))
+                pair[lead - 0x81][trail] = u;
+    for (char32_t u = 0x80; u < 0x10000; ++u)
+        if (const std::uint16_t code = gbk::Encode(static_cast<char16_t>(u))) encode[u] = code;
 
     // "ÿ" (U+00FF) is how a Latin-1 text editor shows the colour-code byte 0xFF, which is no
     // GBK character (0xFF shows as its escape here); typed or pasted, it becomes that byte, as
     // 插入颜色码 (FF) puts it in.
     encode[0x00FF] = 0xFF;
-
-    QStringDecoder decoder("GBK", QStringConverter::Flag::Stateless);
-    if (!decoder.isValid() || !QStringEncoder("GBK").isValid()) {
-        // Still lossless: every byte outside ASCII shows as an escape.
-        qWarning("GBK converter not available; non-ASCII bytes are shown escaped");
-        return;
-    }
-
-    // The encoder's error flag never clears, so a fresh encoder follows each refused character.
-    QStringEncoder encoder("GBK", QStringConverter::Flag::Stateless);
-    for (char32_t u = 0x80; u < 0x10000; ++u) {
-        if ((u >= 0xD800 && u <= 0xDFFF) || u == 0x00FF) continue;
-        const QChar ch(static_cast<char16_t>(u));
-        const QByteArray bytes = encoder(QStringView(&ch, 1));
-        if (encoder.hasError()) {
-            encoder = QStringEncoder("GBK", QStringConverter::Flag::Stateless);
-            continue;
-        }
-        // Take only output that is one whole character, so that encoded characters never merge;
-        // a "?" that stands in for a character GBK lacks is no encoding of it.
-        const auto b0 = static_cast<unsigned char>(bytes.isEmpty() ? 0 : bytes[0]);
-        if (bytes == "?") continue;
-        if (bytes.size() == 1 && !IsLeadByte(b0))
-            encode[u] = b0;
-        else if (bytes.size() == 2 && IsLeadByte(b0))
-            encode[u] = static_cast<std::uint16_t>(b0 << 8 | static_cast<unsigned char>(bytes[1]));
-    }
-
-    // A character counts only if its Unicode character encodes back to exactly its bytes.
-    const auto roundTrip = [&](QByteArrayView bytes, std::uint16_t code) -> char16_t {
-        const QString text = decoder(bytes);
-        if (text.size() != 1) return kNoRoundTrip;
-        const char16_t u = text[0].unicode();
-        return encode[u] == code ? u : kNoRoundTrip;
-    };
-    // 0x00-0x7F are ASCII above. 0xFF is no GBK byte: code page 936 only gives it the
-    // placeholder U+F8F5, which looks like nothing, so it is escaped like any other stray byte.
-    for (int b = 0x80; b < 0xFF; ++b) {
-        if (IsLeadByte(static_cast<unsigned char>(b))) continue;
-        const char c = static_cast<char>(b);
-        single[b] = roundTrip(QByteArrayView(&c, 1), static_cast<std::uint16_t>(b));
-    }
-    for (int lead = 0x81; lead <= 0xFE; ++lead) {
-        for (int trail = 0; trail < 256; ++trail) {
-            const char bytes[2] = {static_cast<char>(lead), static_cast<char>(trail)};
-            pair[lead - 0x81][trail] =
-                roundTrip(QByteArrayView(bytes, 2), static_cast<std::uint16_t>(lead << 8 | trail));
-        }
-    }
 }
 
 const Tables& GetTables() {

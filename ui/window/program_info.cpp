@@ -15,6 +15,12 @@ QString ProgramIconPath() { return QStringLiteral(":/icons/" EDITOR_DESKTOP_ID "
 void ApplyProgramLook() {
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
     QFont font(QStringLiteral("WenQuanYi Micro Hei"));
+#ifdef Q_OS_WIN
+    // The Chinese fonts every Chinese Windows has, the Linux one last (Wine finds it on the
+    // host).
+    font.setFamilies({QStringLiteral("Microsoft YaHei"), QStringLiteral("SimSun"),
+                      QStringLiteral("WenQuanYi Micro Hei")});
+#endif
     font.setPixelSize(12);
     QApplication::setFont(font);
 }

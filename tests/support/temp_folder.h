@@ -1,0 +1,60 @@
+#pragma once
+
+// A folder of its own for one test, under the system's temporary folder (TMPDIR on POSIX,
+// %TEMP% on Windows), removed with everything in it when the test ends. CTest runs the cases of
+// one program in parallel processes, so each folder gets a name no other process has.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <random>
+#include <string>
+#include <system_error>
+
+namespace gw::test {
+
+class TempFolder {
+public:
+    TempFolder() {
+        std::random_device entropy;
+        std::mt19937_64 random((static_cast<std::uint64_t>(entropy()) << 32) ^ entropy() ^
+                               static_cast<std::uint64_t>(
+                                   std::chrono::steady_clock::now().time_since_epoch().count()));
+        const std::filesystem::path base = std::filesystem::temp_directory_path();
+        for (int tries = 0; tries < 100; ++tries) {
+            const std::filesystem::path candidate =
+                base / ("grabwell-test-" + std::to_string(random() % 1000000000000ULL));
+            std::error_code error;
+            if (std::filesystem::create_directory(candidate, error)) {
+                path_ = candidate;
+                return;
+            }
+        }
+        ADD_FAILURE() << "no temporary folder could be made under " << base.string();
+    }
+    ~TempFolder() {
+        std::error_code error;
+        std::filesystem::remove_all(path_, error);
+    }
+    TempFolder(const TempFolder&) = delete;
+    TempFolder& operator=(const TempFolder&) = delete;
+
+    const std::filesystem::path& Path() const { return path_; }
+    // The folder, or a name in it, as the UTF-8 path the toolkit-free code takes.
+    std::string Utf8() const { return Utf8Of(path_); }
+    std::string operator/(const std::string& name) const { return Utf8Of(path_ / FsPath(name)); }
+
+    // A UTF-8 path as the standard library's path, for streams and std::filesystem.
+    static std::filesystem::path FsPath(const std::string& utf8) {
+        return std::filesystem::path(std::u8string(utf8.begin(), utf8.end()));
+    }
+    static std::string Utf8Of(const std::filesystem::path& path) {
+        const std::u8string text = path.u8string();
+        return std::string(text.begin(), text.end());
+    }
+
+private:
+    std::filesystem::path path_;
+};
+
+}  // namespace gw::test

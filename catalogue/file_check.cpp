@@ -457,6 +457,10 @@ void FileCheck::Recheck(Node* node) {
 }
 
 void FileCheck::CheckAll() {
+    checkingAll_ = true;
+    all_ = true;
+    touched_.clear();
+    gone_.clear();
     kept_.clear();
     shared_.clear();
     count_ = 0;
@@ -493,6 +497,7 @@ void FileCheck::CheckAll() {
         if (!IsSettingsLine(entries[i].node->Text()))
             AddEntryLine(entries[i].node, entries[i].foldedHash);
     }
+    checkingAll_ = false;
     ++version_;
 }
 
@@ -522,7 +527,11 @@ void FileCheck::CountShared(std::size_t hash) {
     const std::size_t mask = slots_.size() - 1;
     int same = 0;
     for (std::size_t at = hash & mask; slots_[at].node; at = (at + 1) & mask)
-        same += slots_[at].hash == hash;
+        if (slots_[at].hash == hash) {
+            ++same;
+            // The first of a name and so every duplicate's message may have changed.
+            Touch(slots_[at].node);
+        }
     if (same > 1)
         shared_[hash] = same;
     else
@@ -553,6 +562,7 @@ void FileCheck::RemoveEntryLine(const Node* node) {
 
 void FileCheck::AfterInsert(Node* node) {
     tree_.ForEachInPreorder(node, [this](Node* n) {
+        gone_.erase(n);
         if (IsIndexed(n->Text())) AddEntryLine(n, gbk::FoldedHash(n->Text()));
         Recheck(n);
     });
@@ -565,6 +575,7 @@ void FileCheck::BeforeRemove(Node* parent, int first, int last) {
     for (int row = first; row <= last; ++row) {
         tree_.ForEachInPreorder(tree_.ChildAt(parent, row), [this](const Node* n) {
             Forget(n);
+            gone_.insert(n);
             if (IsIndexed(n->Text())) RemoveEntryLine(n);
         });
     }
@@ -578,6 +589,12 @@ void FileCheck::AfterRemove(Node* parent) {
 void FileCheck::BeforeMove(Node* node, Node* /*newParent*/) { movedFrom_ = tree_.NodeParent(node); }
 
 void FileCheck::AfterMove(Node* node) {
+    // Every finding of the subtree stands elsewhere in file order now, and an entry line that
+    // went above the first of its name is that name's first.
+    tree_.ForEachInPreorder(node, [this](Node* n) {
+        Touch(n);
+        if (IsIndexed(n->Text())) CountShared(gbk::FoldedHash(n->Text()));
+    });
     Recheck(node);
     Node* parent = tree_.NodeParent(node);
     if (movedFrom_ && movedFrom_ != parent && IsEntryLine(movedFrom_->Text())) Recheck(movedFrom_);
@@ -587,6 +604,9 @@ void FileCheck::AfterMove(Node* node) {
 }
 
 void FileCheck::BeforeClear() {
+    all_ = true;
+    touched_.clear();
+    gone_.clear();
     kept_.clear();
     shared_.clear();
     std::fill(slots_.begin(), slots_.end(), Slot{});
@@ -692,6 +712,67 @@ std::vector<Finding> FileCheck::Findings(int firstLine) const {
                std::pair(b.line, static_cast<int>(b.kind));
     });
     return findings;
+}
+
+FileCheck::Changes FileCheck::TakeChanges() {
+    Changes changes;
+    changes.all = all_;
+    if (!all_) {
+        for (const Node* node : touched_)
+            if (!gone_.count(node)) changes.touched.push_back(node);
+        changes.gone.assign(gone_.begin(), gone_.end());
+    }
+    all_ = false;
+    touched_.clear();
+    gone_.clear();
+    return changes;
+}
+
+std::optional<FileCheck::Kept> FileCheck::DuplicateOn(const Node* node) const {
+    if (slots_.empty() || !IsIndexed(node->Text())) return std::nullopt;
+    const std::size_t hash = gbk::FoldedHash(node->Text());
+    if (!shared_.count(hash)) return std::nullopt;
+    // The first line of this name in file order, if it is not node.
+    const std::size_t mask = slots_.size() - 1;
+    Node* first = nullptr;
+    int firstIndex = 0;
+    int ownIndex = -1;
+    for (std::size_t at = hash & mask; slots_[at].node; at = (at + 1) & mask) {
+        Node* other = slots_[at].node;
+        if (slots_[at].hash != hash || !gbk::EqualsIgnoringCase(other->Text(), node->Text()))
+            continue;
+        const int index = tree_.AbsoluteIndex(other);
+        if (other == node) ownIndex = index;
+        if (!first || index < firstIndex) {
+            first = other;
+            firstIndex = index;
+        }
+    }
+    if (!first || first == node || ownIndex < 0) return std::nullopt;
+    Kept k{FindingKind::DuplicateEntry, const_cast<Node*>(node), first,
+           "\xD6\xD8\xB8\xB4\xB5\xC4\xCC\xF5\xC4\xBF" + Quoted(node->Text()) +
+               "\xA3\xA8\xC1\xED\xBC\xFB\xB5\xDA "};
+    k.otherAt = k.message.size();
+    k.message += " \xD0\xD0\xA3\xA9";
+    return k;
+}
+
+std::vector<FileCheck::Kept> FileCheck::KeptFor(const Node* owner) const {
+    std::vector<Kept> out;
+    if (const auto it = kept_.find(owner); it != kept_.end()) out = it->second;
+    if (std::optional<Kept> duplicate = DuplicateOn(owner)) out.push_back(std::move(*duplicate));
+    return out;
+}
+
+std::vector<std::pair<const Node*, FileCheck::Kept>> FileCheck::AllKept() const {
+    std::vector<std::pair<const Node*, Kept>> all;
+    for (const auto& [owner, kept] : kept_)
+        for (const Kept& k : kept) all.emplace_back(owner, k);
+    for (const Slot& slot : slots_)
+        if (slot.node && shared_.count(slot.hash))
+            if (std::optional<Kept> duplicate = DuplicateOn(slot.node))
+                all.emplace_back(slot.node, std::move(*duplicate));
+    return all;
 }
 
 std::vector<Finding> CheckTree(ConfigTree& tree) { return FileCheck(tree).Findings(); }

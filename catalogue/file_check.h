@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "document/config_tree.h"
@@ -73,7 +75,6 @@ public:
     // Grows with every change that may have changed the findings.
     std::uint64_t Version() const { return version_; }
 
-private:
     // A finding as the check keeps it: its line numbers are made when the findings are listed,
     // since every insertion above would change them. The numbers go into message at the given
     // offsets: the other row's line at otherAt, the row's own at ownAt.
@@ -86,6 +87,27 @@ private:
         std::size_t ownAt = std::string::npos;
         std::optional<FindingFix> fix{};
     };
+    // What changed since the last call: the owners (entries, lines under no entry, entry lines
+    // with a duplicate) whose findings may differ now, those still in the tree and those gone
+    // from it, or all (the whole tree checked again). A list of the findings follows the check
+    // by taking the rows of these owners away and putting in KeptFor each one still there.
+    struct Changes {
+        bool all = false;
+        std::vector<const Node*> touched;  // still in the tree
+        std::vector<const Node*> gone;     // out of the tree (perhaps deleted: not to be read)
+    };
+    Changes TakeChanges();
+    // The findings owner holds now: an entry's with its lines', a loose line's, and the
+    // duplicate found on an entry line itself. Costs owner's findings (a duplicate: the lines
+    // of its name).
+    std::vector<Kept> KeptFor(const Node* owner) const;
+    // Every owner with the findings it holds, in no order.
+    std::vector<std::pair<const Node*, Kept>> AllKept() const;
+    // A kept finding with its line numbers, lineOf giving each node's line.
+    template <typename LineOf>
+    static Finding Resolve(const Kept& k, LineOf lineOf);
+
+private:
     // The entry lines by the hash of their folded text, for the duplicate test.
     struct Slot {
         Node* node = nullptr;
@@ -98,7 +120,14 @@ private:
     void Recheck(Node* node);
     void CheckEntry(Node* entry, std::vector<Kept>& out) const;
     void CheckLoose(Node* node, std::vector<Kept>& out) const;
-    void Forget(const Node* node) { kept_.erase(node); }
+    void Forget(const Node* node) {
+        kept_.erase(node);
+        Touch(node);
+    }
+    void Touch(const Node* node) {
+        if (!checkingAll_) touched_.insert(node);
+    }
+    std::optional<Kept> DuplicateOn(const Node* node) const;
 
     void AddEntryLine(Node* node, std::size_t hash);
     void RemoveEntryLine(const Node* node);
@@ -126,7 +155,27 @@ private:
     Node* movedFrom_ = nullptr;  // the parent a moving node leaves
     bool wasEntry_ = false;      // the node whose text changes was an entry line
     std::uint64_t version_ = 0;
+    // Since the last TakeChanges.
+    std::unordered_set<const Node*> touched_;
+    std::unordered_set<const Node*> gone_;
+    bool all_ = false;
+    bool checkingAll_ = false;
 };
+
+template <typename LineOf>
+Finding FileCheck::Resolve(const Kept& k, LineOf lineOf) {
+    Finding f{k.kind, k.row, lineOf(k.row), k.message, k.fix};
+    // The numbers go in from the back, so that the front offset stays right.
+    const int other = k.otherAt != std::string::npos ? lineOf(k.other) : 0;
+    if (k.otherAt != std::string::npos && k.ownAt != std::string::npos && k.ownAt > k.otherAt) {
+        f.message.insert(k.ownAt, std::to_string(f.line));
+        f.message.insert(k.otherAt, std::to_string(other));
+    } else {
+        if (k.otherAt != std::string::npos) f.message.insert(k.otherAt, std::to_string(other));
+        if (k.ownAt != std::string::npos) f.message.insert(k.ownAt, std::to_string(f.line));
+    }
+    return f;
+}
 
 // The findings of tree as a fresh check makes them.
 std::vector<Finding> CheckTree(ConfigTree& tree);

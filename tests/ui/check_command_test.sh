@@ -39,6 +39,12 @@ expect "a file without the banner" 1 "nobanner.ini:6: Log 的值互相矛盾：�
 nobanner.ini:7: 未知的属性“Pikcup”，是否为“Pickup”？
 nobanner.ini:8: Pickup 的值应为 0 或 1，此处为“01”
 nobanner.ini:10: 重复的条目“[axe]”（另见第 4 行）" nobanner.ini
+# Lines that reading places elsewhere: a property line after a new heading goes under the entry
+# before it, a copy of the banner in the middle is dropped. The numbers are the file's own lines.
+printf '%s\r\n[config]\r\n;=============== G ===============\r\n;--------------- S ---------------\r\n[Axe]\r\nPickup=1\r\n;=============== H ===============\r\nPikcup=1\r\n%s\r\nLog=01\r\n\r\n;--------------- T ---------------\r\n[Bow]\r\n\r\n[axe]\r\n\r\n' "$banner" "$banner" > moved.ini
+expect "lines reading moves" 1 "moved.ini:8: 未知的属性“Pikcup”，是否为“Pickup”？
+moved.ini:10: Log 的值应为 0 或 1，此处为“01”
+moved.ini:15: 重复的条目“[axe]”（另见第 5 行）" moved.ini
 # A file that cannot be read: Open's message on stderr, status 2 even beside findings.
 expect "a missing file" 2 "" clean.ini missing.ini
 grep -q "^Cannot open file \"$dir/missing.ini\"\. No such file or directory\.$" stderr.txt ||

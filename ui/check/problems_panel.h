@@ -8,8 +8,8 @@
 
 #include "catalogue/file_check.h"
 
-class QTreeWidget;
-class QTreeWidgetItem;
+class QModelIndex;
+class QTreeView;
 
 namespace gw {
 
@@ -19,7 +19,9 @@ class Node;
 // 问题: the findings of the file check, docked under the tree: a kind icon, the line number
 // and the message of each, "问题（N）" in the title. The check starts the first time it is
 // asked for (检查文件, or a Save) and from then on follows every change of the tree; Refresh
-// shows what changed since the list was made, after each command of the window.
+// shows what changed since the list was last brought up to date, after each command of the
+// window: the rows of the entries and lines the change touched go and come, the others stay
+// (their line numbers are read when they are painted).
 class ProblemsPanel : public QDockWidget {
     Q_OBJECT
 public:
@@ -42,20 +44,23 @@ public:
     // Whether the tree changed since the list was made (a command that is about to run may
     // replace the document first: the preview's typing applied).
     bool Stale() const { return check_ && check_->Version() != shownVersion_; }
-    // What the list shows, in its order.
-    const std::vector<Finding>& Shown() const { return shown_; }
+    // What the list shows, in its order (costs every row: for fixing them all, and tests).
+    std::vector<Finding> Shown() const;
+
+    class Model;
 
 private:
     void Start();
-    void GoToItem(QTreeWidgetItem* item);
+    void GoToRow(int row);
     void ShowMenu(const QPoint& at);
+    int CurrentRow() const;
 
     ConfigTree& tree_;
     Hooks hooks_;
     std::unique_ptr<FileCheck> check_;
     std::uint64_t shownVersion_ = 0;
-    std::vector<Finding> shown_;
-    QTreeWidget* list_;
+    Model* model_;
+    QTreeView* list_;
 };
 
 }  // namespace gw

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QAbstractItemModel>
+#include <vector>
 
 #include "document/config_tree.h"
 
@@ -32,6 +33,14 @@ public:
     void BeginBulkChange();
     void EndBulkChange();
 
+    // Between these two the rows inserted reach the view as one layout change at the end
+    // instead of one insertion each: a paste of a hundred thousand rows is laid out once. The
+    // view's current row, selection and expanded rows stay on their nodes (persistent indexes
+    // follow their nodes; those of rows removed meanwhile become invalid). Text and expansion
+    // changes meanwhile are told after the layout change.
+    void BeginGroupedChange();
+    void EndGroupedChange();
+
 signals:
     // The Expanded flags in node's subtree may have changed; the view should follow them.
     void expansionChanged(gw::Node* node);
@@ -48,8 +57,18 @@ private:
     void TextChanged(Node* node) override;
     void ExpansionChanged(Node* node) override;
 
+    // While grouped: whether the tree changed, the nodes of the persistent indexes as they
+    // stood (null once removed), and the expansion changes to tell at the end.
+    void StartGroupedLayout();
+    void ForgetRemoved(const Node* parent, int first, int last);
+
     ConfigTree& tree_;
     bool bulk_ = false;
+    bool grouped_ = false;
+    bool groupedChanged_ = false;
+    QModelIndexList groupedIndexes_;
+    std::vector<const Node*> groupedNodes_;
+    std::vector<Node*> groupedExpansions_;
     bool moveAnnounced_ = false;
 };
 

@@ -661,7 +661,14 @@ void TMainForm::CutActionExecute() {
 
 void TMainForm::PasteActionExecute() {
     QString refusal;
-    const std::optional<std::string> lines = TreeLinesOnClipboard(&refusal);
+    bool tooLarge = false;
+    const std::optional<std::string> lines =
+        TreeLinesOnClipboard(&refusal, pasteLimits_.capacity, &tooLarge);
+    if (tooLarge) {
+        // More than the preview holds: refused as Open refuses such a file, nothing changed.
+        ShowError("Text exceeds memo capacity");
+        return;
+    }
     if (!lines) {
         // Nothing to read, or a character the file cannot hold: said, and nothing changes.
         if (refusal.isEmpty()) refusal = QStringLiteral("无法粘贴：剪贴板中没有可粘贴的行。");
@@ -686,8 +693,15 @@ void TMainForm::PasteTreeLines(const std::string& lines) {
     ports_->HoldLines();
     RecordStep([&] {
         if (move) document_.JoinLastStep(*cutMark_);
+        // The rows reach the view as one change, laid out once, however many they are.
+        model_->BeginGroupedChange();
+        struct Grouped {
+            ConfigTreeModel& model;
+            ~Grouped() { model.EndGroupedChange(); }
+        } grouped{*model_};
         result = rows_->Paste(lines, BannerLine(),
                               move ? RowCommands::PasteKind::Move : RowCommands::PasteKind::Copy);
+        model_->EndGroupedChange();
         ShowPastedRows(result.added);
     });
     // Refused: the message area has the reason, the status bar says it too.

@@ -58,6 +58,8 @@ public:
     // file. Tests lower it, so that they need not fill the clipboard with hundreds of megabytes.
     struct PasteLimits {
         std::size_t capacity = kPreviewCapacity;
+        // A paste still running after this many milliseconds shows its progress, with 取消.
+        int progressAfterMs = 500;
     };
     void SetPasteLimits(const PasteLimits& limits) { pasteLimits_ = limits; }
     ConfigTree& Tree() { return document_.Tree(); }

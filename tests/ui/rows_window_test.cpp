@@ -11,6 +11,7 @@
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPlainTextEdit>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QStatusBar>
@@ -578,6 +579,53 @@ private slots:
         w.Key(Qt::Key_Z, Qt::ControlModifier);
         QCOMPARE(Bytes(form), before);
         QCOMPARE(model->rowCount(w.IndexOf(w.first)), rowsBefore);
+    }
+
+    // A paste that runs past the threshold shows its progress dialog; its 取消 leaves the bytes,
+    // the history and the modified state as they were, and says so. The threshold is lowered
+    // to nothing, so the test does not hang on the machine's speed.
+    void aLongPasteShowsProgressAndItsCancelLeavesTheDocumentAsItWas() {
+        EntriesWindow w;
+        TMainForm& form = *w.form;
+        const std::string before = Bytes(form);
+        const bool modifiedBefore = form.Document().IsModified();
+        QString text;
+        for (int i = 0; i < 2000; ++i) text += QStringLiteral("[Long %1]\r\n").arg(i);
+        QGuiApplication::clipboard()->setText(text);
+        w.Click(w.entries[9]);
+        form.SetPasteLimits({kPreviewCapacity, 0});
+        int shown = 0;
+        QTimer cancel;
+        QObject::connect(&cancel, &QTimer::timeout, [&] {
+            auto* dialog = form.findChild<QProgressDialog*>(QStringLiteral("PasteProgress"));
+            if (!dialog || !dialog->isVisible()) return;
+            ++shown;
+            QCOMPARE(dialog->labelText(), QStringLiteral("正在粘贴…"));
+            for (QPushButton* button : dialog->findChildren<QPushButton*>())
+                if (button->text() == QStringLiteral("取消")) QTest::mouseClick(button, Qt::LeftButton);
+        });
+        cancel.start(0);
+        w.Key(Qt::Key_V, Qt::ControlModifier);
+        cancel.stop();
+        QVERIFY(shown > 0);
+        QCOMPARE(Bytes(form), before);
+        QCOMPARE(form.Document().StepCount(), 0);
+        QVERIFY(!form.Document().CanRedo());
+        QCOMPARE(form.Document().IsModified(), modifiedBefore);
+        QVERIFY(!w.FindNode("[Long 0]"));
+        const QString said = QStringLiteral("已取消粘贴，没有做任何修改。");
+        QCOMPARE(w.Messages().last(), said);
+        QVERIFY(!w.Messages().join(u'\n').contains(QStringLiteral("Long")));
+        QCOMPARE(form.StatusBar1->currentMessage(), said);
+
+        // Under the usual threshold the same paste goes in whole.
+        form.SetPasteLimits({});
+        QApplication::setActiveWindow(&form);
+        form.OutputTree->setFocus();
+        QTRY_VERIFY(form.OutputTree->hasFocus());
+        w.Key(Qt::Key_V, Qt::ControlModifier);
+        QVERIFY2(w.FindNode("[Long 1999]"), qPrintable(w.Messages().last()));
+        QCOMPARE(form.Document().StepCount(), 1);
     }
 
     // A character that GBK cannot hold is never written as "?": the paste is refused, naming

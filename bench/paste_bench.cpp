@@ -35,7 +35,9 @@ struct PasteRig : gw::test::EditorRig {
         journal.Begin();
         const gw::RowCommands::PasteResult result = commands.Paste(text, "Banner");
         gw::TreeChange change = journal.End();
-        if (!result.refusal.empty() || change.Empty()) throw std::runtime_error("nothing pasted: " + result.refusal + (log.lines.empty() ? "" : log.lines.front()));
+        if (!result.refusal.empty() || change.Empty())
+            throw std::runtime_error("nothing pasted: " + result.refusal +
+                                     (log.lines.empty() ? "" : log.lines.front()));
         log.lines.clear();
         return change;
     }

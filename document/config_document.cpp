@@ -128,6 +128,7 @@ void ConfigDocument::BeginStep(const TreePlace& before) {
     stepBefore_ = before;
     stepLine_.reset();
     joinMark_.reset();
+    cancelStep_ = false;
     journal_.Begin();
 }
 
@@ -137,6 +138,13 @@ void ConfigDocument::EndStep(const TreePlace& after) {
     if (--depth_ > 0) return;
     // Also after a failure: what the command changed so far can be taken back.
     TreeChange change = journal_.End();
+    if (cancelStep_) {
+        cancelStep_ = false;
+        stepLine_.reset();
+        joinMark_.reset();
+        change.Undo(tree_);
+        return;
+    }
     if (change.Empty() && !stepLine_) return;
     if (JoinsLastStep()) {
         Step& last = steps_.back();

@@ -134,6 +134,9 @@ public:
     // changed anything. after: where the user is now.
     void EndStep(const TreePlace& after);
     bool InStep() const { return depth_ > 0; }
+    // Makes the running step take back what it changed when it ends, and leave no step: the
+    // tree, the history and the modified state stay as they were before it began.
+    void CancelStep() { cancelStep_ = true; }
     // Where the history stands: every step, undo, redo, save and clearing moves it on.
     std::uint64_t HistoryMark() const { return mark_; }
     // The running step becomes part of the last step of the history, so that one undo takes
@@ -202,6 +205,7 @@ private:
     std::size_t index_ = 0;               // steps done
     std::optional<std::size_t> clean_{0};  // the index that is the saved state, if any is kept
     int depth_ = 0;                       // steps begun and not ended
+    bool cancelStep_ = false;             // the running step is taken back when it ends
     TreePlace stepBefore_;
     std::optional<PreviewLineChange> stepLine_;
     std::uint64_t mark_ = 0;

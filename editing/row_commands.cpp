@@ -300,7 +300,7 @@ Node* RowCommands::PasteUnder(Node* parent, const ConfigTree& scratch, const Nod
 }
 
 RowCommands::PasteResult RowCommands::Paste(std::string_view text, std::string_view banner,
-                                            PasteKind kind) {
+                                            PasteKind kind, const PasteProgress& progress) {
     PastedRows pasted(text, banner);
     PasteResult result;
     result.refusal = Refusal(pasted);
@@ -315,7 +315,12 @@ RowCommands::PasteResult RowCommands::Paste(std::string_view text, std::string_v
     Node* entry = places.entry;
     bool intoEntry = false;
     int moved = 0;
+    const auto total = static_cast<std::size_t>(scratch.RootCount());
     for (int i = 0; i < scratch.RootCount(); ++i) {
+        if (progress && i % 256 == 0 && !progress(static_cast<std::size_t>(i), total)) {
+            result.stopped = true;
+            return result;
+        }
         Node* root = scratch.RootAt(i);
         const PastedKind where = KindOf(root->Text());
         Node* parent = nullptr;

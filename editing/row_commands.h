@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -80,9 +81,14 @@ public:
         // The rows put in, in order: each one outermost (a new heading stands for its rows),
         // the rows put into a heading that stood already listed themselves.
         std::vector<Node*> added;
+        bool stopped = false;  // progress answered false: only part was put in
     };
+    // progress, when given, is told now and then how many of the text's top-level rows are
+    // done of how many; when it answers false the paste stops where it is (the caller takes
+    // back what it put in so far) and the result says so.
+    using PasteProgress = std::function<bool(std::size_t done, std::size_t total)>;
     PasteResult Paste(std::string_view text, std::string_view banner,
-                      PasteKind kind = PasteKind::Copy);
+                      PasteKind kind = PasteKind::Copy, const PasteProgress& progress = {});
     // The reason Paste would refuse text, empty when it would paste it.
     std::string PasteRefusal(std::string_view text, std::string_view banner) const;
     bool CanPaste(std::string_view text, std::string_view banner) const;

@@ -142,6 +142,37 @@ TEST_F(DocumentTest, StepsNestAndAStepThatChangesNothingIsNone) {
     EXPECT_EQ(document.Tree().NodeCount(), 65);  // both nodes went with the one step
 }
 
+// A cancelled step (the paste's 取消) takes back what it changed, inner commands included, and
+// leaves the history as it was: the step before it can still be undone, nothing can be redone,
+// and the next step is recorded as ever.
+TEST_F(DocumentTest, ACancelledStepLeavesTheTreeAndTheHistoryAsTheyWere) {
+    document.BeginStep({});
+    document.Tree().AppendChild(nullptr, ";kept");
+    document.EndStep({});
+    const std::vector<std::string> before = Outline(document.Tree());
+    const bool modified = document.IsModified();
+
+    document.BeginStep({});
+    Node* pasted = document.Tree().AppendChild(nullptr, ";pasted");
+    document.Tree().AppendChild(pasted, "Pickup=1");
+    document.BeginStep({});
+    document.Tree().AppendChild(nullptr, ";inner");
+    document.CancelStep();
+    document.EndStep({});
+    document.EndStep({});
+    EXPECT_EQ(Outline(document.Tree()), before);
+    EXPECT_EQ(document.StepCount(), 1);
+    EXPECT_FALSE(document.CanRedo());
+    EXPECT_EQ(document.IsModified(), modified);
+
+    document.BeginStep({});
+    document.Tree().AppendChild(nullptr, ";next");
+    document.EndStep({});
+    EXPECT_EQ(document.StepCount(), 2);
+    document.Undo();
+    EXPECT_EQ(Outline(document.Tree()), before);
+}
+
 TEST_F(DocumentTest, UndoAndRedoRestoreTreePlacesAndPreviewLines) {
     Node* flag = document.Tree().AppendChild(nullptr, "Pickup=1");
     document.ClearHistory();

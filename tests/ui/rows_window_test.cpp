@@ -12,8 +12,10 @@
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPlainTextEdit>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QSet>
+#include <QSignalSpy>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTimer>
@@ -706,6 +708,89 @@ private slots:
         QCOMPARE(w.Selected(), std::vector<Node*>{w.FindNode("[P3]")});
     }
 
+    // Many pasted rows reach the view as one layout change, not one insertion each; the rows
+    // around them keep their expansion, the pasted ones are selected and shown, and undo gives
+    // the bytes back.
+    void manyPastedRowsReachTheViewAsOneChange() {
+        EntriesWindow w;
+        TMainForm& form = *w.form;
+        QAbstractItemModel* model = form.OutputTree->model();
+        const std::string before = Bytes(form);
+        const int rowsBefore = model->rowCount(w.IndexOf(w.first));
+        QString text;
+        for (int i = 0; i < 300; ++i) text += QStringLiteral("[Many %1]\r\n").arg(i);
+        QGuiApplication::clipboard()->setText(text);
+        w.Click(w.entries[9]);
+        QSignalSpy inserted(model, &QAbstractItemModel::rowsAboutToBeInserted);
+        QSignalSpy layouts(model, &QAbstractItemModel::layoutChanged);
+        w.Key(Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(inserted.count(), 0);
+        QCOMPARE(layouts.count(), 1);
+        QCOMPARE(model->rowCount(w.IndexOf(w.first)), rowsBefore + 300);
+        QVERIFY(form.OutputTree->isExpanded(w.IndexOf(w.first)));
+        QVERIFY(form.OutputTree->isExpanded(w.IndexOf(w.second)));
+        Node* firstPasted = w.FindNode("[Many 0]");
+        QVERIFY(firstPasted);
+        QCOMPARE(w.Selected().size(), std::size_t{300});
+        QCOMPARE(form.CurrentNode(), firstPasted);
+        QCOMPARE(form.OutputTree->currentIndex(), w.IndexOf(firstPasted));
+        QVERIFY(form.OutputTree->viewport()->rect().contains(
+            form.OutputTree->visualRect(w.IndexOf(firstPasted)).center()));
+        // The row after the pasted ones still shows its own node.
+        QCOMPARE(model->data(w.IndexOf(w.second)).toString(),
+                 QString::fromStdString(std::string(w.second->Text())));
+        w.Key(Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(Bytes(form), before);
+        QCOMPARE(model->rowCount(w.IndexOf(w.first)), rowsBefore);
+    }
+
+    // A paste that runs past the threshold shows its progress dialog; its 取消 leaves the bytes,
+    // the history and the modified state as they were, and says so. The threshold is lowered
+    // to nothing, so the test does not hang on the machine's speed.
+    void aLongPasteShowsProgressAndItsCancelLeavesTheDocumentAsItWas() {
+        EntriesWindow w;
+        TMainForm& form = *w.form;
+        const std::string before = Bytes(form);
+        const bool modifiedBefore = form.Document().IsModified();
+        QString text;
+        for (int i = 0; i < 2000; ++i) text += QStringLiteral("[Long %1]\r\n").arg(i);
+        QGuiApplication::clipboard()->setText(text);
+        w.Click(w.entries[9]);
+        form.SetPasteLimits({kPreviewCapacity, 0});
+        int shown = 0;
+        QTimer cancel;
+        QObject::connect(&cancel, &QTimer::timeout, [&] {
+            auto* dialog = form.findChild<QProgressDialog*>(QStringLiteral("PasteProgress"));
+            if (!dialog || !dialog->isVisible()) return;
+            ++shown;
+            QCOMPARE(dialog->labelText(), QStringLiteral("正在粘贴…"));
+            for (QPushButton* button : dialog->findChildren<QPushButton*>())
+                if (button->text() == QStringLiteral("取消")) QTest::mouseClick(button, Qt::LeftButton);
+        });
+        cancel.start(0);
+        w.Key(Qt::Key_V, Qt::ControlModifier);
+        cancel.stop();
+        QVERIFY(shown > 0);
+        QCOMPARE(Bytes(form), before);
+        QCOMPARE(form.Document().StepCount(), 0);
+        QVERIFY(!form.Document().CanRedo());
+        QCOMPARE(form.Document().IsModified(), modifiedBefore);
+        QVERIFY(!w.FindNode("[Long 0]"));
+        const QString said = QStringLiteral("已取消粘贴，没有做任何修改。");
+        QCOMPARE(w.Messages().last(), said);
+        QVERIFY(!w.Messages().join(u'\n').contains(QStringLiteral("Long")));
+        QCOMPARE(form.StatusBar1->currentMessage(), said);
+
+        // Under the usual threshold the same paste goes in whole.
+        form.SetPasteLimits({});
+        QApplication::setActiveWindow(&form);
+        form.OutputTree->setFocus();
+        QTRY_VERIFY(form.OutputTree->hasFocus());
+        w.Key(Qt::Key_V, Qt::ControlModifier);
+        QVERIFY2(w.FindNode("[Long 1999]"), qPrintable(w.Messages().last()));
+        QCOMPARE(form.Document().StepCount(), 1);
+    }
+
     // A character that GBK cannot hold is never written as "?": the paste is refused, naming
     // the line and the character, and nothing changes.
     void textWithACharacterGbkLacksIsRefused() {
@@ -722,6 +807,40 @@ private slots:
         QCOMPARE(Bytes(form), before);
         QCOMPARE(form.Document().StepCount(), 0);
         QCOMPARE(QGuiApplication::clipboard()->text(), text);
+    }
+
+    // A clipboard larger than the preview holds is refused as Open refuses such a file, for
+    // text from another program and for this program's own rows alike, and nothing changes;
+    // just within the capacity it goes in.
+    void clipboardLargerThanThePreviewHoldsIsRefusedAsOpenRefusesIt() {
+        EntriesWindow w;
+        TMainForm& form = *w.form;
+        w.Click(w.entries[9]);
+        const std::string before = Bytes(form);
+        const QString text = QStringLiteral("[Too Big]\r\nCode=\"tbg\"\r\n\r\n");
+        const auto encoded = static_cast<std::size_t>(text.toLatin1().size());
+        const auto paste = [&](std::size_t capacity) {
+            form.SetPasteLimits({capacity});
+            w.Key(Qt::Key_V, Qt::ControlModifier);
+        };
+
+        QGuiApplication::clipboard()->setText(text);
+        paste(encoded - 1);
+        QCOMPARE(w.dialogs.errors, QStringList{QStringLiteral("Text exceeds memo capacity.")});
+        QCOMPARE(Bytes(form), before);
+        QCOMPARE(form.Document().StepCount(), 0);
+        QCOMPARE(QGuiApplication::clipboard()->text(), text);
+
+        PutTreeLines(text.toStdString());
+        paste(encoded - 1);
+        QCOMPARE(w.dialogs.errors.size(), 2);
+        QCOMPARE(w.dialogs.errors.last(), QStringLiteral("Text exceeds memo capacity."));
+        QCOMPARE(Bytes(form), before);
+
+        paste(encoded);
+        QCOMPARE(w.dialogs.errors.size(), 2);
+        QCOMPARE(form.Document().StepCount(), 1);
+        QVERIFY(Bytes(form).find("[Too Big]") != std::string::npos);
     }
 
     // Everywhere typed text becomes the document's bytes, "ÿ" is the colour-code byte 0xFF and

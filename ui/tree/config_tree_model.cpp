@@ -61,6 +61,19 @@ void ConfigTreeModel::EndBulkChange() {
     endResetModel();
 }
 
+void ConfigTreeModel::BeginGroupedChange() {
+    if (bulk_ || grouped_ || run_ != Run::None) return;
+    grouped_ = true;
+    run_ = Run::Open;
+    runChanges_ = 1;  // so that the first change already starts the layout change
+}
+
+void ConfigTreeModel::EndGroupedChange() {
+    if (!grouped_) return;
+    grouped_ = false;
+    AfterChanges();
+}
+
 void ConfigTreeModel::BeforeInsert(Node* parent, int row) {
     if (!bulk_ && Announces()) beginInsertRows(IndexOf(parent), row, row);
 }
@@ -137,12 +150,13 @@ void ConfigTreeModel::ExpansionChanged(Node* node) {
 // ---- Many changes as one -------------------------------------------------------------------
 
 void ConfigTreeModel::BeforeChanges() {
-    if (bulk_) return;
+    if (bulk_ || grouped_) return;  // a run inside a grouped change is part of it
     run_ = Run::Open;
     runChanges_ = 0;
 }
 
 void ConfigTreeModel::AfterChanges() {
+    if (grouped_) return;  // EndGroupedChange ends it
     if (run_ == Run::Laid) FinishLayout();
     run_ = Run::None;
 }

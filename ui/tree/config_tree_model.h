@@ -35,6 +35,14 @@ public:
     void BeginBulkChange();
     void EndBulkChange();
 
+    // Between these two every change reaches the view as part of one layout change, its first
+    // change included (a run of changes as below, which an inner run joins): a paste of a
+    // hundred thousand rows is laid out once. The view's current row, selection and expanded
+    // rows stay on their nodes (persistent indexes follow their nodes; those of rows removed
+    // meanwhile become invalid). Expansion changes meanwhile are told after the layout change.
+    void BeginGroupedChange();
+    void EndGroupedChange();
+
 signals:
     // The Expanded flags in node's subtree may have changed; the view should follow them.
     void expansionChanged(gw::Node* node);
@@ -75,6 +83,7 @@ private:
 
     ConfigTree& tree_;
     bool bulk_ = false;  // BeginBulkChange: one reset at the end
+    bool grouped_ = false;  // BeginGroupedChange: one run, laid out from its first change
     bool moveAnnounced_ = false;
 };
 

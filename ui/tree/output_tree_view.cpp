@@ -68,6 +68,8 @@ void OutputTreeView::setModel(QAbstractItemModel* model) {
         connect(model, &QAbstractItemModel::rowsInserted, &columnWidth_,
                 &TreeColumnWidth::Schedule),
         connect(model, &QAbstractItemModel::rowsMoved, &columnWidth_, &TreeColumnWidth::Schedule),
+        connect(model, &QAbstractItemModel::layoutChanged, &columnWidth_,
+                &TreeColumnWidth::Schedule),
         connect(model, &QAbstractItemModel::dataChanged, &columnWidth_, &TreeColumnWidth::Schedule),
         connect(model, &QAbstractItemModel::modelReset, this,
                 [this] {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -19,7 +20,10 @@ void PutTreeLines(std::string_view bytes);
 // type, else its text turned into GBK bytes ("ÿ" the byte 0xFF); none when it holds neither,
 // and none when its text holds a character that GBK cannot hold, refusal then receiving
 // "第 N 行含有 GBK 无法表示的字符“C”，未粘贴。". Whatever it holds is only read as lines, never
-// run.
-std::optional<std::string> TreeLinesOnClipboard(QString* refusal = nullptr);
+// run. More than capacity bytes are refused too, *tooLarge then set: the text is not read
+// further than needed to tell (a clipboard of hundreds of megabytes is never encoded whole).
+std::optional<std::string> TreeLinesOnClipboard(QString* refusal = nullptr,
+                                                std::size_t capacity = SIZE_MAX,
+                                                bool* tooLarge = nullptr);
 
 }  // namespace gw

@@ -10,6 +10,11 @@
 #include <QLabel>
 #include <QMenuBar>
 #include <QPlainTextEdit>
+#include <QProgressDialog>
+#include <QElapsedTimer>
+#include <QPointer>
+#include <QApplication>
+#include <QCoreApplication>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTabWidget>
@@ -773,7 +778,14 @@ void TMainForm::CutActionExecute() {
 
 void TMainForm::PasteActionExecute() {
     QString refusal;
-    const std::optional<std::string> lines = TreeLinesOnClipboard(&refusal);
+    bool tooLarge = false;
+    const std::optional<std::string> lines =
+        TreeLinesOnClipboard(&refusal, pasteLimits_.capacity, &tooLarge);
+    if (tooLarge) {
+        // More than the preview holds: refused as Open refuses such a file, nothing changed.
+        ShowError("Text exceeds memo capacity");
+        return;
+    }
     if (!lines) {
         // Nothing to read, or a character the file cannot hold: said, and nothing changes.
         if (refusal.isEmpty()) refusal = QStringLiteral("无法粘贴：剪贴板中没有可粘贴的行。");
@@ -796,12 +808,68 @@ void TMainForm::PasteTreeLines(const std::string& lines) {
         ~Held() { ports.ReleaseLines(); }
     } held{*ports_};
     ports_->HoldLines();
+    // A paste that runs longer than half a second shows how far it is, and keeps the window
+    // painting; the dialog is modal, so nothing else can be done meanwhile but 取消.
+    QElapsedTimer clock;
+    clock.start();
+    const QPointer<QWidget> focused = QApplication::focusWidget();
+    std::unique_ptr<QProgressDialog> dialog;
+    const RowCommands::PasteProgress progress = [&](std::size_t done, std::size_t total) {
+        if (!dialog) {
+            if (clock.elapsed() < pasteLimits_.progressAfterMs) return true;
+            dialog = std::make_unique<QProgressDialog>(QStringLiteral("正在粘贴…"),
+                                                       QStringLiteral("取消"), 0,
+                                                       static_cast<int>(total), this);
+            dialog->setObjectName(QStringLiteral("PasteProgress"));
+            dialog->setWindowTitle(QStringLiteral("粘贴"));
+            dialog->setWindowModality(Qt::WindowModal);
+            dialog->setMinimumDuration(0);
+            dialog->setAutoClose(false);
+            dialog->setAutoReset(false);
+        }
+        dialog->setValue(static_cast<int>(done));  // also lets the window paint
+        QCoreApplication::processEvents();
+        return !dialog->wasCanceled();
+    };
     RecordStep([&] {
         if (move) document_.JoinLastStep(*cutMark_);
+        // The rows reach the view as one change, laid out once, however many they are.
+        // The tree is not painted halfway through it (the window around it is).
+        model_->BeginGroupedChange();
+        OutputTree->setUpdatesEnabled(false);
+        struct Grouped {
+            ConfigTreeModel& model;
+            QWidget& tree;
+            ~Grouped() {
+                model.EndGroupedChange();
+                tree.setUpdatesEnabled(true);
+            }
+        } grouped{*model_, *OutputTree};
         result = rows_->Paste(lines, BannerLine(),
-                              move ? RowCommands::PasteKind::Move : RowCommands::PasteKind::Copy);
+                              move ? RowCommands::PasteKind::Move : RowCommands::PasteKind::Copy,
+                              progress);
+        model_->EndGroupedChange();
+        OutputTree->setUpdatesEnabled(true);
+        if (result.stopped) {
+            // 取消: the step takes back what went in, and leaves no step behind.
+            document_.CancelStep();
+            ports_->DiscardLines();
+            return;
+        }
         ShowPastedRows(result.added);
     });
+    if (dialog) {
+        // The dialog had the keyboard; the row the paste came from gets it back.
+        dialog.reset();
+        activateWindow();
+        if (focused) focused->setFocus();
+    }
+    if (result.stopped) {
+        const QString message = QStringLiteral("已取消粘贴，没有做任何修改。");
+        MessageMemo->appendPlainText(message);
+        StatusBar1->showMessage(message);
+        return;
+    }
     // Refused: the message area has the reason, the status bar says it too.
     if (!result.refusal.empty()) StatusBar1->showMessage(DecodeGbk(result.refusal));
 }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "document/config_document.h"
+#include "document/config_text.h"
 #include "document/shared_text.h"
 #include "ui/window/main_form_controls.h"
 
@@ -54,6 +55,14 @@ public:
 
     // The document: the tree, the steps that undo takes back, the file.
     ConfigDocument& Document() { return document_; }
+    // What a paste of clipboard text takes: at most capacity bytes, as much as Open takes of a
+    // file. Tests lower it, so that they need not fill the clipboard with hundreds of megabytes.
+    struct PasteLimits {
+        std::size_t capacity = kPreviewCapacity;
+        // A paste still running after this many milliseconds shows its progress, with 取消.
+        int progressAfterMs = 500;
+    };
+    void SetPasteLimits(const PasteLimits& limits) { pasteLimits_ = limits; }
     ConfigTree& Tree() { return document_.Tree(); }
 
     // Window-level state.
@@ -231,6 +240,8 @@ private:
     // paste of those lines right after it makes one step with it.
     std::string cutLines_;
     std::optional<std::uint64_t> cutMark_;
+
+    PasteLimits pasteLimits_;
 
     int handlerDepth_ = 0;           // handlers running, nested ones included
     bool selectionPending_ = false;  // the selection changed while a handler ran

@@ -53,6 +53,8 @@ public:
     // instead of once per line.
     void HoldLines();
     void ReleaseLines();
+    // Forgets the lines gathered so far (of a command that was taken back).
+    void DiscardLines() { held_.clear(); }
 
     // DeleteConfirmation
     bool ConfirmDelete(std::string_view text, int linesBelow) override;

@@ -240,9 +240,9 @@ void FindWalk(benchmark::State& state, const std::string& path, long lines, bool
     (void)index.Find(nullptr, search, gw::SearchDirection::Forward);
     int found = -1;
     for (auto _ : state) {
-        const auto match = byWalk
-                               ? gw::test::FindNode(tree, nullptr, search, gw::SearchDirection::Forward)
-                               : index.Find(nullptr, search, gw::SearchDirection::Forward);
+        const auto match =
+            byWalk ? gw::test::FindNode(tree, nullptr, search, gw::SearchDirection::Forward)
+                   : index.Find(nullptr, search, gw::SearchDirection::Forward);
         found = match ? tree.AbsoluteIndex(match->node) : -1;
         benchmark::DoNotOptimize(found);
     }

@@ -103,13 +103,13 @@
 #include "document/save_text_file.h"
 #include "editing/property_lines.h"
 #include "ui/catalogue/check_list_box.h"
-#include "ui/tree/config_tree_model.h"
-#include "ui/window/dialogs.h"
-#include "ui/text/field_text.h"
 #include "ui/find/find_bar.h"
+#include "ui/text/field_text.h"
 #include "ui/text/gbk_codec.h"
-#include "ui/window/main_window.h"
+#include "ui/tree/config_tree_model.h"
 #include "ui/tree/output_tree_view.h"
+#include "ui/window/dialogs.h"
+#include "ui/window/main_window.h"
 #if __has_include("ui/preview/preview_area.h")
 #include "ui/preview/preview_area.h"
 #endif
@@ -809,9 +809,10 @@ int MeasurePaste(const std::string& file) {
         const int added = form.Tree().NodeCount() - before;
         const double undo = bench.UntilTreePainted([&] { form.MenuUndo->trigger(); });
         const double redo = bench.UntilTreePainted([&] { form.MenuRedo->trigger(); });
-        std::printf("{\"lines\": %d, \"nodes_added\": %d, \"paste_ms\": %.1f, \"undo_ms\": %.1f, "
-                    "\"redo_ms\": %.1f, \"errors\": %lld}\n",
-                    lines, added, paste, undo, redo, static_cast<long long>(bench.Errors().size()));
+        std::printf(
+            "{\"lines\": %d, \"nodes_added\": %d, \"paste_ms\": %.1f, \"undo_ms\": %.1f, "
+            "\"redo_ms\": %.1f, \"errors\": %lld}\n",
+            lines, added, paste, undo, redo, static_cast<long long>(bench.Errors().size()));
         std::fflush(stdout);
     }
     return 0;

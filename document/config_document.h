@@ -92,12 +92,13 @@ public:
     // that the preview can take the text without a pass of its own.
     SharedText Open(const std::string& path, DisplayLineMarks* lines = nullptr);
     // Reads the file at path (the document's, or the one it belonged to before a Save As) again
-    // after another program changed it: as Open reads it, but as one step of the history that keeps the document it
-    // replaces, like applied text, within the same bound; afterwards the document is clean
-    // against the file as it is now, and undoing the step gives back the editor's version,
+    // after another program changed it: as Open reads it, but as one step of the history that keeps
+    // the document it replaces, like applied text, within the same bound; afterwards the document
+    // is clean against the file as it is now, and undoing the step gives back the editor's version,
     // modified against it. before: where the user was. Throws, changing nothing, when the file
     // cannot be read.
-    SharedText Reload(const std::string& path, const TreePlace& before, DisplayLineMarks* lines = nullptr);
+    SharedText Reload(const std::string& path, const TreePlace& before,
+                      DisplayLineMarks* lines = nullptr);
     // Replaces the tree with the document of start-up (the stored default document behind the
     // banner), belonging to path (empty: to no file yet); nothing to undo, nothing unsaved, and
     // nothing known of a file at path.
@@ -202,10 +203,10 @@ private:
     DocumentView* view_ = &noView_;
 
     std::vector<Step> steps_;
-    std::size_t index_ = 0;               // steps done
+    std::size_t index_ = 0;                // steps done
     std::optional<std::size_t> clean_{0};  // the index that is the saved state, if any is kept
-    int depth_ = 0;                       // steps begun and not ended
-    bool cancelStep_ = false;             // the running step is taken back when it ends
+    int depth_ = 0;                        // steps begun and not ended
+    bool cancelStep_ = false;              // the running step is taken back when it ends
     TreePlace stepBefore_;
     std::optional<PreviewLineChange> stepLine_;
     std::uint64_t mark_ = 0;

@@ -373,9 +373,8 @@ std::string PreviewTextOf(const ConfigTree& tree) {
     // Texts that lie side by side with CR LF between them (most of a document read from a
     // file) are copied as one piece.
     std::size_t size = 0;
-    tree.ForEachTextRun([&size](const TextRun& run) {
-        size += static_cast<std::size_t>(run.end - run.begin) + 2;
-    });
+    tree.ForEachTextRun(
+        [&size](const TextRun& run) { size += static_cast<std::size_t>(run.end - run.begin) + 2; });
     std::string text;
     text.reserve(size);
     tree.ForEachTextRun([&text](const TextRun& run) {

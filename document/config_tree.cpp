@@ -681,8 +681,9 @@ ConfigTree::Appender::Appender(ConfigTree& tree, SharedText kept)
     store_.Keep(kept_);
     // The runs and the entry lines are known only when every node is new.
     inOrder_ = tree_.NodeCount() == 0;
-    noteEntries_ = inOrder_ && std::any_of(tree_.observers_.begin(), tree_.observers_.end(),
-                                           [](const TreeObserver* o) { return o->WantsEntryLines(); });
+    noteEntries_ =
+        inOrder_ && std::any_of(tree_.observers_.begin(), tree_.observers_.end(),
+                                [](const TreeObserver* o) { return o->WantsEntryLines(); });
     tree_.entryLines_.clear();
     path_[0] = &tree_.root_;
 }
@@ -700,7 +701,8 @@ ConfigTree::Appender::~Appender() {
     // Kept unless it is far more than this document needed.
     const std::size_t used = tree_.entryLines_.size();
     tree_.entryLines_.clear();
-    if (tree_.entryLines_.capacity() > 2 * used + 4096) std::vector<EntryLine>().swap(tree_.entryLines_);
+    if (tree_.entryLines_.capacity() > 2 * used + 4096)
+        std::vector<EntryLine>().swap(tree_.entryLines_);
 }
 
 void ConfigTree::Appender::NewRun(const char* begin, const char* end) {

@@ -43,7 +43,7 @@ private:
     struct Kids {
         std::uint32_t count;
         std::uint32_t capacity;
-        std::uint32_t subtree;  // the parent and all its descendants
+        std::uint32_t subtree;    // the parent and all its descendants
         std::uint32_t sizeClass;  // the block holds 2^sizeClass slots
         Node** Slots() { return reinterpret_cast<Node**>(this + 1); }
         Node* At(std::uint32_t i) { return capacity ? Slots()[i] : Slots()[0] + i; }
@@ -312,8 +312,8 @@ public:
             path_[depth] = node;
             depth_ = depth + 1;
             const char* begin = node->text_;
-            if (run_.count && begin == run_.end + 2 && run_.end >= keptBegin_ && begin <= keptEnd_ &&
-                run_.end[0] == '\r' && run_.end[1] == '\n') {
+            if (run_.count && begin == run_.end + 2 && run_.end >= keptBegin_ &&
+                begin <= keptEnd_ && run_.end[0] == '\r' && run_.end[1] == '\n') {
                 ++run_.count;
                 run_.end = begin + node->size_;
                 return;
@@ -336,7 +336,7 @@ public:
         std::array<Node*, 32> path_{};
         std::size_t depth_ = 1;
         std::vector<TextRun> runs_;
-        TextRun run_;  // the run the last node belongs to
+        TextRun run_;           // the run the last node belongs to
         bool inOrder_ = false;  // every node so far went behind the last one
         // The tree was empty before (every node is this reader's) and an observer wants the
         // entry lines.

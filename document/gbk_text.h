@@ -119,9 +119,9 @@ inline std::size_t FoldedHash(std::string_view s) {
                                                [&high](std::uint64_t word) { high |= word; });
     if (!(high & detail::kHighBits)) return hash;
     std::uint64_t upper = 0;
-    const std::size_t same = detail::HashWords(
-        s.data(), s.size(), detail::Unchanged,
-        [&upper](std::uint64_t word) { upper |= detail::UpperAsciiLanes(word); });
+    const std::size_t same =
+        detail::HashWords(s.data(), s.size(), detail::Unchanged,
+                          [&upper](std::uint64_t word) { upper |= detail::UpperAsciiLanes(word); });
     return upper ? detail::FoldedHashOfFolding(s) : same;
 }
 

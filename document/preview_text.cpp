@@ -31,9 +31,8 @@ std::size_t LineEnd(std::string_view bytes, std::size_t start) {
 
 DisplayLineMarks MarkDisplayLines(std::string_view text) {
     DisplayLineMarks marks;
-    ForEachDisplayLine(text, [&marks](std::size_t start, std::size_t size) {
-        marks.Note(start, size);
-    });
+    ForEachDisplayLine(text,
+                       [&marks](std::size_t start, std::size_t size) { marks.Note(start, size); });
     return marks;
 }
 
@@ -69,10 +68,9 @@ PreviewText::LineRef PreviewText::MarkedLine(std::size_t i) const {
     lastRef_ = {static_cast<std::uint32_t>(start),
                 static_cast<std::uint32_t>(LineEnd(bytes, start) - start)};
     if (!replaced_.empty()) {
-        const auto at = std::lower_bound(replaced_.begin(), replaced_.end(), i,
-                                         [](const auto& entry, std::size_t n) {
-                                             return entry.first < n;
-                                         });
+        const auto at =
+            std::lower_bound(replaced_.begin(), replaced_.end(), i,
+                             [](const auto& entry, std::size_t n) { return entry.first < n; });
         if (at != replaced_.end() && at->first == i) return at->second;
     }
     return lastRef_;
@@ -274,9 +272,9 @@ bool PreviewText::ReplaceLine(std::size_t i, std::string_view bytes) {
         // The line count stays: the new line goes beside the marks, nothing is listed.
         const LineRef fresh = NewOwnedLine(std::string(bytes));
         ReleaseLine(MarkedLine(i));
-        const auto at = std::lower_bound(
-            replaced_.begin(), replaced_.end(), i,
-            [](const auto& entry, std::size_t n) { return entry.first < n; });
+        const auto at =
+            std::lower_bound(replaced_.begin(), replaced_.end(), i,
+                             [](const auto& entry, std::size_t n) { return entry.first < n; });
         if (at != replaced_.end() && at->first == i)
             at->second = fresh;
         else

@@ -164,7 +164,7 @@ private:
     std::vector<LineRef> Exchange(std::size_t first, std::size_t count, std::vector<LineRef> fresh);
     void Swap(Step& step);
 
-    SharedText text_;                 // the text last set
+    SharedText text_;  // the text last set
     // Once listed: the display lines, into text_ or owned_. Before that: where every
     // kMarkEvery-th line starts, the lines ReplaceLine has put in, and the line found last.
     bool listed_ = false;

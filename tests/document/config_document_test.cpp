@@ -6,8 +6,8 @@
 
 #include <chrono>
 #include <cstdint>
-#include <filesystem>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -84,8 +84,8 @@ TEST_F(DocumentTest, OpenReadsBehindTheBannerAndSaveWritesTheFlattenedTree) {
     const std::string text(document.Open(path).View());
     EXPECT_EQ(text, "[config]\r\nPickupRadius=12\r\n;=============== G ===============\r\n");
     EXPECT_EQ(Outline(document.Tree()),
-              (std::vector<std::string>{std::string(kBannerLine), "[config]",
-                                        "  PickupRadius=12", ";=============== G ==============="}));
+              (std::vector<std::string>{std::string(kBannerLine), "[config]", "  PickupRadius=12",
+                                        ";=============== G ==============="}));
     EXPECT_EQ(document.FilePath(), path);
     EXPECT_FALSE(document.IsModified());
     EXPECT_FALSE(document.CanUndo());  // a new document has nothing to undo
@@ -190,9 +190,9 @@ TEST_F(DocumentTest, UndoAndRedoRestoreTreePlacesAndPreviewLines) {
     EXPECT_EQ(flag->Text(), "Pickup=0");
     document.Redo();
     EXPECT_EQ(document.Tree().NodeAt(66), added);  // the very same node
-    EXPECT_EQ(view.calls, (std::vector<std::string>{"no place", "line 65 Pickup=1",
-                                                    "place Pickup=1", "line 65 Pickup=0",
-                                                    "place Pickup=0", "place ;added"}));
+    EXPECT_EQ(view.calls,
+              (std::vector<std::string>{"no place", "line 65 Pickup=1", "place Pickup=1",
+                                        "line 65 Pickup=0", "place Pickup=0", "place ;added"}));
 }
 
 TEST_F(DocumentTest, UndoingBackToTheSavedStateIsUnmodifiedAndANewStepDropsIt) {
@@ -273,10 +273,10 @@ TEST_F(DocumentTest, AppliedTextIsOneStepThatGivesTheOldDocumentBack) {
     EXPECT_FALSE(document.IsModified());
     document.Redo();
     EXPECT_EQ(document.Tree().NodeCount(), 2);
-    EXPECT_EQ(view.calls,
-              (std::vector<std::string>{"before replace", "replaced", "before replace",
-                                        "replaced by history", "place " + std::string(group->Text()),
-                                        "before replace", "replaced by history", "no place"}));
+    EXPECT_EQ(view.calls, (std::vector<std::string>{
+                              "before replace", "replaced", "before replace", "replaced by history",
+                              "place " + std::string(group->Text()), "before replace",
+                              "replaced by history", "no place"}));
 }
 
 TEST_F(DocumentTest, StepsHoldingOldDocumentsAreBoundedWithTheStepsBeforeThem) {
@@ -286,8 +286,7 @@ TEST_F(DocumentTest, StepsHoldingOldDocumentsAreBoundedWithTheStepsBeforeThem) {
     document.Save(path, document.Flatten());
     for (int i = 0; i < 10; ++i) {
         document.ApplyText(SharedText(text + ";" + std::to_string(i) + "\r\n"), {});
-        ASSERT_LE(document.HeldDocumentNodes(),
-                  ConfigDocument::kDocumentsKept * std::size_t{4096});
+        ASSERT_LE(document.HeldDocumentNodes(), ConfigDocument::kDocumentsKept * std::size_t{4096});
     }
     EXPECT_LT(document.StepCount(), 10);
     EXPECT_EQ(document.StepIndex(), document.StepCount());
@@ -296,8 +295,8 @@ TEST_F(DocumentTest, StepsHoldingOldDocumentsAreBoundedWithTheStepsBeforeThem) {
         document.Undo();
         EXPECT_TRUE(document.IsModified());
     }
-    EXPECT_EQ(document.Tree().NodeAt(document.Tree().NodeCount() - 1)->Text(), ";" +
-              std::to_string(9 - document.StepCount()));
+    EXPECT_EQ(document.Tree().NodeAt(document.Tree().NodeCount() - 1)->Text(),
+              ";" + std::to_string(9 - document.StepCount()));
 }
 
 // After Save the document knows what it wrote: the file written again with the same bytes

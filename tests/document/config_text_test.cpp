@@ -99,9 +99,9 @@ TEST(NormalForm, IsTakenOnlyWhereNormalisingChangesNothing) {
         {"a\nb", false},
         {"a\r", false},
         {std::string("a\0b", 3), false},
-        {"\x81\r\nx", false},                 // the lead byte takes the CR
-        {"\x81\x81\r\nx", true},             // a pair, then the break
-        {"\xB1\xE0\r\n", true},              // a character ending in a byte of the lead range
+        {"\x81\r\nx", false},                   // the lead byte takes the CR
+        {"\x81\x81\r\nx", true},                // a pair, then the break
+        {"\xB1\xE0\r\n", true},                 // a character ending in a byte of the lead range
         {std::string(15, 'x') + "\r\n", true},  // the pair across two sixteen-byte steps
         {std::string(15, 'x') + "\x81\r\n", false},
         {std::string(31, 'x') + "\r", false},
@@ -222,14 +222,16 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"NulEndsTheFile", std::string("[a]\r\nx\0[b]\r\ny", 12), {"[a]", "  x"}},
         ReadCase{"LeadByteKeepsItsCr", "[\x81\r\nx", {"[\x81\r", "  x"}},
         // Past the preview's first marks: one every 64 display lines.
-        ReadCase{"ManyLines", [] {
+        ReadCase{"ManyLines",
+                 [] {
                      std::string bytes;
                      for (int i = 0; i < 130; ++i) bytes += (i % 2 ? "[e]\r\n" : "x\r\n");
                      return bytes;
                  }(),
                  [] {
                      Lines outline;
-                     for (int i = 0; i < 130; ++i) outline.push_back(i % 2 ? "[e]" : i ? "  x" : "x");
+                     for (int i = 0; i < 130; ++i)
+                         outline.push_back(i % 2 ? "[e]" : i ? "  x" : "x");
                      return outline;
                  }()}),
     [](const auto& info) { return info.param.name; });

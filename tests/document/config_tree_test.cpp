@@ -161,11 +161,15 @@ struct RecordingObserver : TreeObserver {
         log.push_back("before-move " + std::string(node->Text()) + " to " +
                       (newParent ? std::string(newParent->Text()) : "root"));
     }
-    void AfterMove(Node* node) override { log.push_back("after-move " + std::string(node->Text())); }
+    void AfterMove(Node* node) override {
+        log.push_back("after-move " + std::string(node->Text()));
+    }
     void BeforeClear() override { log.push_back("before-clear"); }
     void AfterClear() override { log.push_back("after-clear"); }
     void TextChanged(Node* node) override { log.push_back("text " + std::string(node->Text())); }
-    void ExpansionChanged(Node* node) override { log.push_back("expansion " + std::string(node->Text())); }
+    void ExpansionChanged(Node* node) override {
+        log.push_back("expansion " + std::string(node->Text()));
+    }
 };
 
 TEST_F(SmallTree, ObserverHearsEveryChangeInPairs) {

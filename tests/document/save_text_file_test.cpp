@@ -462,17 +462,17 @@ INSTANTIATE_TEST_SUITE_P(Crashes, SavingWhenKilled,
 TEST_F(SavingFiles, RemovesOnlyItsOwnStoppedTemporaries) {
     WriteBytes(target, oldBytes);
     const std::map<std::string, bool> names = {
-        {".Grabwell.ini.a1B2c3.saving", true},     // left by a Save that was stopped
-        {".Grabwell.ini.a1B2c3.in-place", true},   // an unfinished header: nothing to finish
-        {".Grabwell.ini.backup", false},           // a user's file of a similar name
-        {".Grabwell.ini.a1B2c.saving", false},     // not the name form
+        {".Grabwell.ini.a1B2c3.saving", true},    // left by a Save that was stopped
+        {".Grabwell.ini.a1B2c3.in-place", true},  // an unfinished header: nothing to finish
+        {".Grabwell.ini.backup", false},          // a user's file of a similar name
+        {".Grabwell.ini.a1B2c.saving", false},    // not the name form
         {".Grabwell.ini.a1B2c3.saving.old", false},
-        {".Other.ini.a1B2c3.saving", false},       // another file's
-        {".Grabwell.ini.held01.saving", false},    // a running Save holds it
-        {".Grabwell.ini.link01.saving", false},    // a second link of another file
-        {".Grabwell.ini.slink1.saving", false},    // a symbolic link
-        {".Grabwell.ini.other1.saving", false},    // another user's (where the test can chown)
-        {".Grabwell.ini.dir001.saving", false},    // a folder
+        {".Other.ini.a1B2c3.saving", false},     // another file's
+        {".Grabwell.ini.held01.saving", false},  // a running Save holds it
+        {".Grabwell.ini.link01.saving", false},  // a second link of another file
+        {".Grabwell.ini.slink1.saving", false},  // a symbolic link
+        {".Grabwell.ini.other1.saving", false},  // another user's (where the test can chown)
+        {".Grabwell.ini.dir001.saving", false},  // a folder
     };
     for (const auto& [name, removed] : names) {
         const std::string path = (dir / name).string();
@@ -486,9 +486,8 @@ TEST_F(SavingFiles, RemovesOnlyItsOwnStoppedTemporaries) {
             WriteBytes(path, "x");
     }
     fs::create_hard_link(dir / ".Grabwell.ini.link01.saving", dir / "kept.ini");
-    const bool chowned =
-        ::geteuid() == 0 &&
-        ::chown((dir / ".Grabwell.ini.other1.saving").c_str(), 65534, 65534) == 0;
+    const bool chowned = ::geteuid() == 0 &&
+                         ::chown((dir / ".Grabwell.ini.other1.saving").c_str(), 65534, 65534) == 0;
     const int held = ::open((dir / ".Grabwell.ini.held01.saving").c_str(), O_RDONLY);
     ASSERT_GE(held, 0);
     ASSERT_EQ(::flock(held, LOCK_EX), 0);
@@ -514,15 +513,14 @@ TEST_F(SavingFiles, OffersAKeptCopyOnlyForAFileThatHoldsAMix) {
         bool offered;
     };
     const std::string mix = bigNewBytes.substr(0, 1000) + oldBytes;
-    for (const Case& c : {Case{"old", oldBytes, false}, Case{"new", bigNewBytes, false},
-                          Case{"mix", mix, true}}) {
+    for (const Case& c :
+         {Case{"old", oldBytes, false}, Case{"new", bigNewBytes, false}, Case{"mix", mix, true}}) {
         for (const auto& entry : fs::directory_iterator(dir)) fs::remove(entry.path());
         WriteBytes(target, oldBytes);
         fs::create_hard_link(target, link);
         // A Save killed while it copies the new bytes into the file leaves its kept copy.
         int step = 0;
-        while (SaveKilledAtStep(target, bigNewBytes, step) && ReadBytes(target) == oldBytes)
-            ++step;
+        while (SaveKilledAtStep(target, bigNewBytes, step) && ReadBytes(target) == oldBytes) ++step;
         ASSERT_NE(ReadBytes(target), oldBytes) << "no step left a mix";
         WriteBytes(target, c.fileBytes);
         const std::optional<UnfinishedSave> unfinished = TidySaveTemporaries(target);

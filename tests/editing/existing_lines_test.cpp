@@ -18,10 +18,10 @@ namespace {
 // over texts that differ only in letter case or in the trail byte of a two-byte character.
 TEST(EntryLineIndex, AnswersAsTheScanThroughRandomChanges) {
     const std::string kLong = "[" + std::string(kMaxLineBytes, 'G') + "]";
-    const std::vector<std::string> texts{"[Gold]",   "[gold]",     "[GOLD]",       "[Gold] ",
-                                         "[config]", "[\x81\x41]", "[\x81\x61]",   "[\xB1\xE0]",
-                                         "[]",       "Gold",       "Code=\"gld\"", ";[Gold]",
-                                         "",         kLong,        kLong.substr(0, kMaxLineBytes)};
+    const std::vector<std::string> texts{
+        "[Gold]",       "[gold]",     "[GOLD]",     "[Gold] ", "[config]",
+        "[\x81\x41]",   "[\x81\x61]", "[\xB1\xE0]", "[]",      "Gold",
+        "Code=\"gld\"", ";[Gold]",    "",           kLong,     kLong.substr(0, kMaxLineBytes)};
     std::mt19937 random(7);
     auto pick = [&](std::size_t n) {
         return std::uniform_int_distribution<std::size_t>(0, n - 1)(random);

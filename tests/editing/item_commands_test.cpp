@@ -96,8 +96,13 @@ TEST(AddCommand, WritesTheTickedLinesInPropertyOrder) {
         // An empty "Level=" names no level: a new entry gets none, and the message area says
         // so (the file check would report the line).
         // "  未选择品质，没有写入 Level 行"
-        {"level with no selection", false, -1, {"[N]", ""},
-         {kAdded + "N", "N  \xCE\xB4\xD1\xA1\xD4\xF1\xC6\xB7\xD6\xCA\xA3\xAC\xC3\xBB\xD3\xD0\xD0\xB4\xC8\xEB Level \xD0\xD0"}},
+        {"level with no selection",
+         false,
+         -1,
+         {"[N]", ""},
+         {kAdded + "N",
+          "N  \xCE\xB4\xD1\xA1\xD4\xF1\xC6\xB7\xD6\xCA\xA3\xAC\xC3\xBB\xD3\xD0\xD0\xB4\xC8\xEB "
+          "Level \xD0\xD0"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -66,11 +66,7 @@ TEST(SelectionCommand, EnablesByLevelAndLoadsEntriesOnly) {
          "Gold",
          {0, 7},
          "gld"},
-        {"Pickup=1",
-         {ModifyButton, ItemNameEdit, CheckListBox1, CodeEdit},
-         "Gold",
-         {0, 7},
-         "gld"},
+        {"Pickup=1", {ModifyButton, ItemNameEdit, CheckListBox1, CodeEdit}, "Gold", {0, 7}, "gld"},
         {"deep", {}, "Silver", {1, 8}, "typ"},
     };
     for (const Case& c : cases) {

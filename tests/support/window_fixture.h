@@ -16,9 +16,9 @@
 #include "document/config_tree.h"
 #include "document/default_document.h"
 #include "ui/tree/config_tree_model.h"
+#include "ui/tree/output_tree_view.h"
 #include "ui/window/dialogs.h"
 #include "ui/window/main_window.h"
-#include "ui/tree/output_tree_view.h"
 
 namespace gw {
 class CheckListBox;

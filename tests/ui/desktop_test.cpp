@@ -13,16 +13,16 @@
 #include <QRegularExpression>
 #include <QTabWidget>
 #include <QTemporaryDir>
-#include <QWindow>
 #include <QUrl>
+#include <QWindow>
 
 #include "document/default_document.h"
-#include "ui/window/command_line.h"
-#include "ui/files/file_drop.h"
-#include "ui/tree/output_tree_view.h"
-#include "ui/preview/preview_area.h"
-#include "ui/window/program_info.h"
 #include "support/window_fixture.h"
+#include "ui/files/file_drop.h"
+#include "ui/preview/preview_area.h"
+#include "ui/tree/output_tree_view.h"
+#include "ui/window/command_line.h"
+#include "ui/window/program_info.h"
 
 using namespace gw;
 using namespace gw::test;
@@ -244,8 +244,8 @@ private slots:
     void qtOptionsAreLeftToQt_data() {
         QTest::addColumn<QStringList>("arguments");
         QTest::addColumn<QStringList>("left");
-        QTest::newRow("value after") << QStringList{"p", "-platform", "offscreen", "a.ini"}
-                                     << QStringList{"p", "a.ini"};
+        QTest::newRow("value after")
+            << QStringList{"p", "-platform", "offscreen", "a.ini"} << QStringList{"p", "a.ini"};
         QTest::newRow("two dashes, value after =")
             << QStringList{"p", "--style=fusion", "-reverse", "--bogus", "b.ini"}
             << QStringList{"p", "--bogus", "b.ini"};
@@ -253,8 +253,8 @@ private slots:
                                    << QStringList{"p", "-h", "--version", "-v"};
         QTest::newRow("after --") << QStringList{"p", "--", "-platform", "x"}
                                   << QStringList{"p", "--", "-platform", "x"};
-        QTest::newRow("a flag takes no value") << QStringList{"p", "-reverse", "c.ini"}
-                                               << QStringList{"p", "c.ini"};
+        QTest::newRow("a flag takes no value")
+            << QStringList{"p", "-reverse", "c.ini"} << QStringList{"p", "c.ini"};
     }
     void qtOptionsAreLeftToQt() {
         QFETCH(QStringList, arguments);

@@ -30,10 +30,10 @@
 #include "editing/item_editor.h"
 #include "support/window_fixture.h"
 #include "ui/catalogue/check_list_box.h"
+#include "ui/preview/preview_area.h"
 #include "ui/text/description_field.h"
 #include "ui/text/field_text.h"
 #include "ui/text/gbk_codec.h"
-#include "ui/preview/preview_area.h"
 #include "ui/window/program_info.h"
 
 using namespace gw;
@@ -66,7 +66,8 @@ struct LongTreeWindow : Window {
     QWidget* viewport = nullptr;
     QScrollBar* bar = nullptr;
     LongTreeWindow() {
-        for (int i = 0; i < 200; ++i) form->Tree().AppendChild(nullptr, ";row " + std::to_string(i));
+        for (int i = 0; i < 200; ++i)
+            form->Tree().AppendChild(nullptr, ";row " + std::to_string(i));
         viewport = form->OutputTree->viewport();
         bar = form->OutputTree->verticalScrollBar();
         QCoreApplication::processEvents();  // the rows are laid out
@@ -442,9 +443,8 @@ private slots:
             QCoreApplication::processEvents();
             bar.events = 0;
             QTest::qWait(30);
-            QVERIFY2(bar.events <= 1, qPrintable(QStringLiteral("step %1: %2 show/hide")
-                                                     .arg(step)
-                                                     .arg(bar.events)));
+            QVERIFY2(bar.events <= 1,
+                     qPrintable(QStringLiteral("step %1: %2 show/hide").arg(step).arg(bar.events)));
         }
     }
 
@@ -487,10 +487,14 @@ private slots:
     void whatIsAddedIsScrolledIntoView_data() {
         QTest::addColumn<QString>("command");
         QTest::addColumn<QString>("added");  // the last row added
-        QTest::newRow("主类") << "group" << ";=============== New ===============";
-        QTest::newRow("子类") << "subgroup" << ";--------------- New ---------------";
-        QTest::newRow("添加") << "entry" << "[New entry]";
-        QTest::newRow("批量添加") << "batch" << "[Gold]";
+        QTest::newRow("主类") << "group"
+                              << ";=============== New ===============";
+        QTest::newRow("子类") << "subgroup"
+                              << ";--------------- New ---------------";
+        QTest::newRow("添加") << "entry"
+                              << "[New entry]";
+        QTest::newRow("批量添加") << "batch"
+                                  << "[Gold]";
     }
     void whatIsAddedIsScrolledIntoView() {
         QFETCH(QString, command);
@@ -558,8 +562,8 @@ private slots:
         QTRY_VERIFY(bar->value() >= 10);  // ten rows and more from one resting pointer
         QTRY_COMPARE(bar->value(), bar->maximum());
         const QModelIndex under = view->indexAt(nearBottom);  // or space below the last row
-        QCOMPARE(w.form->DropTarget(), under.isValid() ? w.Model()->NodeOf(under)
-                                                       : tree.RootAt(tree.RootCount() - 1));
+        QCOMPARE(w.form->DropTarget(),
+                 under.isValid() ? w.Model()->NodeOf(under) : tree.RootAt(tree.RootCount() - 1));
         // Moved away from the edge, it stops.
         SendDrag(viewport, QEvent::DragMove, QPoint(60, 5));
         SendDrag(viewport, QEvent::DragMove, middle);

@@ -17,12 +17,12 @@
 #include <vector>
 
 #include "catalogue/item_catalogue.h"
+#include "support/window_fixture.h"
 #include "ui/catalogue/catalogue_filter.h"
 #include "ui/catalogue/check_list_box.h"
 #include "ui/find/find_bar.h"
-#include "ui/text/gbk_codec.h"
 #include "ui/preview/preview_area.h"
-#include "support/window_fixture.h"
+#include "ui/text/gbk_codec.h"
 
 using namespace gw;
 using namespace gw::test;

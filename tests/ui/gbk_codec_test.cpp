@@ -157,7 +157,7 @@ private slots:
             QStringEncoder encoder("GBK", QStringConverter::Flag::Stateless);
             const QByteArray qt = encoder(QStringView(&ch, 1));
             const bool surrogate = u >= 0xD800 && u <= 0xDFFF;
-            const std::string expected = u == 0x00FF                      ? std::string("\xFF")
+            const std::string expected = u == 0x00FF                       ? std::string("\xFF")
                                          : surrogate || encoder.hasError() ? std::string("?")
                                                                            : qt.toStdString();
             if (EncodeGbk(QStringView(&ch, 1)) != expected)

@@ -9,10 +9,10 @@
 #include "catalogue/item_catalogue.h"
 #include "document/config_text.h"
 #include "editing/ports.h"
-#include "ui/catalogue/check_list_box.h"
-#include "ui/preview/preview_area.h"
-#include "ui/files/recent_files.h"
 #include "support/window_fixture.h"
+#include "ui/catalogue/check_list_box.h"
+#include "ui/files/recent_files.h"
+#include "ui/preview/preview_area.h"
 
 using namespace gw;
 using namespace gw::test;

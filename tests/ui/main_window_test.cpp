@@ -3,27 +3,27 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <QAbstractButton>
 #include <QAbstractItemModelTester>
 #include <QAbstractScrollArea>
-#include <QHelpEvent>
 #include <QComboBox>
 #include <QDir>
 #include <QGroupBox>
+#include <QHelpEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
-#include <QAbstractButton>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSet>
 #include <QStatusBar>
 #include <QStyle>
 #include <QStyleFactory>
 #include <QStyleOptionViewItem>
 #include <QTabWidget>
 #include <QTemporaryDir>
-#include <QSet>
 #include <QTimer>
 #include <QToolTip>
 #include <QWindow>
@@ -31,11 +31,11 @@
 #include "document/config_text.h"
 #include "document/default_document.h"
 #include "editing/item_editor.h"
-#include "ui/catalogue/check_list_box.h"
-#include "ui/text/gbk_codec.h"
-#include "ui/preview/preview_area.h"
 #include "editing/property_keys.h"
 #include "support/window_fixture.h"
+#include "ui/catalogue/check_list_box.h"
+#include "ui/preview/preview_area.h"
+#include "ui/text/gbk_codec.h"
 
 using namespace gw;
 using namespace gw::test;
@@ -395,10 +395,10 @@ private slots:
         Window w;
         w.form->PageControl2->setCurrentIndex(0);
         const QList<QWidget*> order{
-            w.form->GroupNameEdit, w.form->AddGroupButton, w.form->SubGroupButton,
-            w.form->ChangeGroupButton, w.form->ItemNameEdit, w.form->AddButton,
-            w.form->ModifyButton, w.form->DeleteButton, w.form->CheckListBox1,
-            w.form->CodeEdit, w.form->DesMemo, w.form->LevelName};
+            w.form->GroupNameEdit,     w.form->AddGroupButton, w.form->SubGroupButton,
+            w.form->ChangeGroupButton, w.form->ItemNameEdit,   w.form->AddButton,
+            w.form->ModifyButton,      w.form->DeleteButton,   w.form->CheckListBox1,
+            w.form->CodeEdit,          w.form->DesMemo,        w.form->LevelName};
         for (QWidget* control : order) control->setEnabled(true);
         order.front()->setFocus();
         QList<QWidget*> visited{QApplication::focusWidget()};
@@ -417,10 +417,14 @@ private slots:
         QTest::addColumn<bool>("byMouse");
         for (bool byMouse : {true, false}) {
             const char* how = byMouse ? "mouse" : "Tab";
-            QTest::addRow("GroupNameEdit, %s", how) << "GroupNameEdit" << "分类名称" << byMouse;
-            QTest::addRow("ItemNameEdit, %s", how) << "ItemNameEdit" << "不重复的物品名称" << byMouse;
-            QTest::addRow("CodeEdit, %s", how) << "CodeEdit" << "abc" << byMouse;
-            QTest::addRow("DesMemo, %s", how) << "DesMemo" << "编辑物品描述" << byMouse;
+            QTest::addRow("GroupNameEdit, %s", how) << "GroupNameEdit"
+                                                    << "分类名称" << byMouse;
+            QTest::addRow("ItemNameEdit, %s", how) << "ItemNameEdit"
+                                                   << "不重复的物品名称" << byMouse;
+            QTest::addRow("CodeEdit, %s", how) << "CodeEdit"
+                                               << "abc" << byMouse;
+            QTest::addRow("DesMemo, %s", how) << "DesMemo"
+                                              << "编辑物品描述" << byMouse;
         }
     }
     void typingReplacesTheStartText() {
@@ -659,12 +663,18 @@ private slots:
     void tooltipsAreTheHints_data() {
         QTest::addColumn<QString>("control");
         QTest::addColumn<QString>("tip");
-        QTest::newRow("ItemsBox") << "ItemsBox" << "现有物品代码，可在添加后手动更改默认代码。";
-        QTest::newRow("OutputTree") << "OutputTree" << "双击可更改 [0/1] 的配置。";
-        QTest::newRow("DeleteButton") << "DeleteButton" << "删除选中的项目。";
-        QTest::newRow("BatchAdd") << "BatchAdd" << "将选中的物品批量添加到配置文件中。";
-        QTest::newRow("disabled GroupNameEdit") << "GroupNameEdit" << "";
-        QTest::newRow("MessageMemo, no hint") << "MessageMemo" << "";
+        QTest::newRow("ItemsBox") << "ItemsBox"
+                                  << "现有物品代码，可在添加后手动更改默认代码。";
+        QTest::newRow("OutputTree") << "OutputTree"
+                                    << "双击可更改 [0/1] 的配置。";
+        QTest::newRow("DeleteButton") << "DeleteButton"
+                                      << "删除选中的项目。";
+        QTest::newRow("BatchAdd") << "BatchAdd"
+                                  << "将选中的物品批量添加到配置文件中。";
+        QTest::newRow("disabled GroupNameEdit") << "GroupNameEdit"
+                                                << "";
+        QTest::newRow("MessageMemo, no hint") << "MessageMemo"
+                                              << "";
     }
     void tooltipsAreTheHints() {
         QFETCH(QString, control);

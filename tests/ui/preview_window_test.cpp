@@ -5,9 +5,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include "ui/tree/output_tree_delegate.h"
-#include "ui/preview/preview_area.h"
 #include "support/window_fixture.h"
+#include "ui/preview/preview_area.h"
+#include "ui/tree/output_tree_delegate.h"
 
 using namespace gw;
 using namespace gw::test;

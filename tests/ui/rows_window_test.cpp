@@ -31,8 +31,8 @@
 #include "ui/catalogue/catalogue_filter.h"
 #include "ui/catalogue/check_list_box.h"
 #include "ui/find/find_bar.h"
-#include "ui/text/gbk_codec.h"
 #include "ui/preview/preview_area.h"
+#include "ui/text/gbk_codec.h"
 #include "ui/tree/tree_clipboard.h"
 #include "ui/tree/tree_context_menu.h"
 
@@ -631,7 +631,7 @@ private slots:
         QCOMPARE(form.Tree().ChildAt(w.second, 2)->Text(), std::string("[E2]"));
         QCOMPARE(form.Tree().ChildAt(w.second, 4)->Text(), std::string("[E4]"));
         QCOMPARE(w.Messages(), QStringList{"已移动 3 项"});  // once, not an add per entry
-        QCOMPARE(form.Document().StepCount(), 1);  // the cut and the paste: one move
+        QCOMPARE(form.Document().StepCount(), 1);            // the cut and the paste: one move
         const std::string moved = Bytes(form);
         form.MenuUndo->trigger();
         QCOMPARE(Bytes(form), before);
@@ -765,7 +765,8 @@ private slots:
             ++shown;
             QCOMPARE(dialog->labelText(), QStringLiteral("正在粘贴…"));
             for (QPushButton* button : dialog->findChildren<QPushButton*>())
-                if (button->text() == QStringLiteral("取消")) QTest::mouseClick(button, Qt::LeftButton);
+                if (button->text() == QStringLiteral("取消"))
+                    QTest::mouseClick(button, Qt::LeftButton);
         });
         cancel.start(0);
         w.Key(Qt::Key_V, Qt::ControlModifier);
@@ -798,7 +799,8 @@ private slots:
         TMainForm& form = *w.form;
         w.Click(w.entries[9]);
         const std::string before = Bytes(form);
-        const QString text = QStringLiteral("[Brand New]\nCode=\"bnw\"\nDescription=smile \u263A\n");
+        const QString text =
+            QStringLiteral("[Brand New]\nCode=\"bnw\"\nDescription=smile \u263A\n");
         QGuiApplication::clipboard()->setText(text);
         w.Key(Qt::Key_V, Qt::ControlModifier);
         const QString refusal = QStringLiteral("第 3 行含有 GBK 无法表示的字符“☺”，未粘贴。");
@@ -863,7 +865,9 @@ private slots:
         refusedWith(QStringLiteral("“物品名称”含有 GBK 无法表示的字符“☺”，未添加。"), before);
         form.ItemNameEdit->setText(QStringLiteral("\u00FFc1Red"));
         form.AddButton->click();
-        QVERIFY(w.FindNode("[\xFF" "c1Red]"));
+        QVERIFY(
+            w.FindNode("[\xFF"
+                       "c1Red]"));
 
         // The group name.
         w.Click(w.first);
@@ -883,7 +887,8 @@ private slots:
         };
         type(smile);
         QCOMPARE(form.OutputMemo->Text(), shown);
-        QCOMPARE(w.Messages().last(), QStringLiteral("第 2 行含有 GBK 无法表示的字符“☺”，未插入。"));
+        QCOMPARE(w.Messages().last(),
+                 QStringLiteral("第 2 行含有 GBK 无法表示的字符“☺”，未插入。"));
         type(QStringLiteral("\u00FF"));
         QCOMPARE(form.OutputMemo->Text().substr(0, shown.find("\r\n") + 3),
                  shown.substr(0, shown.find("\r\n") + 2) + "\xFF");
@@ -894,7 +899,8 @@ private slots:
         form.MenuFind->trigger();
         form.FindBar1->FindField->setText(QStringLiteral("\u00FFc1"));
         QTest::keyClick(form.FindBar1->FindField, Qt::Key_Return);
-        QCOMPARE(form.CurrentNode()->Text(), std::string("[\xFF" "c1Red]"));
+        QCOMPARE(form.CurrentNode()->Text(), std::string("[\xFF"
+                                                         "c1Red]"));
         form.FindBar1->FindField->setText(QStringLiteral("Smile ") + smile);
         QTest::keyClick(form.FindBar1->FindField, Qt::Key_Return);
         QCOMPARE(form.StatusBar1->currentMessage(), QStringLiteral("找不到“Smile ☺”。"));
@@ -992,7 +998,8 @@ private slots:
         const int before = form.Tree().ChildCount(w.second);
         QTest::mouseClick(form.BatchAdd, Qt::LeftButton);
         QCOMPARE(form.Tree().ChildCount(w.second), before + 1);
-        QCOMPARE(w.Messages(), (QStringList{"成功添加  Rejuvenation Potion", "批量添加：新增 1 项"}));
+        QCOMPARE(w.Messages(),
+                 (QStringList{"成功添加  Rejuvenation Potion", "批量添加：新增 1 项"}));
         for (int i = 0; i < box->LineCount(); ++i) QVERIFY(!box->IsTicked(i));
         QCOMPARE(form.TickCountLabel->text(), QString());
 

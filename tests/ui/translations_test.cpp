@@ -12,9 +12,9 @@
 #include <QTimer>
 #include <QWindow>
 
+#include "support/window_fixture.h"
 #include "ui/window/dialogs.h"
 #include "ui/window/main_window.h"
-#include "support/window_fixture.h"
 
 using namespace gw;
 

@@ -18,10 +18,10 @@
 #include "support/window_fixture.h"
 #include "ui/catalogue/catalogue_filter.h"
 #include "ui/catalogue/check_list_box.h"
+#include "ui/preview/preview_area.h"
+#include "ui/tree/output_tree_view.h"
 #include "ui/window/client_area_layout.h"
 #include "ui/window/main_form_controls.h"
-#include "ui/tree/output_tree_view.h"
-#include "ui/preview/preview_area.h"
 #include "ui/window/window_settings.h"
 
 using namespace gw;

@@ -6,8 +6,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <csignal>
-
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
@@ -18,17 +16,18 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QWindow>
+#include <csignal>
 #include <cstdio>
 #include <string>
 
 #include "document/config_text.h"
 #include "document/default_document.h"
 #include "document/save_text_file.h"
-#include "ui/catalogue/check_list_box.h"
-#include "ui/window/command_line.h"
-#include "ui/preview/preview_area.h"
-#include "ui/files/recovery_keeper.h"
 #include "support/window_fixture.h"
+#include "ui/catalogue/check_list_box.h"
+#include "ui/files/recovery_keeper.h"
+#include "ui/preview/preview_area.h"
+#include "ui/window/command_line.h"
 
 using namespace gw;
 using namespace gw::test;
@@ -78,7 +77,8 @@ void ChangeOutside(const QString& path, Outside how, const QByteArray& bytes) {
         QVERIFY(::rename(temp.constData(), local.constData()) == 0);
         return;
     }
-    const int fd = ::open(local.constData(), O_WRONLY | (how == Outside::Append ? O_APPEND : O_TRUNC));
+    const int fd =
+        ::open(local.constData(), O_WRONLY | (how == Outside::Append ? O_APPEND : O_TRUNC));
     QVERIFY(fd >= 0);
     QVERIFY(::write(fd, bytes.constData(), bytes.size()) == bytes.size());
     ::close(fd);
@@ -265,9 +265,10 @@ private slots:
     void modifyAfterTogglesKeepsEveryFlag() {
         Window w;
         const QString path = dir.filePath("flags.ini");
-        WriteFile(path, kBanner + "\r\n[config]\r\n;=============== G ===============\r\n"
-                                  ";--------------- S ---------------\r\n[E]\r\nIdentified=0\r\n"
-                                  "HasSockets=1\r\nisEthereal=1\r\nPickup=1\r\nLog=1\r\n\r\n");
+        WriteFile(path, kBanner +
+                            "\r\n[config]\r\n;=============== G ===============\r\n"
+                            ";--------------- S ---------------\r\n[E]\r\nIdentified=0\r\n"
+                            "HasSockets=1\r\nisEthereal=1\r\nPickup=1\r\nLog=1\r\n\r\n");
         w.Open(path);
         w.form->OutputTree->expandAll();
         const char* const lines[] = {"Identified=0", "HasSockets=1", "isEthereal=1", "Pickup=1",
@@ -286,9 +287,9 @@ private slots:
     void saveAsksWhenAnotherProgramChangedTheFile_data() {
         QTest::addColumn<int>("how");
         QTest::addColumn<int>("answer");
-        const std::pair<Outside, const char*> changes[] = {
-            {Outside::Append, "appended"}, {Outside::Rewrite, "rewritten in place"},
-            {Outside::Rename, "replaced by rename"}};
+        const std::pair<Outside, const char*> changes[] = {{Outside::Append, "appended"},
+                                                           {Outside::Rewrite, "rewritten in place"},
+                                                           {Outside::Rename, "replaced by rename"}};
         const std::pair<Answer, const char*> answers[] = {
             {Answer::Overwrite, "覆盖"}, {Answer::Reload, "重新载入"}, {Answer::Cancel, "取消"}};
         for (const auto& [how, change] : changes)
@@ -303,8 +304,8 @@ private slots:
         WriteFile(path, kFile);
         w.Open(path);
         AddGroup(w, QStringLiteral("Mine"));
-        const QByteArray theirs = Outside(how) == Outside::Append ? kFile + ";theirs\r\n"
-                                                                  : kFile + ";other\r\n";
+        const QByteArray theirs =
+            Outside(how) == Outside::Append ? kFile + ";theirs\r\n" : kFile + ";other\r\n";
         ChangeOutside(path, Outside(how), Outside(how) == Outside::Append ? ";theirs\r\n" : theirs);
         w.dialogs.outsideChangeAnswers.enqueue(Answer(answer));
         w.dialogs.saveChangesAnswers.enqueue(Dialogs::SaveAnswer::Discard);  // for 重新载入
@@ -411,7 +412,8 @@ private slots:
         w.form->MenuUndo->trigger();
         QCOMPARE(PreviewTextOf(w.form->Tree()), beforeReload);
         QVERIFY(w.form->IsModified());  // the editor's version, against the file as it is now
-        QVERIFY(w.form->windowTitle().endsWith(QStringLiteral("[*]")) && w.form->isWindowModified());
+        QVERIFY(w.form->windowTitle().endsWith(QStringLiteral("[*]")) &&
+                w.form->isWindowModified());
         w.form->MenuRedo->trigger();
         QCOMPARE(QByteArray::fromStdString(PreviewTextOf(w.form->Tree())), kFile);
         QVERIFY(!w.form->IsModified());
@@ -489,7 +491,8 @@ private slots:
                 !w.form->StatusBar1->currentMessage().startsWith(QStringLiteral("已重新载入")));
         ChangeOutside(path, Outside::Rename, kFile + ";renamed\r\n");
         QTRY_VERIFY_WITH_TIMEOUT(w.FindNode(";renamed"), 5000);
-        ChangeOutside(path, Outside::Rewrite, kFile + ";again\r\n");  // watched again after the rename
+        ChangeOutside(path, Outside::Rewrite,
+                      kFile + ";again\r\n");  // watched again after the rename
         QTRY_VERIFY_WITH_TIMEOUT(w.FindNode(";again"), 5000);
     }
 
@@ -549,7 +552,8 @@ private slots:
         QVERIFY(::link(QFile::encodeName(path).constData(),
                        QFile::encodeName(folder + "/second.ini").constData()) == 0);
         QByteArray newBytes = kFile;
-        for (int i = 0; i < 200; ++i) newBytes += "[N" + QByteArray::number(i) + "]\r\nCode=\"n\"\r\n\r\n";
+        for (int i = 0; i < 200; ++i)
+            newBytes += "[N" + QByteArray::number(i) + "]\r\nCode=\"n\"\r\n\r\n";
         KillSaveHalfwayThroughTheFile(path, newBytes);
         const QByteArray mix = ReadFile(path);
         QVERIFY(mix != kFile && mix != newBytes);
@@ -630,7 +634,8 @@ private slots:
         const QString folder = RecoveryKeeper::Folder();
         QDir().mkpath(folder);
         const QString copy = folder + "/4000000-dead.recovery";
-        WriteFile(copy, "grabwell-editor recovery 1\npath 2f74\ntime t\nstamp 0 0 0 0 0 0\n\n;x\r\n");
+        WriteFile(copy,
+                  "grabwell-editor recovery 1\npath 2f74\ntime t\nstamp 0 0 0 0 0 0\n\n;x\r\n");
         Window w;
         w.dialogs.recoveryAnswers.enqueue(Dialogs::RecoveryAnswer::Discard);
         w.form->OfferRecovery();

@@ -64,10 +64,9 @@ public:
         initStyleOption(&opt, index);
         if (!(opt.features & QStyleOptionViewItem::HasCheckIndicator)) return;
         const QStyle* style = opt.widget ? opt.widget->style() : QApplication::style();
-        DrawCheckSquare(*painter,
-                        style->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &opt,
-                                              opt.widget),
-                        opt);
+        DrawCheckSquare(
+            *painter,
+            style->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &opt, opt.widget), opt);
     }
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
         QSize size = QStyledItemDelegate::sizeHint(option, index);

@@ -56,7 +56,7 @@ private:
     QWidget& frame_;
     QStatusBar& status_;
     StatusHints& hints_;
-    int lastLine_ = -1;  // the catalogue line whose picture was looked up last
+    int lastLine_ = -1;                      // the catalogue line whose picture was looked up last
     std::vector<std::string> namedFolders_;  // the folders a message named last, in full
 };
 

@@ -13,13 +13,13 @@
 #include "document/config_document.h"
 #include "document/preview_text.h"
 #include "document/save_text_file.h"
-#include "ui/window/dialogs.h"
 #include "ui/files/file_watch.h"
 #include "ui/files/local_path.h"
-#include "ui/window/main_form_controls.h"
-#include "ui/preview/preview_page.h"
 #include "ui/files/recent_files.h"
 #include "ui/files/recovery_keeper.h"
+#include "ui/preview/preview_page.h"
+#include "ui/window/dialogs.h"
+#include "ui/window/main_form_controls.h"
 
 namespace gw {
 
@@ -132,9 +132,10 @@ void FileCommands::FileChanged() {
 
 void FileCommands::UpdateCaption() {
     const QString path = CurrentFileName();
-    window_.setWindowTitle(kStartCaption +
-                           (path.isEmpty() ? QString() : "  " + CaptionText(QDir::toNativeSeparators(path))) +
-                           QStringLiteral("[*]"));
+    window_.setWindowTitle(
+        kStartCaption +
+        (path.isEmpty() ? QString() : "  " + CaptionText(QDir::toNativeSeparators(path))) +
+        QStringLiteral("[*]"));
     window_.setWindowModified(IsModified());
 }
 

@@ -14,10 +14,10 @@
 #include "editing/find_text_index.h"
 #include "ui/catalogue/check_list_box.h"
 #include "ui/find/find_bar.h"
-#include "ui/text/gbk_codec.h"
-#include "ui/window/main_form_controls.h"
-#include "ui/tree/output_tree_view.h"
 #include "ui/preview/preview_area.h"
+#include "ui/text/gbk_codec.h"
+#include "ui/tree/output_tree_view.h"
+#include "ui/window/main_form_controls.h"
 
 namespace gw {
 
@@ -45,8 +45,9 @@ void FindController::Open() {
         foundIn_.reset();
         c_.FindBar1->show();
         // The status bar's own layout knows the room it needs around the bar.
-        const int needed = c_.StatusBar1->layout() ? c_.StatusBar1->layout()->totalSizeHint().height()
-                                                : c_.FindBar1->sizeHint().height() + 5;
+        const int needed = c_.StatusBar1->layout()
+                               ? c_.StatusBar1->layout()->totalSizeHint().height()
+                               : c_.FindBar1->sizeHint().height() + 5;
         barGrowth_ = std::max(0, needed - c_.StatusBar1->height());
         if (barGrowth_ > 0) {
             c_.StatusBar1->setFixedHeight(c_.StatusBar1->height() + barGrowth_);
@@ -126,8 +127,8 @@ void FindController::Find(SearchDirection direction) {
         c_.StatusBar1->showMessage(QStringLiteral("找不到“%1”。").arg(typed));
     else if (wrapped)
         c_.StatusBar1->showMessage(direction == SearchDirection::Forward
-                                    ? QStringLiteral("已到达末尾，从头继续查找。")
-                                    : QStringLiteral("已到达开头，从末尾继续查找。"));
+                                       ? QStringLiteral("已到达末尾，从头继续查找。")
+                                       : QStringLiteral("已到达开头，从末尾继续查找。"));
     else
         c_.StatusBar1->clearMessage();
 }
@@ -141,7 +142,8 @@ bool FindController::FindInTree(const SearchText& text, SearchDirection directio
     return true;
 }
 
-bool FindController::FindInPreview(const SearchText& text, SearchDirection direction, bool& wrapped) {
+bool FindController::FindInPreview(const SearchText& text, SearchDirection direction,
+                                   bool& wrapped) {
     const auto [start, end] = c_.OutputMemo->SelectionBytes();
     // Forward from behind the selection, backward from before it, so that a match just found
     // is passed over.
@@ -156,7 +158,8 @@ bool FindController::FindInPreview(const SearchText& text, SearchDirection direc
     return true;
 }
 
-bool FindController::FindInCatalogue(const SearchText& text, SearchDirection direction, bool& wrapped) {
+bool FindController::FindInCatalogue(const SearchText& text, SearchDirection direction,
+                                     bool& wrapped) {
     const int current = c_.ItemsBox->CurrentLine();
     const auto count = static_cast<std::size_t>(c_.ItemsBox->LineCount());
     const bool forward = direction == SearchDirection::Forward;

@@ -679,7 +679,8 @@ qreal PreviewArea::PaintLine(QPainter& painter, std::size_t line, QPointF origin
     qsizetype caretColumn = -1;
     if (line == cursor_.line) {
         caretColumn = cursor_.column;
-        if (!preedit_.isEmpty()) caretColumn = InsertPreedit(text, caretColumn, selections, formats);
+        if (!preedit_.isEmpty())
+            caretColumn = InsertPreedit(text, caretColumn, selections, formats);
     }
 
     const auto layout = Layout(text, formats);

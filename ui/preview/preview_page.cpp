@@ -2,8 +2,8 @@
 
 #include "document/config_document.h"
 #include "document/config_text.h"
-#include "ui/text/gbk_codec.h"
 #include "ui/preview/preview_area.h"
+#include "ui/text/gbk_codec.h"
 
 namespace gw {
 

@@ -36,8 +36,9 @@ QString DecodeGbk(std::string_view bytes);
 std::string EncodeGbk(QStringView text);
 
 // The first character of text that GBK cannot hold (what EncodeGbk writes as "?"), with its
-// line, counted from 1 (CR LF, a lone CR, a lone LF and U+2028/U+2029 each end a line). The commands that
-// turn typed or pasted text into the document's bytes ask this first and refuse such a text.
+// line, counted from 1 (CR LF, a lone CR, a lone LF and U+2028/U+2029 each end a line). The
+// commands that turn typed or pasted text into the document's bytes ask this first and refuse such
+// a text.
 struct UnencodableChar {
     qsizetype line = 1;
     QString character;

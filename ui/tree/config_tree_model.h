@@ -82,7 +82,7 @@ private:
     std::vector<Node*> runExpansions_;               // expansion changes heard during the layout
 
     ConfigTree& tree_;
-    bool bulk_ = false;  // BeginBulkChange: one reset at the end
+    bool bulk_ = false;     // BeginBulkChange: one reset at the end
     bool grouped_ = false;  // BeginGroupedChange: one run, laid out from its first change
     bool moveAnnounced_ = false;
 };

@@ -14,9 +14,9 @@
 #include <utility>
 
 #include "ui/catalogue/check_list_box.h"
-#include "ui/window/main_form_controls.h"
-#include "ui/tree/output_tree_view.h"
 #include "ui/preview/preview_area.h"
+#include "ui/tree/output_tree_view.h"
+#include "ui/window/main_form_controls.h"
 
 namespace gw {
 

@@ -27,9 +27,10 @@ CommandLine::CommandLine()
     parser_.addOption(help_);
     parser_.addOption(version_);
     parser_.addOption(check_);
-    parser_.addPositionalArgument(QStringLiteral("文件"),
-                                  QStringLiteral("启动时打开的配置文件，只打开第一个；与 --check 同用时为要检查的文件。"),
-                                  QStringLiteral("[文件...]"));
+    parser_.addPositionalArgument(
+        QStringLiteral("文件"),
+        QStringLiteral("启动时打开的配置文件，只打开第一个；与 --check 同用时为要检查的文件。"),
+        QStringLiteral("[文件...]"));
 }
 
 bool CommandLine::Parse(const QStringList& arguments) { return parser_.parse(arguments); }

@@ -132,21 +132,21 @@ void QtDialogs::ShowError(QWidget* parent, const QString& message) {
 }
 
 Dialogs::SaveAnswer QtDialogs::AskSaveChanges(QWidget* parent) {
-    const int chosen = AskWithButtons(
-        parent, QMessageBox::Question, QStringLiteral("当前配置已修改，是否保存？"),
-        {{QStringLiteral("保存(&S)"), QMessageBox::AcceptRole},
-         {QStringLiteral("不保存(&N)"), QMessageBox::DestructiveRole},
-         {QStringLiteral("取消"), QMessageBox::RejectRole}});
+    const int chosen =
+        AskWithButtons(parent, QMessageBox::Question, QStringLiteral("当前配置已修改，是否保存？"),
+                       {{QStringLiteral("保存(&S)"), QMessageBox::AcceptRole},
+                        {QStringLiteral("不保存(&N)"), QMessageBox::DestructiveRole},
+                        {QStringLiteral("取消"), QMessageBox::RejectRole}});
     return chosen == 0 ? SaveAnswer::Save : chosen == 1 ? SaveAnswer::Discard : SaveAnswer::Cancel;
 }
 
 Dialogs::OutsideChangeAnswer QtDialogs::AskOutsideChange(QWidget* parent, const QString& path) {
-    const int chosen = AskWithButtons(
-        parent, QMessageBox::Warning, QStringLiteral("文件“%1”已被其他程序修改。").arg(path),
-        {{QStringLiteral("覆盖(&O)"), QMessageBox::DestructiveRole},
-         {QStringLiteral("重新载入(&R)"), QMessageBox::AcceptRole},
-         {QStringLiteral("取消"), QMessageBox::RejectRole}},
-        2);
+    const int chosen = AskWithButtons(parent, QMessageBox::Warning,
+                                      QStringLiteral("文件“%1”已被其他程序修改。").arg(path),
+                                      {{QStringLiteral("覆盖(&O)"), QMessageBox::DestructiveRole},
+                                       {QStringLiteral("重新载入(&R)"), QMessageBox::AcceptRole},
+                                       {QStringLiteral("取消"), QMessageBox::RejectRole}},
+                                      2);
     return chosen == 0   ? OutsideChangeAnswer::Overwrite
            : chosen == 1 ? OutsideChangeAnswer::Reload
                          : OutsideChangeAnswer::Cancel;
@@ -154,13 +154,13 @@ Dialogs::OutsideChangeAnswer QtDialogs::AskOutsideChange(QWidget* parent, const 
 
 Dialogs::RecoveryAnswer QtDialogs::AskRecover(QWidget* parent, const QString& path,
                                               const QString& time) {
-    const int chosen = AskWithButtons(
-        parent, QMessageBox::Question,
-        QStringLiteral("上次未保存的修改可以恢复：%1（%2）").arg(path, time),
-        {{QStringLiteral("恢复(&R)"), QMessageBox::AcceptRole},
-         {QStringLiteral("丢弃(&D)"), QMessageBox::DestructiveRole},
-         {QStringLiteral("稍后"), QMessageBox::RejectRole}});
-    return chosen == 0 ? RecoveryAnswer::Restore
+    const int chosen =
+        AskWithButtons(parent, QMessageBox::Question,
+                       QStringLiteral("上次未保存的修改可以恢复：%1（%2）").arg(path, time),
+                       {{QStringLiteral("恢复(&R)"), QMessageBox::AcceptRole},
+                        {QStringLiteral("丢弃(&D)"), QMessageBox::DestructiveRole},
+                        {QStringLiteral("稍后"), QMessageBox::RejectRole}});
+    return chosen == 0   ? RecoveryAnswer::Restore
            : chosen == 1 ? RecoveryAnswer::Discard
                          : RecoveryAnswer::Later;
 }
@@ -173,11 +173,11 @@ bool QtDialogs::AskFinishSave(QWidget* parent, const QString& path) {
 }
 
 bool QtDialogs::ConfirmForgetRecentFile(QWidget* parent, const QString& path) {
-    return AskWithButtons(parent, QMessageBox::Question,
-                          QStringLiteral("文件不存在：\n%1\n\n要从最近打开的文件列表中删除它吗？")
-                              .arg(path),
-                          {{QStringLiteral("删除(&D)"), QMessageBox::DestructiveRole},
-                           {QStringLiteral("保留(&K)"), QMessageBox::RejectRole}}) == 0;
+    return AskWithButtons(
+               parent, QMessageBox::Question,
+               QStringLiteral("文件不存在：\n%1\n\n要从最近打开的文件列表中删除它吗？").arg(path),
+               {{QStringLiteral("删除(&D)"), QMessageBox::DestructiveRole},
+                {QStringLiteral("保留(&K)"), QMessageBox::RejectRole}}) == 0;
 }
 
 }  // namespace gw

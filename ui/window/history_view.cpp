@@ -7,12 +7,12 @@
 #include <vector>
 
 #include "editing/item_editor.h"
-#include "ui/tree/config_tree_model.h"
 #include "ui/files/file_commands.h"
-#include "ui/window/main_form_controls.h"
-#include "ui/tree/output_tree_view.h"
 #include "ui/preview/preview_area.h"
 #include "ui/preview/preview_page.h"
+#include "ui/tree/config_tree_model.h"
+#include "ui/tree/output_tree_view.h"
+#include "ui/window/main_form_controls.h"
 
 namespace gw {
 

@@ -26,7 +26,8 @@ class RecentFilesMenu;
 
 // Every control of the main window under its name, and nothing else: BuildControls and
 // BuildMenu (main_form_layout.h) make them, the menu's commands come from the window's table
-// (TMainForm::BuildMenuCommands), and the window (main_window.h) gives them their behaviour. The window owns them through Qt's parent chain.
+// (TMainForm::BuildMenuCommands), and the window (main_window.h) gives them their behaviour. The
+// window owns them through Qt's parent chain.
 struct MainFormControls {
     QTabWidget* PageControl1 = nullptr;
     QTabWidget* PageControl2 = nullptr;

@@ -27,19 +27,19 @@
 #include "editing/property_keys.h"
 #include "ui/catalogue/catalogue_filter.h"
 #include "ui/catalogue/check_list_box.h"
-#include "ui/window/client_area_layout.h"
-#include "ui/text/description_field.h"
-#include "ui/find/find_bar.h"
-#include "ui/text/gbk_codec.h"
-#include "ui/window/main_form_controls.h"
-#include "ui/tree/output_tree_delegate.h"
-#include "ui/tree/output_tree_view.h"
-#include "ui/preview/preview_area.h"
 #include "ui/files/recent_files.h"
+#include "ui/find/find_bar.h"
+#include "ui/preview/preview_area.h"
+#include "ui/text/description_field.h"
+#include "ui/text/gbk_codec.h"
 #include "ui/text/single_line_validator.h"
 #include "ui/text/start_text.h"
-#include "ui/window/status_hints.h"
 #include "ui/text/text_field_keys.h"
+#include "ui/tree/output_tree_delegate.h"
+#include "ui/tree/output_tree_view.h"
+#include "ui/window/client_area_layout.h"
+#include "ui/window/main_form_controls.h"
+#include "ui/window/status_hints.h"
 
 namespace gw {
 
@@ -136,19 +136,20 @@ void BuildGroupBox3(MainFormControls& c) {
     c.GroupBox3 = Place<QGroupBox>(c.TabSheet3, 0, 0, 265, 169);
     c.GroupBox3->setTitle(QStringLiteral("分类功能区"));
     c.GroupNameEdit = Place<QLineEdit>(c.GroupBox3, 8, 16, 249, 21, QStringLiteral("分类名称"),
-                                     QStringLiteral("主类或子类的名称"));
+                                       QStringLiteral("主类或子类的名称"));
     c.AddGroupButton = Place<QPushButton>(c.GroupBox3, 16, 48, 73, 25, QStringLiteral("主类"),
-                                        QStringLiteral("添加主类。如Set Item、Gems等。"));
+                                          QStringLiteral("添加主类。如Set Item、Gems等。"));
     c.SubGroupButton = Place<QPushButton>(c.GroupBox3, 96, 48, 73, 25, QStringLiteral("子类"),
-                                        QStringLiteral("包含物品代码的类，依附于主类之下。"));
+                                          QStringLiteral("包含物品代码的类，依附于主类之下。"));
     c.ChangeGroupButton = Place<QPushButton>(c.GroupBox3, 176, 48, 73, 25, QStringLiteral("修改"),
-                                           QStringLiteral("更改类的名称"));
+                                             QStringLiteral("更改类的名称"));
     c.ItemNameLabel = new QLabel(QStringLiteral("不重复的物品名称"), c.GroupBox3);
     c.ItemNameLabel->adjustSize();
     c.ItemNameLabel->move(16, 80);
     BoldLabel(c.GroupBox3, QStringLiteral("["), 8, 99);
-    c.ItemNameEdit = Place<QLineEdit>(c.GroupBox3, 16, 96, 233, 21, QStringLiteral("不重复的物品名称"),
-                                    QStringLiteral("物品名称，不能重复，否则将自动跳过。"));
+    c.ItemNameEdit =
+        Place<QLineEdit>(c.GroupBox3, 16, 96, 233, 21, QStringLiteral("不重复的物品名称"),
+                         QStringLiteral("物品名称，不能重复，否则将自动跳过。"));
     BoldLabel(c.GroupBox3, QStringLiteral("]"), 252, 99);
     c.AddButton = Place<QPushButton>(
         c.GroupBox3, 16, 128, 73, 25, QStringLiteral("添加"),
@@ -157,7 +158,7 @@ void BuildGroupBox3(MainFormControls& c) {
         Place<QPushButton>(c.GroupBox3, 96, 128, 73, 25, QStringLiteral("修改"),
                            QStringLiteral("修改物品名称及代码，可以通过双击更改 [0/1] 的设置。"));
     c.DeleteButton = Place<QPushButton>(c.GroupBox3, 176, 128, 73, 25, QStringLiteral("删除"),
-                                      QStringLiteral("删除选中的项目。"));
+                                        QStringLiteral("删除选中的项目。"));
 }
 
 // The property boxes with the code, description and level fields.
@@ -186,7 +187,8 @@ void BuildGroupBox2(MainFormControls& c) {
     c.DesMemo->setTabChangesFocus(true);
     c.LevelName = Place<QComboBox>(c.GroupBox2, 136, 126, 121, 21);
     for (std::string_view level : kLevelNames)
-        c.LevelName->addItem(QString::fromLatin1(level.data(), static_cast<qsizetype>(level.size())));
+        c.LevelName->addItem(
+            QString::fromLatin1(level.data(), static_cast<qsizetype>(level.size())));
     c.LevelName->setCurrentIndex(1);
     SetHint(c.LevelName, QStringLiteral("拾取物品的级别"));
 }
@@ -206,8 +208,9 @@ void PrepareItemPanel(MainFormControls& c) {
         name->setValidator(new SingleLineValidator(name));
     }
     for (QWidget* control : std::initializer_list<QWidget*>{
-             c.GroupNameEdit, c.AddGroupButton, c.SubGroupButton, c.ChangeGroupButton, c.ItemNameEdit,
-             c.AddButton, c.ModifyButton, c.CheckListBox1, c.CodeEdit, c.DesMemo, c.LevelName})
+             c.GroupNameEdit, c.AddGroupButton, c.SubGroupButton, c.ChangeGroupButton,
+             c.ItemNameEdit, c.AddButton, c.ModifyButton, c.CheckListBox1, c.CodeEdit, c.DesMemo,
+             c.LevelName})
         control->setEnabled(false);
 }
 
@@ -221,8 +224,9 @@ void BuildCatalogueFilter(MainFormControls& c) {
     SetHint(c.ItemsFilter, QStringLiteral("只显示含有所输入文字的物品，按 Esc 清除。"));
     c.TickAllButton = Place<QPushButton>(c.TabSheet4, 280, 240, 57, 25, QStringLiteral("全选"),
                                          QStringLiteral("勾选列表中显示的所有物品。"));
-    c.TickNoneButton = Place<QPushButton>(c.TabSheet4, 280, 272, 57, 25, QStringLiteral("全不选"),
-                                          QStringLiteral("取消勾选所有物品，也包括筛选时未显示的。"));
+    c.TickNoneButton =
+        Place<QPushButton>(c.TabSheet4, 280, 272, 57, 25, QStringLiteral("全不选"),
+                           QStringLiteral("取消勾选所有物品，也包括筛选时未显示的。"));
     c.TickAllButton->setObjectName(QStringLiteral("TickAllButton"));
     c.TickNoneButton->setObjectName(QStringLiteral("TickNoneButton"));
     // Beside the buttons, between the picture and 全选: what batch add will take.
@@ -250,7 +254,7 @@ void BuildCatalogue(MainFormControls& c) {
     c.Image1->setAlignment(Qt::AlignCenter);  // own size, centred, cut off, never scaled
     c.Image1->setScaledContents(false);
     c.BatchAdd = Place<QPushButton>(c.TabSheet4, 280, 304, 57, 25, QStringLiteral("批量添加"),
-                                  QStringLiteral("将选中的物品批量添加到配置文件中。"));
+                                    QStringLiteral("将选中的物品批量添加到配置文件中。"));
     BuildCatalogueFilter(c);
 }
 
@@ -330,12 +334,11 @@ void NameControls(MainFormControls& c) {
 void SetTabOrder(MainFormControls& c) {
     QWidget::setTabOrder(c.PageControl1, c.PageControl2);
     QWidget::setTabOrder(c.PageControl2, c.MessageMemo);
-    QWidget* const panel[] = {c.GroupNameEdit, c.AddGroupButton, c.SubGroupButton,
-                              c.ChangeGroupButton, c.ItemNameEdit, c.AddButton,
-                              c.ModifyButton, c.DeleteButton, c.CheckListBox1,
-                              c.CodeEdit, c.DesMemo, c.LevelName};
-    for (std::size_t i = 1; i < std::size(panel); ++i)
-        QWidget::setTabOrder(panel[i - 1], panel[i]);
+    QWidget* const panel[] = {c.GroupNameEdit,     c.AddGroupButton, c.SubGroupButton,
+                              c.ChangeGroupButton, c.ItemNameEdit,   c.AddButton,
+                              c.ModifyButton,      c.DeleteButton,   c.CheckListBox1,
+                              c.CodeEdit,          c.DesMemo,        c.LevelName};
+    for (std::size_t i = 1; i < std::size(panel); ++i) QWidget::setTabOrder(panel[i - 1], panel[i]);
     QWidget::setTabOrder(c.BatchAdd, c.ItemsBox);
     QWidget::setTabOrder(c.ItemsBox, c.ItemsFilter);
     QWidget::setTabOrder(c.ItemsFilter, c.TickAllButton);

@@ -3,18 +3,18 @@
 #include <unistd.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QIcon>
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QMenuBar>
 #include <QPlainTextEdit>
-#include <QProgressDialog>
-#include <QElapsedTimer>
 #include <QPointer>
-#include <QApplication>
-#include <QCoreApplication>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTabWidget>
@@ -33,31 +33,31 @@
 #include "editing/property_keys.h"
 #include "editing/property_lines.h"
 #include "editing/row_commands.h"
-#include "ui/tree/added_rows.h"
 #include "ui/catalogue/catalogue_filter.h"
 #include "ui/catalogue/check_list_box.h"
-#include "ui/window/client_area_layout.h"
-#include "ui/tree/config_tree_model.h"
-#include "ui/window/dialogs.h"
+#include "ui/catalogue/picture_search.h"
+#include "ui/check/problems_panel.h"
 #include "ui/files/file_commands.h"
 #include "ui/files/file_drop.h"
+#include "ui/files/recent_files.h"
 #include "ui/find/find_bar.h"
 #include "ui/find/find_controller.h"
-#include "ui/text/gbk_codec.h"
-#include "ui/window/history_view.h"
-#include "ui/window/main_form_layout.h"
-#include "ui/tree/output_tree_view.h"
-#include "ui/catalogue/picture_search.h"
 #include "ui/preview/preview_area.h"
 #include "ui/preview/preview_page.h"
-#include "ui/check/problems_panel.h"
-#include "ui/window/program_info.h"
-#include "ui/files/recent_files.h"
-#include "ui/window/selected_rows_count.h"
-#include "ui/window/status_hints.h"
+#include "ui/text/gbk_codec.h"
 #include "ui/text/text_field_keys.h"
+#include "ui/tree/added_rows.h"
+#include "ui/tree/config_tree_model.h"
+#include "ui/tree/output_tree_view.h"
 #include "ui/tree/tree_clipboard.h"
 #include "ui/tree/tree_context_menu.h"
+#include "ui/window/client_area_layout.h"
+#include "ui/window/dialogs.h"
+#include "ui/window/history_view.h"
+#include "ui/window/main_form_layout.h"
+#include "ui/window/program_info.h"
+#include "ui/window/selected_rows_count.h"
+#include "ui/window/status_hints.h"
 #include "ui/window/widget_ports.h"
 #include "ui/window/window_settings.h"
 
@@ -126,10 +126,11 @@ TMainForm::TMainForm(Dialogs& dialogs, QWidget* parent) : QMainWindow(parent), d
     hints_ = new StatusHints(*this, *StatusBar1);
     new SelectedRowsCount(*OutputTree, *SelectedRowsLabel);
     picture_ = std::make_unique<ItemPicture>(*Image1, *Bevel1, *StatusBar1, *hints_);
-    problems_ = new ProblemsPanel(
-        this, Tree(),
-        {[this](Node* node) { Guarded([&] { GoToFinding(node); }); },
-         [this](const std::vector<Finding>& findings) { Guarded([&] { FixFindings(findings); }); }});
+    problems_ = new ProblemsPanel(this, Tree(),
+                                  {[this](Node* node) { Guarded([&] { GoToFinding(node); }); },
+                                   [this](const std::vector<Finding>& findings) {
+                                       Guarded([&] { FixFindings(findings); });
+                                   }});
     addDockWidget(Qt::BottomDockWidgetArea, problems_);
     BuildActions();
     WireEvents();
@@ -486,13 +487,10 @@ void TMainForm::FormCreate() {
     PlaceWindow(*this, QSize(client.width(), menuBar()->sizeHint().height() + client.height() +
                                                  StatusBar1->height()));
     // The message area has the height the user last gave it.
-    centralWidget()->findChild<ClientAreaLayout*>()->SetMessagesHeight(
-        RememberedMessagesHeight());
+    centralWidget()->findChild<ClientAreaLayout*>()->SetMessagesHeight(RememberedMessagesHeight());
 }
 
-QString TMainForm::CurrentFileName() const {
-    return files_->CurrentFileName();
-}
+QString TMainForm::CurrentFileName() const { return files_->CurrentFileName(); }
 
 Node* TMainForm::CurrentNode() const { return editor_->CurrentNode(); }
 
@@ -533,8 +531,12 @@ void TMainForm::ReportProblemsAfterSave(std::uint64_t markBefore) {
     if (const int count = problems_->MisreadCount())
         StatusBar1->showMessage(QStringLiteral("已保存；文件中有 %1 处问题（F7 查看）").arg(count));
 }
-void TMainForm::NoticeOutsideChange() { Guarded([this] { files_->NoticeOutsideChange(); }); }
-void TMainForm::OfferRecovery() { Guarded([this] { files_->OfferRecovery(); }); }
+void TMainForm::NoticeOutsideChange() {
+    Guarded([this] { files_->NoticeOutsideChange(); });
+}
+void TMainForm::OfferRecovery() {
+    Guarded([this] { files_->OfferRecovery(); });
+}
 void TMainForm::ExitActionExecute() { close(); }
 bool TMainForm::IsModified() const { return files_->IsModified(); }
 bool TMainForm::ConfirmDiscardChanges() { return files_->ConfirmDiscardChanges(); }
@@ -558,15 +560,15 @@ void TMainForm::closeEvent(QCloseEvent* event) {
     Guarded([&] { mayClose = ConfirmDiscardChanges(); });
     if (mayClose) {
         RememberWindowPlace(*this);
-        RememberMessagesHeight(
-            centralWidget()->findChild<ClientAreaLayout*>()->MessagesHeight());
+        RememberMessagesHeight(centralWidget()->findChild<ClientAreaLayout*>()->MessagesHeight());
         event->accept();
     } else {
         event->ignore();
     }
 }
 
-// ---- Undo, redo and the steps of the history -------------------------------------------------------------------------
+// ---- Undo, redo and the steps of the history
+// -------------------------------------------------------------------------
 
 template <typename Command>
 void TMainForm::RecordStep(Command&& command) {
@@ -606,8 +608,7 @@ void TMainForm::FollowSelection() {
     if (!selectionPending_) return;
     selectionPending_ = false;
     Node* selected = ports_->SelectedNode();
-    if (selected && selected != CurrentNode())
-        Guarded([this] { TreeViewClickCheckExecute(); });
+    if (selected && selected != CurrentNode()) Guarded([this] { TreeViewClickCheckExecute(); });
 }
 
 void TMainForm::SelectTreeNode(Node* node) {
@@ -702,9 +703,10 @@ bool TMainForm::PanelTextFits(PanelFields fields, const QString& notDone) {
         const std::optional<UnencodableChar> bad = FirstUnencodable(field.text);
         if (!bad) continue;
         const QString message =
-            field.multiLine ? QStringLiteral("“%1”").arg(field.name) + UnencodableMessage(*bad, notDone)
-                            : QStringLiteral("“%1”含有 GBK 无法表示的字符“%2”，%3。")
-                                  .arg(field.name, bad->character, notDone);
+            field.multiLine
+                ? QStringLiteral("“%1”").arg(field.name) + UnencodableMessage(*bad, notDone)
+                : QStringLiteral("“%1”含有 GBK 无法表示的字符“%2”，%3。")
+                      .arg(field.name, bad->character, notDone);
         MessageMemo->appendPlainText(message);
         StatusBar1->showMessage(message);
         return false;

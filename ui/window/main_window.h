@@ -2,8 +2,8 @@
 
 #include <QHash>
 #include <QMainWindow>
-#include <functional>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -38,9 +38,10 @@ struct PropertySetting;
 // The window itself only handles events: each handler runs one command, in a few lines that
 // call the document (ConfigDocument: the tree, its history and its file), the file commands
 // (FileCommands), the preview page (PreviewPage), the editing rules (ItemEditor, through the
-// ports that WidgetPorts implements on the controls) or find (FindController). Of the window-level state it holds
-// ImageFolder and DropTarget itself; BannerLine lies with the document, CurrentFileName with
-// the file commands and CurrentNode with the editing rules, and it reads them from there.
+// ports that WidgetPorts implements on the controls) or find (FindController). Of the window-level
+// state it holds ImageFolder and DropTarget itself; BannerLine lies with the document,
+// CurrentFileName with the file commands and CurrentNode with the editing rules, and it reads them
+// from there.
 class TMainForm : public QMainWindow, public MainFormControls {
     Q_OBJECT
 public:
@@ -216,13 +217,12 @@ private:
     // first scrolled into view, as after a drop.
     void ShowPastedRows(const std::vector<Node*>& rows);
 
-
     Dialogs& dialogs_;
     ConfigDocument document_;
     std::unique_ptr<ConfigTreeModel> model_;
-    std::unique_ptr<PreviewPage> preview_;   // the preview page kept in step with the document
-    std::unique_ptr<FileCommands> files_;    // New, Open, Save and the questions around them
-    std::unique_ptr<HistoryView> history_;   // undo, redo and what a replayed step shows
+    std::unique_ptr<PreviewPage> preview_;  // the preview page kept in step with the document
+    std::unique_ptr<FileCommands> files_;   // New, Open, Save and the questions around them
+    std::unique_ptr<HistoryView> history_;  // undo, redo and what a replayed step shows
     std::unique_ptr<WidgetPorts> ports_;
     std::unique_ptr<ItemEditor> editor_;
     std::unique_ptr<RowCommands> rows_;

@@ -7,12 +7,12 @@
 
 #include "catalogue/item_catalogue.h"
 #include "ui/catalogue/check_list_box.h"
-#include "ui/window/dialogs.h"
+#include "ui/preview/preview_area.h"
 #include "ui/text/field_text.h"
 #include "ui/text/gbk_codec.h"
-#include "ui/window/main_form_controls.h"
 #include "ui/tree/output_tree_view.h"
-#include "ui/preview/preview_area.h"
+#include "ui/window/dialogs.h"
+#include "ui/window/main_form_controls.h"
 
 namespace gw {
 
@@ -114,11 +114,10 @@ void WidgetPorts::ReleaseLines() {
 bool WidgetPorts::ConfirmDelete(std::string_view text, int linesBelow) {
     // The line as the tree shows it, and that 撤销 takes the deletion back.
     const QString question =
-        linesBelow > 0
-            ? QStringLiteral("确定要删除“%1”及其下的 %2 行吗？（可用“撤销”恢复）")
-                  .arg(DecodeGbk(text))
-                  .arg(linesBelow)
-            : QStringLiteral("确定要删除这一行吗？（可用“撤销”恢复）");
+        linesBelow > 0 ? QStringLiteral("确定要删除“%1”及其下的 %2 行吗？（可用“撤销”恢复）")
+                             .arg(DecodeGbk(text))
+                             .arg(linesBelow)
+                       : QStringLiteral("确定要删除这一行吗？（可用“撤销”恢复）");
     return dialogs_.ConfirmDelete(&window_, question);
 }
 

@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
-# Builds the editor with its tests and runs every test, five ways:
+# Checks the sources' format, then builds the editor with its tests and runs every test, five
+# ways:
+#   0. every C++ source formatted as the root .clang-format says (tools/check_format.sh);
 #   1. the ordinary build;
 #   2. the release build's Debian package, unpacked into a scratch root and checked;
 #   3. the whole suite again under AddressSanitizer and UndefinedBehaviorSanitizer, leak
@@ -13,10 +15,13 @@ set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 source "$root/tools/packages.sh"
 ensure_packages "${BUILD_PACKAGES[@]}" "${RUNTIME_PACKAGES[@]}" "${PACKAGE_PACKAGES[@]}" \
-    clang libclang-rt-14-dev "${WINE_PACKAGES[@]}"
+    clang clang-format libclang-rt-14-dev "${WINE_PACKAGES[@]}"
 
 jobs="$(nproc)"
 stage() { printf '\n==== %s (%s)\n' "$1" "$(date +%T)"; }
+
+stage "check the format of the sources"
+bash "$root/tools/check_format.sh"
 
 stage "build and test"
 cmake -S "$root" -B "$root/build/test" -DCMAKE_BUILD_TYPE=RelWithDebInfo

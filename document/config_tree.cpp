@@ -617,7 +617,7 @@ Node* ConfigTree::Successor(Node* node) const {
     return nullptr;
 }
 
-Node* ConfigTree::Predecessor(Node* node) const {
+Node* ConfigTree::Predecessor(const Node* node) const {
     if (node->indexInParent_ == 0) return node->parent_ == &root_ ? nullptr : node->parent_;
     Node* n = node->parent_->kids_->At(node->indexInParent_ - 1);
     while (n->kids_ && n->kids_->count) n = n->kids_->At(n->kids_->count - 1);

@@ -213,6 +213,8 @@ public:
     Node* FirstChild(const Node* node) const;
     int NodeCount() const;
     Node* NodeAt(int i) const;
+    // The node before node in absolute-index order, or null before the first one.
+    Node* Predecessor(const Node* node) const;
 
     // The root level, for views and walks.
     int RootCount() const { return ChildCount(nullptr); }
@@ -357,7 +359,6 @@ private:
     void Collapse(Node* node) const;
     void Changed() const;
     Node* Successor(Node* node) const;
-    Node* Predecessor(Node* node) const;
     Node* Descend(int index) const;
     HeldNode Hold(Node* node);
     // Whether a text that starts at begin follows one that ends at end, CR LF between them,

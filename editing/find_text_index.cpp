@@ -12,17 +12,6 @@ constexpr std::size_t npos = std::string_view::npos;
 
 bool Holds(const Node* node, const SearchText& text) { return text.FoundIn(node->Text()); }
 
-// The node before `node` in absolute-index order, or null before the first one.
-Node* PreviousNode(const ConfigTree& tree, const Node* node) {
-    const int index = tree.SiblingIndex(node);
-    Node* parent = tree.NodeParent(node);
-    if (index == 0) return parent;
-    Node* n = tree.ChildAt(parent, index - 1);
-    for (int count = tree.ChildCount(n); count > 0; count = tree.ChildCount(n))
-        n = tree.ChildAt(n, count - 1);
-    return n;
-}
-
 // The last node of top's subtree in absolute-index order.
 const Node* LastNodeOf(const ConfigTree& tree, const Node* top) {
     const Node* n = top;
@@ -113,7 +102,7 @@ void FindTextIndex::AfterInsert(Node* node) {
     const std::size_t added = runs.size();
     const Node* end = LastNodeOf(tree_, node);
     const int size = node->SubtreeSize();
-    if (last_.node && PreviousNode(tree_, node) == last_.node) {
+    if (last_.node && tree_.Predecessor(node) == last_.node) {
         // Right behind the node the last insertion ended with, which ends a run.
         runs_.insert(runs_.begin() + static_cast<std::ptrdiff_t>(last_.runEnd), runs.begin(),
                      runs.end());
@@ -132,7 +121,7 @@ void FindTextIndex::BeforeRemove(Node* parent, int first, int last) {
     if (first == last && node == last_.node && tree_.ChildCount(node) == 0) {
         // The node an insertion ended with, the last of its run: the run loses it.
         Run& run = runs_[last_.runEnd - 1];
-        const Node* before = PreviousNode(tree_, node);
+        const Node* before = tree_.Predecessor(node);
         if (run.count == 1) {
             runs_.erase(runs_.begin() + static_cast<std::ptrdiff_t>(last_.runEnd) - 1);
             last_ = {before, last_.index - 1, last_.runEnd - 1};

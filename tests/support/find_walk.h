@@ -52,17 +52,6 @@ Node* WalkForward(const ConfigTree& tree, const Node* from, Visit&& visit) {
     return nullptr;
 }
 
-// The node before `node` in absolute-index order, or null before the first one.
-inline Node* PreviousNode(const ConfigTree& tree, const Node* node) {
-    const int index = tree.SiblingIndex(node);
-    Node* parent = tree.NodeParent(node);
-    if (index == 0) return parent;
-    Node* n = tree.ChildAt(parent, index - 1);
-    for (int count = tree.ChildCount(n); count > 0; count = tree.ChildCount(n))
-        n = tree.ChildAt(n, count - 1);
-    return n;
-}
-
 inline Node* LastNode(const ConfigTree& tree) {
     if (tree.RootCount() == 0) return nullptr;
     Node* n = tree.RootAt(tree.RootCount() - 1);
@@ -93,7 +82,7 @@ inline std::optional<NodeMatch> FindNode(const ConfigTree& tree, const Node* fro
     // Backward, by the tree's links: from the node before `from` to the first, then around
     // from the last node up to and including `from`.
     Node* wrapTo = walk::LastNode(tree);
-    Node* n = from ? walk::PreviousNode(tree, from) : wrapTo;
+    Node* n = from ? tree.Predecessor(from) : wrapTo;
     bool wrapped = false;
     for (int left = tree.NodeCount(); left > 0; --left) {
         if (!n) {
@@ -101,7 +90,7 @@ inline std::optional<NodeMatch> FindNode(const ConfigTree& tree, const Node* fro
             wrapped = true;
         }
         if (Holds(n, text)) return NodeMatch{n, wrapped};
-        n = walk::PreviousNode(tree, n);
+        n = tree.Predecessor(n);
     }
     return std::nullopt;
 }

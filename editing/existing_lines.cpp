@@ -37,8 +37,10 @@ EntryLineIndex::~EntryLineIndex() { tree_.RemoveObserver(this); }
 bool EntryLineIndex::Contains(std::string_view line) {
     if (!Indexed(line)) return scan_.Contains(line);
     const std::size_t mask = slots_.size() - 1;
-    for (std::size_t at = gbk::FoldedHash(line) & mask; slots_[at]; at = (at + 1) & mask)
-        if (gbk::EqualsIgnoringCase(slots_[at]->Text(), line)) return true;
+    const std::size_t hash = gbk::FoldedHash(line);
+    for (std::size_t at = hash & mask; slots_[at].node; at = (at + 1) & mask)
+        if (slots_[at].hash == hash && gbk::EqualsIgnoringCase(slots_[at].node->Text(), line))
+            return true;
     return false;
 }
 
@@ -64,8 +66,8 @@ void EntryLineIndex::Fill() {
     // The table of the document before is reused (its memory is at hand, a new one's pages
     // would each be a fault), unless it is far larger than this one needs. An empty tree is
     // one cleared to be read into: the next document is likely of the same size.
-    if (slots_.capacity() > 4 * size && tree_.NodeCount() > 0) std::vector<Node*>().swap(slots_);
-    slots_.assign(size, nullptr);
+    if (slots_.capacity() > 4 * size && tree_.NodeCount() > 0) std::vector<Slot>().swap(slots_);
+    slots_.assign(size, Slot{nullptr, 0});
     count_ = 0;
     if (read)
         AddEntryLines(*read);
@@ -82,30 +84,29 @@ void EntryLineIndex::AddEntryLines(const std::vector<EntryLine>& lines) {
     const std::size_t count = lines.size();
     for (std::size_t i = 0; i < count; ++i) {
         if (i + kAhead < count) __builtin_prefetch(&slots_[lines[i + kAhead].foldedHash & mask], 1);
-        Place(lines[i].node, lines[i].foldedHash & mask);
+        Place(lines[i].node, lines[i].foldedHash);
     }
 }
 
 void EntryLineIndex::Grow() {
-    std::vector<Node*> old(slots_.size() * 2, nullptr);
+    std::vector<Slot> old(slots_.size() * 2, Slot{nullptr, 0});
     old.swap(slots_);
     count_ = 0;
-    const std::size_t mask = slots_.size() - 1;
-    for (Node* node : old)
-        if (node) Place(node, gbk::FoldedHash(node->Text()) & mask);
+    for (const Slot& slot : old)
+        if (slot.node) Place(slot.node, slot.hash);
 }
 
 void EntryLineIndex::Add(Node* node) {
     if (!Indexed(node->Text())) return;
     if (4 * (count_ + 1) > 3 * slots_.size()) Grow();
-    Place(node, gbk::FoldedHash(node->Text()) & (slots_.size() - 1));
+    Place(node, gbk::FoldedHash(node->Text()));
 }
 
-void EntryLineIndex::Place(Node* node, std::size_t home) {
+void EntryLineIndex::Place(Node* node, std::size_t hash) {
     const std::size_t mask = slots_.size() - 1;
-    std::size_t at = home;
-    while (slots_[at]) at = (at + 1) & mask;
-    slots_[at] = node;
+    std::size_t at = hash & mask;
+    while (slots_[at].node) at = (at + 1) & mask;
+    slots_[at] = Slot{node, hash};
     ++count_;
 }
 
@@ -113,17 +114,17 @@ void EntryLineIndex::Remove(const Node* node) {
     if (!Indexed(node->Text())) return;
     const std::size_t mask = slots_.size() - 1;
     std::size_t at = gbk::FoldedHash(node->Text()) & mask;
-    while (slots_[at] && slots_[at] != node) at = (at + 1) & mask;
-    if (!slots_[at]) return;
+    while (slots_[at].node && slots_[at].node != node) at = (at + 1) & mask;
+    if (!slots_[at].node) return;
     // Take it out and move up the nodes behind it that would no longer be found.
-    slots_[at] = nullptr;
+    slots_[at] = Slot{nullptr, 0};
     --count_;
-    for (std::size_t next = (at + 1) & mask; slots_[next]; next = (next + 1) & mask) {
-        const std::size_t home = gbk::FoldedHash(slots_[next]->Text()) & mask;
+    for (std::size_t next = (at + 1) & mask; slots_[next].node; next = (next + 1) & mask) {
+        const std::size_t home = slots_[next].hash & mask;
         // The node at next may move to the gap when its home does not lie in (at, next].
         if (((next - home) & mask) >= ((next - at) & mask)) {
             slots_[at] = slots_[next];
-            slots_[next] = nullptr;
+            slots_[next] = Slot{nullptr, 0};
             at = next;
         }
     }
@@ -145,7 +146,7 @@ void EntryLineIndex::BeforeRemove(Node* parent, int first, int last) {
 }
 
 void EntryLineIndex::BeforeClear() {
-    std::fill(slots_.begin(), slots_.end(), nullptr);
+    std::fill(slots_.begin(), slots_.end(), Slot{nullptr, 0});
     count_ = 0;
 }
 

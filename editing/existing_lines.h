@@ -39,8 +39,10 @@ private:
 // (no copies), and kept up to date through the tree's observer: every insertion, removal and
 // text change adds or takes out its nodes; a newly read document is filled in from the entry
 // lines its reader noted with their hashes, and after any other clear the index is filled again
-// in one walk. A question then costs a few probes. A line that does not start with "[" is
-// answered by the scan.
+// in one walk. A question then costs a few probes of the table alone: each slot keeps its node's
+// hash beside it, so only a node whose hash matches is read (in a large document every other
+// node read would be a wait for memory, several per question). A line that does not start with
+// "[" is answered by the scan.
 class EntryLineIndex final : public ExistingLines, private TreeObserver {
 public:
     EntryLineIndex(ConfigTree& tree, std::vector<std::string>& scratch);
@@ -59,8 +61,8 @@ private:
     // Entry lines as reading noted them, into a table with room for them all.
     void AddEntryLines(const std::vector<EntryLine>& lines);
     void Grow();
-    // node at the first free slot from home on.
-    void Place(Node* node, std::size_t home);
+    // node, whose text hashes to hash, at the first free slot from that hash's home on.
+    void Place(Node* node, std::size_t hash);
 
     void AfterInsert(Node* node) override;
     void BeforeRemove(Node* parent, int first, int last) override;
@@ -73,8 +75,12 @@ private:
     ConfigTree& tree_;
     TreeLineScan scan_;
     // Open addressing with linear probing: each node at the first free slot from its text's
-    // hash on; null is a free slot. At most three slots in four are taken.
-    std::vector<Node*> slots_;
+    // hash on, with that hash; a null node is a free slot. At most three slots in four are taken.
+    struct Slot {
+        Node* node;
+        std::size_t hash;
+    };
+    std::vector<Slot> slots_;
     std::size_t count_ = 0;
 };
 

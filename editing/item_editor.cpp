@@ -236,7 +236,13 @@ bool ItemEditor::AdmitEntry(std::string_view entryLine, std::string_view name, b
         if (!quiet) log_.AppendLine(std::string(name) + std::string(kExistsMessage));
         return false;
     }
-    if (!quiet) log_.AppendLine(std::string(kAddedMessage) + std::string(name));
+    if (!quiet) {
+        // One string per line told: a paste tells as many as it has entries.
+        std::string line;
+        line.reserve(kAddedMessage.size() + name.size());
+        line.append(kAddedMessage).append(name);
+        log_.AppendLine(line);
+    }
     return true;
 }
 

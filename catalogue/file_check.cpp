@@ -602,7 +602,7 @@ void FileCheck::CountShared(std::size_t hash) {
         }
     if (same > 1)
         shared_[hash] = same;
-    else
+    else if (!shared_.empty())  // most files have no duplicate: no hashing into the map
         shared_.erase(hash);
 }
 

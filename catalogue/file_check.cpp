@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdlib>
 #include <cstring>
 #include <iterator>
 #include <span>
@@ -86,24 +87,51 @@ public:
         const std::uint64_t bytes = ByteSet(name);
         const CatalogueRow* best = nullptr;
         int bestDistance = 3;
-        // The names of two letters shorter to two letters longer lie side by side; their byte
-        // sets are looked at in one tight loop, and few names pass.
+        // The names of two letters shorter to two letters longer lie side by side, from first
+        // to end.
         const std::size_t first = FirstOfSize(name.size() > 2 ? name.size() - 2 : 0);
         const std::size_t end = FirstOfSize(name.size() + 3);
-        for (std::size_t i = first; i < end; ++i) {
-            // Two edits bring in at most two bytes the other lacks.
-            const std::uint64_t other = bytesBySize_[i];
-            if (!AtMostTwoBits(bytes & ~other) || !AtMostTwoBits(other & ~bytes)) continue;
-            const int distance = Distance(name, bySize_[i].row->key, bestDistance - 1);
-            if (distance < bestDistance) {
-                bestDistance = distance;
-                best = bySize_[i].row;
+        // The names that lack at most two of name's bytes, found a word of 64 names at a time:
+        // for each byte of name, the names without it are counted in three bit planes (one,
+        // two, three or more missing), so that only those few are looked at one by one below.
+        std::array<std::uint64_t, kWords> one{}, two{}, many{};
+        for (std::uint64_t rest = bytes; rest; rest &= rest - 1) {
+            const auto& has = namesWith_[static_cast<std::size_t>(__builtin_ctzll(rest))];
+            for (std::size_t w = 0; w < kWords; ++w) {
+                const std::uint64_t missing = ~has[w];
+                many[w] |= two[w] & missing;
+                two[w] |= one[w] & missing;
+                one[w] |= missing;
+            }
+        }
+        for (std::size_t w = first / 64; w < kWords && w * 64 < end; ++w) {
+            std::uint64_t pass = ~many[w];
+            if (w * 64 < first) pass &= ~std::uint64_t{0} << (first - w * 64);
+            if (end - w * 64 < 64) pass &= (std::uint64_t{1} << (end - w * 64)) - 1;
+            for (; pass; pass &= pass - 1) {
+                const std::size_t i = w * 64 + static_cast<std::size_t>(__builtin_ctzll(pass));
+                Consider(name, bytes, i, best, bestDistance);
             }
         }
         return best;
     }
 
 private:
+    // Looks at name i (in bySize_ order, the order the names are tried in) for being nearer
+    // than bestDistance.
+    void Consider(std::string_view name, std::uint64_t bytes, std::size_t i,
+                  const CatalogueRow*& best, int& bestDistance) const {
+        // Two edits bring in at most two bytes the other lacks.
+        const std::uint64_t other = bytesBySize_[i];
+        if (!AtMostTwoBits(bytes & ~other) || !AtMostTwoBits(other & ~bytes)) return;
+        const int distance = Distance(name, bySize_[i].row->key, bestDistance - 1);
+        if (distance < bestDistance) {
+            bestDistance = distance;
+            best = bySize_[i].row;
+        }
+    }
+    // Enough 64-bit words for a bit per catalogue name.
+    static constexpr std::size_t kWords = 4;
     struct Name {
         const CatalogueRow* row;
         std::size_t hash;
@@ -141,6 +169,11 @@ private:
             return a.row->key.size() < b.row->key.size();
         });
         for (const Name& n : bySize_) bytesBySize_.push_back(n.bytes);
+        if (bySize_.size() > 64 * kWords) std::abort();
+        for (std::size_t i = 0; i < bySize_.size(); ++i)
+            for (int bit = 0; bit < 64; ++bit)
+                if (bySize_[i].bytes >> bit & 1)
+                    namesWith_[bit][i / 64] |= std::uint64_t{1} << i % 64;
         firstOfSize_.assign(bySize_.back().row->key.size() + 2, 0);
         for (std::size_t size = 0; size < firstOfSize_.size(); ++size)
             firstOfSize_[size] =
@@ -157,6 +190,8 @@ private:
     std::vector<Name> byHash_;
     std::vector<Name> bySize_;
     std::vector<std::uint64_t> bytesBySize_;
+    // For each of the 64 bits of a byte set, the names (by bySize_ position) that have it.
+    std::array<std::array<std::uint64_t, kWords>, 64> namesWith_{};
     std::vector<std::size_t> firstOfSize_;
 };
 
@@ -201,8 +236,35 @@ const PropertyKey* FindItemKey(std::string_view key) {
                 return false;
         return true;
     };
-    for (const PropertyKey& item : kPropertyKeys)
-        if (key.size() == item.key.size() && same(key, item.key)) return &item;
+    // The rows by size and first letter, built once: a key is compared with at most the two
+    // rows that share both ("Identified", "isEthereal").
+    constexpr std::size_t kLongest = 16;
+    struct Candidates {
+        std::array<std::array<std::int8_t, 2>, kLongest * 26> rows;
+    };
+    static const Candidates table = [] {
+        Candidates t;
+        for (auto& pair : t.rows) pair = {-1, -1};
+        for (std::size_t i = 0; i < std::size(kPropertyKeys); ++i) {
+            const std::string_view k = kPropertyKeys[i].key;
+            auto& pair = t.rows[k.size() * 26 + static_cast<std::size_t>((k[0] | 0x20) - 'a')];
+            if (pair[0] < 0)
+                pair[0] = static_cast<std::int8_t>(i);
+            else if (pair[1] < 0)
+                pair[1] = static_cast<std::int8_t>(i);
+            else
+                std::abort();  // a third key of one size and first letter: widen the table
+        }
+        return t;
+    }();
+    if (key.empty() || key.size() >= kLongest) return nullptr;
+    const char first = static_cast<char>(key[0] | 0x20);
+    if (first < 'a' || first > 'z') return nullptr;
+    for (const std::int8_t row :
+         table.rows[key.size() * 26 + static_cast<std::size_t>(first - 'a')]) {
+        if (row < 0) break;
+        if (same(key, kPropertyKeys[row].key)) return &kPropertyKeys[row];
+    }
     return nullptr;
 }
 
@@ -353,11 +415,17 @@ void FileCheck::CheckEntry(Node* entry, std::vector<Kept>& out) const {
                 }
                 break;
             case PropertyKind::Level:
-                if (std::none_of(std::begin(kLevelNames), std::end(kLevelNames),
-                                 [&](std::string_view name) {
-                                     return name.size() == kv.value.size() &&
-                                            gbk::EqualsIgnoringCase(name, kv.value);
-                                 })) {
+                if (std::none_of(
+                        std::begin(kLevelNames), std::end(kLevelNames), [&](std::string_view name) {
+                            // The level names are ASCII letters: a byte of a
+                            // two-byte character never matches one of them.
+                            if (name.size() != kv.value.size()) return false;
+                            for (std::size_t c = 0; c < name.size(); ++c)
+                                if ((kv.value[c] | 0x20) != (name[c] | 0x20) ||
+                                    !((kv.value[c] | 0x20) >= 'a' && (kv.value[c] | 0x20) <= 'z'))
+                                    return false;
+                            return true;
+                        })) {
                     std::string message;
                     if (kv.value.empty()) {
                         message =
@@ -534,7 +602,7 @@ void FileCheck::CountShared(std::size_t hash) {
         }
     if (same > 1)
         shared_[hash] = same;
-    else
+    else if (!shared_.empty())  // most files have no duplicate: no hashing into the map
         shared_.erase(hash);
 }
 

@@ -49,6 +49,7 @@ RecoveryKeeper::RecoveryKeeper(QObject* parent, const ConfigDocument& document,
       modified_(std::move(modified)),
       report_(std::move(report)),
       folder_(Folder()) {
+    setObjectName(QStringLiteral("RecoveryKeeper"));
     // The copies hold the user's work: the folder is the user's alone.
     if (QDir().mkpath(folder_))
         QFile::setPermissions(
@@ -123,12 +124,14 @@ void RecoveryKeeper::Written(unsigned generation, const QString& error) {
     writing_ = false;
     if (error.isEmpty()) {
         failing_ = false;
+        emit written(true);
         return;
     }
     // The work itself is unharmed; the user hears of it once, not at every change.
     if (!failing_) report_(QStringLiteral("未能写入恢复副本：") + error);
     failing_ = true;
     if (!timer_.isActive()) timer_.start(kRetryMs);
+    emit written(false);
 }
 
 std::vector<RecoveryKeeper::LeftCopy> RecoveryKeeper::TakeLeftCopies() const {

@@ -37,11 +37,13 @@ struct RecoveryText {
 // no copy of old work comes back behind it.
 //
 class RecoveryKeeper : public QObject {
+    Q_OBJECT
 public:
     // The copies' folder: $XDG_STATE_HOME/grabwell-editor, or ~/.local/state/grabwell-editor.
     static QString Folder();
 
-    // text gives the document as Save would write it; modified whether there is unsaved work;
+    // A child of parent, found there under the object name "RecoveryKeeper". text gives the
+    // document as Save would write it; modified whether there is unsaved work;
     // report shows a line in the status bar when a copy cannot be written.
     RecoveryKeeper(QObject* parent, const ConfigDocument& document,
                    std::function<RecoveryText()> text, std::function<bool()> modified,
@@ -66,6 +68,11 @@ public:
 
     // Whether a write is running on the keeper's thread.
     bool Writing() const { return writing_; }
+
+signals:
+    // A write of the copy has ended and been heard (ok: it succeeded); a write waited for by
+    // a removal is not heard.
+    void written(bool ok);
 
 private:
     void WriteOrRemove();

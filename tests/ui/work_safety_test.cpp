@@ -686,13 +686,14 @@ private slots:
         qputenv("XDG_STATE_HOME", QFile::encodeName(blocked));
         Window w;
         qputenv("XDG_STATE_HOME", state);
+        auto* keeper = w.form->findChild<RecoveryKeeper*>(QStringLiteral("RecoveryKeeper"));
+        QVERIFY(keeper);
+        keeper->SetDelays(100, 500);
         AddGroup(w, QStringLiteral("X"));
         QTRY_VERIFY_WITH_TIMEOUT(
             w.form->StatusBar1->currentMessage().startsWith(QStringLiteral("未能写入恢复副本：")),
             5000);
         w.form->StatusBar1->clearMessage();
-        auto* keeper = w.form->findChild<RecoveryKeeper*>(QStringLiteral("RecoveryKeeper"));
-        QVERIFY(keeper);
         QSignalSpy written(keeper, &RecoveryKeeper::written);
         AddGroup(w, QStringLiteral("Y"));
         // The next write (the keeper's retry, which also takes the new change) has failed too.

@@ -66,6 +66,12 @@ public:
     // Removes a left copy for good (restored or dropped).
     static void Forget(LeftCopy& left);
 
+    // How long after a change the copy is written, and after a failed write it is tried again,
+    // in milliseconds (shorter in tests).
+    void SetDelays(int changeMs, int retryMs) {
+        delayMs_ = changeMs;
+        retryMs_ = retryMs;
+    }
     // Whether a write is running on the keeper's thread.
     bool Writing() const { return writing_; }
 
@@ -89,6 +95,8 @@ private:
     QString file_;  // this window's copy
     std::unique_ptr<QLockFile> lock_;
     QTimer timer_;
+    int delayMs_;
+    int retryMs_;
     bool failing_ = false;     // the last write failed and was reported
     std::thread writer_;       // the last write, joined before the next one starts
     bool writing_ = false;     // it has not reported yet

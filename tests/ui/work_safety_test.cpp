@@ -665,6 +665,7 @@ private slots:
         const QString path = dir.filePath("other.ini");
         WriteFile(path, kFile);
         Window w;
+        w.form->findChild<RecoveryKeeper*>(QStringLiteral("RecoveryKeeper"))->SetDelays(100, 500);
         AddGroup(w, QStringLiteral("Dropped"));
         QTRY_COMPARE_WITH_TIMEOUT(CopiesIn(RecoveryKeeper::Folder()), 1, 5000);
         w.dialogs.saveChangesAnswers.enqueue(Dialogs::SaveAnswer::Discard);
@@ -725,13 +726,14 @@ private:
 // and waits to be killed.
 int RunCrashingWindow(const QString& path) {
     Window w;
+    auto* keeper = w.form->findChild<RecoveryKeeper*>(QStringLiteral("RecoveryKeeper"));
+    keeper->SetDelays(100, 500);
     w.Open(path);
     AddGroup(w, QStringLiteral("Unsaved"));
     w.form->PageControl1->setCurrentIndex(1);
     QTest::keyClicks(w.form->OutputMemo, QStringLiteral(";typed "));
     const QDir folder(RecoveryKeeper::Folder());
-    QSignalSpy written(w.form->findChild<RecoveryKeeper*>(QStringLiteral("RecoveryKeeper")),
-                       &RecoveryKeeper::written);
+    QSignalSpy written(keeper, &RecoveryKeeper::written);
     while (folder.entryList({QStringLiteral("*.recovery")}).isEmpty() && written.wait(10000)) {
     }
     std::fputs("copy written\n", stdout);

@@ -398,7 +398,8 @@ private slots:
         ShowAndHideCount bar;
         view->horizontalScrollBar()->installEventFilter(&bar);
         for (int i = 0; i < 30; ++i) QTest::keyClick(view, Qt::Key_Down);
-        QTest::qWait(300);
+        // Idle: a turn of the event loop leaves no measure of the column to come.
+        QTRY_VERIFY((QCoreApplication::processEvents(), !w.form->OutputTree->ColumnWidthPending()));
         QVERIFY2(bar.events <= 2, qPrintable(QString::number(bar.events)));
         QCOMPARE(w.Model()->NodeOf(view->currentIndex())->Text(),
                  std::string(";=============== Charms & Runes ==============="));
@@ -442,7 +443,8 @@ private slots:
             if (step % 5 != 4) continue;
             QCoreApplication::processEvents();
             bar.events = 0;
-            QTest::qWait(30);
+            QTRY_VERIFY(
+                (QCoreApplication::processEvents(), !w.form->OutputTree->ColumnWidthPending()));
             QVERIFY2(bar.events <= 1,
                      qPrintable(QStringLiteral("step %1: %2 show/hide").arg(step).arg(bar.events)));
         }
@@ -568,14 +570,16 @@ private slots:
         SendDrag(viewport, QEvent::DragMove, QPoint(60, 5));
         SendDrag(viewport, QEvent::DragMove, middle);
         const int stopped = bar->value();
-        QTest::qWait(300);
+        QVERIFY(!w.form->OutputTree->DragScrolling());  // no further step is coming
+        QCoreApplication::processEvents();
         QCOMPARE(bar->value(), stopped);
         // Up from the top edge; leaving the tree stops it too.
         SendDrag(viewport, QEvent::DragMove, QPoint(60, 2));
         QTRY_VERIFY(bar->value() <= stopped - 10);
         SendDrag(viewport, QEvent::DragLeave, {});
         const int left = bar->value();
-        QTest::qWait(300);
+        QVERIFY(!w.form->OutputTree->DragScrolling());
+        QCoreApplication::processEvents();
         QCOMPARE(bar->value(), left);
     }
 

@@ -12,6 +12,7 @@
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -25,6 +26,7 @@
 #include "document/save_text_file.h"
 #include "support/window_fixture.h"
 #include "ui/catalogue/check_list_box.h"
+#include "ui/files/file_watch.h"
 #include "ui/files/recovery_keeper.h"
 #include "ui/preview/preview_area.h"
 #include "ui/window/command_line.h"
@@ -484,8 +486,15 @@ private slots:
         WriteFile(path, kFile);
         w.Open(path);
         AddGroup(w, QStringLiteral("Mine"));
+        auto* watch = w.form->findChild<FileWatch*>(QStringLiteral("FileWatch"));
+        QVERIFY(watch);
+        QSignalSpy reported(watch, &FileWatch::reported);
         w.form->MenuSave->trigger();
-        QTest::qWait(700);  // the watch's reports of the editor's own save have come
+        // Another file in the folder: the file system reports its folder's events in order, so
+        // once the window has been told to look after this one, it has looked after whatever
+        // the editor's own save made the file system report too, and nothing more is coming.
+        WriteFile(dir.filePath("watched-marker"), "marker");
+        QTRY_VERIFY_WITH_TIMEOUT(!reported.isEmpty() && !watch->Pending(), 5000);
         QVERIFY(w.dialogs.outsideChangeQuestions.isEmpty());
         QVERIFY(w.form->StatusBar1->currentMessage().isEmpty() ||
                 !w.form->StatusBar1->currentMessage().startsWith(QStringLiteral("已重新载入")));
@@ -656,6 +665,7 @@ private slots:
         const QString path = dir.filePath("other.ini");
         WriteFile(path, kFile);
         Window w;
+        w.form->findChild<RecoveryKeeper*>(QStringLiteral("RecoveryKeeper"))->SetDelays(100, 500);
         AddGroup(w, QStringLiteral("Dropped"));
         QTRY_COMPARE_WITH_TIMEOUT(CopiesIn(RecoveryKeeper::Folder()), 1, 5000);
         w.dialogs.saveChangesAnswers.enqueue(Dialogs::SaveAnswer::Discard);
@@ -677,13 +687,19 @@ private slots:
         qputenv("XDG_STATE_HOME", QFile::encodeName(blocked));
         Window w;
         qputenv("XDG_STATE_HOME", state);
+        auto* keeper = w.form->findChild<RecoveryKeeper*>(QStringLiteral("RecoveryKeeper"));
+        QVERIFY(keeper);
+        keeper->SetDelays(100, 500);
         AddGroup(w, QStringLiteral("X"));
         QTRY_VERIFY_WITH_TIMEOUT(
             w.form->StatusBar1->currentMessage().startsWith(QStringLiteral("未能写入恢复副本：")),
             5000);
         w.form->StatusBar1->clearMessage();
+        QSignalSpy written(keeper, &RecoveryKeeper::written);
         AddGroup(w, QStringLiteral("Y"));
-        QTest::qWait(2000);
+        // The next write (the keeper's retry, which also takes the new change) has failed too.
+        QVERIFY(written.wait(15000));
+        QCOMPARE(written.first().first().toBool(), false);
         QVERIFY(w.form->StatusBar1->currentMessage().isEmpty());  // said once
         QVERIFY(w.form->IsModified());
         QVERIFY(w.dialogs.errors.isEmpty());
@@ -710,13 +726,16 @@ private:
 // and waits to be killed.
 int RunCrashingWindow(const QString& path) {
     Window w;
+    auto* keeper = w.form->findChild<RecoveryKeeper*>(QStringLiteral("RecoveryKeeper"));
+    keeper->SetDelays(100, 500);
     w.Open(path);
     AddGroup(w, QStringLiteral("Unsaved"));
     w.form->PageControl1->setCurrentIndex(1);
     QTest::keyClicks(w.form->OutputMemo, QStringLiteral(";typed "));
     const QDir folder(RecoveryKeeper::Folder());
-    for (int i = 0; i < 200 && folder.entryList({QStringLiteral("*.recovery")}).isEmpty(); ++i)
-        QTest::qWait(50);
+    QSignalSpy written(keeper, &RecoveryKeeper::written);
+    while (folder.entryList({QStringLiteral("*.recovery")}).isEmpty() && written.wait(10000)) {
+    }
     std::fputs("copy written\n", stdout);
     std::fflush(stdout);
     for (;;) QTest::qWait(1000);

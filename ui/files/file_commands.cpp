@@ -46,7 +46,7 @@ FileCommands::FileCommands(QMainWindow& window, MainFormControls& controls,
       recent_(std::make_unique<RecentFiles>()),
       watch_(std::make_unique<FileWatch>(window, hooks_.outsideChange)),
       recovery_(std::make_unique<RecoveryKeeper>(
-          nullptr, document_,
+          &window_, document_,
           [this] {
               return preview_.Changed() ? RecoveryText{preview_.Bytes(), true}
                                         : RecoveryText{document_.Flatten(), false};

@@ -14,7 +14,8 @@ constexpr int kSettleMs = 250;
 }  // namespace
 
 FileWatch::FileWatch(QWidget& window, std::function<void()> mayHaveChanged)
-    : window_(window), mayHaveChanged_(std::move(mayHaveChanged)) {
+    : QObject(&window), window_(window), mayHaveChanged_(std::move(mayHaveChanged)) {
+    setObjectName(QStringLiteral("FileWatch"));
     settle_.setSingleShot(true);
     settle_.setInterval(kSettleMs);
     connect(&settle_, &QTimer::timeout, this, &FileWatch::Report);
@@ -50,6 +51,7 @@ void FileWatch::Report() {
         return;
     }
     mayHaveChanged_();
+    emit reported();
 }
 
 }  // namespace gw

@@ -17,11 +17,19 @@ namespace gw {
 // being written is looked at once it is done; while a modal box is open they wait. Whether the
 // file really changed is for the document to say (ConfigDocument::TakeUnreportedChange).
 class FileWatch : public QObject {
+    Q_OBJECT
 public:
+    // A child of window, found there under the object name "FileWatch".
     FileWatch(QWidget& window, std::function<void()> mayHaveChanged);
 
     // Watches path from now on (empty: nothing).
     void Watch(const QString& path);
+    // Whether a report is waiting for the file to stay still (or for a modal box to close).
+    bool Pending() const { return settle_.isActive(); }
+
+signals:
+    // The window has been told to look at the file (whether it changed or not).
+    void reported();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -48,7 +48,10 @@ RecoveryKeeper::RecoveryKeeper(QObject* parent, const ConfigDocument& document,
       text_(std::move(text)),
       modified_(std::move(modified)),
       report_(std::move(report)),
-      folder_(Folder()) {
+      folder_(Folder()),
+      delayMs_(kDelayMs),
+      retryMs_(kRetryMs) {
+    setObjectName(QStringLiteral("RecoveryKeeper"));
     // The copies hold the user's work: the folder is the user's alone.
     if (QDir().mkpath(folder_))
         QFile::setPermissions(
@@ -60,7 +63,6 @@ RecoveryKeeper::RecoveryKeeper(QObject* parent, const ConfigDocument& document,
     lock_->setStaleLockTime(0);
     lock_->tryLock(0);
     timer_.setSingleShot(true);
-    timer_.setInterval(kDelayMs);
     connect(&timer_, &QTimer::timeout, this, &RecoveryKeeper::WriteOrRemove);
 }
 
@@ -71,7 +73,7 @@ RecoveryKeeper::~RecoveryKeeper() {
 
 void RecoveryKeeper::DocumentChanged() {
     // Not restarted by every change: typing without a pause still gets its copy.
-    if (!timer_.isActive()) timer_.start(kDelayMs);
+    if (!timer_.isActive()) timer_.start(delayMs_);
 }
 
 void RecoveryKeeper::Remove() {
@@ -89,7 +91,7 @@ void RecoveryKeeper::WaitForWrite() {
 void RecoveryKeeper::WriteOrRemove() {
     // A box or a file dialog is open, or the last write still runs: the next turn.
     if (QApplication::activeModalWidget() || writing_) {
-        timer_.start(kDelayMs);
+        timer_.start(delayMs_);
         return;
     }
     if (writer_.joinable()) writer_.join();  // it has reported: it is ending or gone
@@ -123,12 +125,14 @@ void RecoveryKeeper::Written(unsigned generation, const QString& error) {
     writing_ = false;
     if (error.isEmpty()) {
         failing_ = false;
+        emit written(true);
         return;
     }
     // The work itself is unharmed; the user hears of it once, not at every change.
     if (!failing_) report_(QStringLiteral("未能写入恢复副本：") + error);
     failing_ = true;
-    if (!timer_.isActive()) timer_.start(kRetryMs);
+    if (!timer_.isActive()) timer_.start(retryMs_);
+    emit written(false);
 }
 
 std::vector<RecoveryKeeper::LeftCopy> RecoveryKeeper::TakeLeftCopies() const {

@@ -37,11 +37,13 @@ struct RecoveryText {
 // no copy of old work comes back behind it.
 //
 class RecoveryKeeper : public QObject {
+    Q_OBJECT
 public:
     // The copies' folder: $XDG_STATE_HOME/grabwell-editor, or ~/.local/state/grabwell-editor.
     static QString Folder();
 
-    // text gives the document as Save would write it; modified whether there is unsaved work;
+    // A child of parent, found there under the object name "RecoveryKeeper". text gives the
+    // document as Save would write it; modified whether there is unsaved work;
     // report shows a line in the status bar when a copy cannot be written.
     RecoveryKeeper(QObject* parent, const ConfigDocument& document,
                    std::function<RecoveryText()> text, std::function<bool()> modified,
@@ -64,8 +66,19 @@ public:
     // Removes a left copy for good (restored or dropped).
     static void Forget(LeftCopy& left);
 
+    // How long after a change the copy is written, and after a failed write it is tried again,
+    // in milliseconds (shorter in tests).
+    void SetDelays(int changeMs, int retryMs) {
+        delayMs_ = changeMs;
+        retryMs_ = retryMs;
+    }
     // Whether a write is running on the keeper's thread.
     bool Writing() const { return writing_; }
+
+signals:
+    // A write of the copy has ended and been heard (ok: it succeeded); a write waited for by
+    // a removal is not heard.
+    void written(bool ok);
 
 private:
     void WriteOrRemove();
@@ -82,6 +95,8 @@ private:
     QString file_;  // this window's copy
     std::unique_ptr<QLockFile> lock_;
     QTimer timer_;
+    int delayMs_;
+    int retryMs_;
     bool failing_ = false;     // the last write failed and was reported
     std::thread writer_;       // the last write, joined before the next one starts
     bool writing_ = false;     // it has not reported yet

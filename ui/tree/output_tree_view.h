@@ -66,6 +66,8 @@ public:
     // Measures the column afresh from the rows in view (a new document); until the next reset
     // its width only grows.
     void ResetColumnWidth() { columnWidth_.Reset(); }
+    // Whether the column is still to be measured on the next turn of the event loop.
+    bool ColumnWidthPending() const { return columnWidth_.Pending(); }
 
     // The node under the pointer while a drag is over the view, shown highlighted.
     // How long a drag rests on a collapsed row before it opens, in milliseconds.
@@ -78,6 +80,8 @@ public:
     }
     // The row that opens when the drag rests on it a little longer; invalid when none does.
     QModelIndex RowOpeningOnRest() const { return drag_.RowOpeningOnRest(); }
+    // Whether a drag resting near an edge keeps scrolling the view.
+    bool DragScrolling() const { return drag_.ScrollingToEdge(); }
 
 signals:
     void clicked();

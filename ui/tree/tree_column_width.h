@@ -21,6 +21,8 @@ public:
     // Measures on the next turn of the event loop, once however often it is asked before then
     // (rows inserted, moved or changed, the view scrolled, expanded or resized).
     void Schedule();
+    // Whether a measure is waiting for the next turn of the event loop.
+    bool Pending() const { return pending_; }
 
 private:
     void Measure();

@@ -50,6 +50,8 @@ public:
     void PaintHighlight() const;
     // The row that opens when the drag rests on it a little longer; invalid when none does.
     QModelIndex RowOpeningOnRest() const;
+    // Whether the view keeps scrolling towards an edge the drag rests near.
+    bool ScrollingToEdge() const { return scroll_.isActive(); }
 
 signals:
     // The row under the pointer: entering, moving, leaving, and once more before a drop.

@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdint>
+#include <optional>
 #include <random>
 #include <string>
 #include <thread>
@@ -276,5 +277,9 @@ void SaveTextFile(const std::string& path, std::string_view text, const FileSyst
         calls.pause(kBusyPauseMs);
     }
 }
+
+// The Windows save sets no new bytes aside before an in-place write (it writes the old ones
+// back when one fails), so there is never an unfinished Save to finish here.
+std::optional<UnfinishedSave> TidySaveTemporaries(const std::string&) { return std::nullopt; }
 
 }  // namespace gw

@@ -8,7 +8,9 @@
 #   4. the editor cross-built against it, then build/windows/grabwell-editor-VERSION-win64.zip
 #      and an NSIS installer made by CPack.
 # With --check it then runs the packaged program under Wine on Xvfb: it opens a GBK file from
-# the command line, saves it, and the bytes on disk are compared with the original.
+# the command line, saves it, and the bytes on disk are compared with the original; then the
+# window's Qt Test programs that run on Windows are cross-built and run under Wine on the
+# offscreen platform (tools/windows_window_test.sh).
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 source "$root/tools/packages.sh"
@@ -100,5 +102,7 @@ if [ "$check" -eq 1 ]; then
     stage "run the packaged program under Wine: open a GBK file, save it, compare the bytes"
     SHOT="$build/window-under-wine.png" \
         bash "$root/tools/check_windows_package.sh" "$build"/grabwell-editor-*-win64.zip
+    stage "run the window's Qt Test programs under Wine on the offscreen platform"
+    QT_PREFIX="$qt_prefix" JOBS="$jobs" bash "$root/tools/windows_window_test.sh"
 fi
 stage "done"

@@ -1,5 +1,6 @@
 // The window's history: every editing command undone and redone to the byte, the question
 // before unsaved work is dropped, and edits typed into the preview applied to the document.
+#include <QDir>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
@@ -284,9 +285,9 @@ private slots:
         if (how == "new") form.MenuNew->trigger();
         QCOMPARE(w.dialogs.saveChangesQuestions, changed ? 1 : 0);
         if (how == "open" || how == "recent")
-            QCOMPARE(form.CurrentFileName(), goesOn ? other : path);
+            QCOMPARE(form.CurrentFileName(), QDir::toNativeSeparators(goesOn ? other : path));
         else if (how == "new")
-            QCOMPARE(form.CurrentFileName(), goesOn ? QString() : path);
+            QCOMPARE(form.CurrentFileName(), goesOn ? QString() : QDir::toNativeSeparators(path));
         else
             QCOMPARE(form.isVisible(), !goesOn);
         QCOMPARE(ReadFile(path) != opened, saved);

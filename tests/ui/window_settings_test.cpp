@@ -153,7 +153,7 @@ private slots:
         QTRY_COMPARE(QApplication::activePopupWidget(),
                      static_cast<QWidget*>(again.form->MenuRecent));
         QTest::keyClick(again.form->MenuRecent, Qt::Key_1);
-        QTRY_COMPARE(again.form->CurrentFileName(), first);
+        QTRY_COMPARE(again.form->CurrentFileName(), QDir::toNativeSeparators(first));
         QCOMPARE(again.form->Tree().NodeCount(), 2);
         QVERIFY(again.dialogs.errors.isEmpty());
     }
@@ -214,7 +214,7 @@ private slots:
         RecentEntry(*w.form, gone)->trigger();
         QCOMPARE(RecentMenu(*w.form).paths, QStringList{kept});
         QCOMPARE(w.dialogs.saveChangesQuestions, 0);
-        QCOMPARE(w.form->CurrentFileName(), kept);
+        QCOMPARE(w.form->CurrentFileName(), QDir::toNativeSeparators(kept));
         QVERIFY(w.form->IsModified());
         QVERIFY(w.dialogs.errors.isEmpty());
     }

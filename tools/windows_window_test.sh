@@ -1,0 +1,67 @@
+#!/usr/bin/env bash
+# Cross-builds the window's Qt Test programs against the cross-built Qt (QT_PREFIX) and runs
+# them under Wine on Qt's offscreen platform. Wine still wants an X display for its own hidden
+# windows, hence xvfb-run; a console program under Wine without a terminal prints nothing, so
+# each program writes its log to a file, shown afterwards. Fails when any program fails.
+# Used by tools/windows.sh --check; JOBS sets the number of parallel jobs.
+#
+# Run here: the programs listed in `programs` below. Built for Windows but not run under Wine:
+# - dialogs_test: the message boxes' Alt+letter answers come back as cancel there, and the
+#   recovery box's Escape case never ends;
+# - window_settings_test: it expects "/" paths where the window now shows native ones, and the
+#   restored geometry is off by the frame;
+# - editing_window_test, history_test, rows_window_test, translations_test, window_layout_test:
+#   they do not finish under Wine (cause not yet found).
+set -euo pipefail
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+qt_prefix="${QT_PREFIX:?QT_PREFIX names the cross-built Qt}"
+jobs="${JOBS:-$(nproc)}"
+build="$root/build/windows-window-tests"
+toolchain="$root/tools/mingw-w64.cmake"
+programs=(config_tree_model_test find_test problems_test tree_selection_test escape_glyphs_test
+    preview_window_test preview_area_test)
+
+cmake -S /usr/src/googletest -B "$build/googletest" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
+    -DCMAKE_BUILD_TYPE=Release -DBUILD_GMOCK=OFF -DCMAKE_INSTALL_PREFIX="$build/googletest/install"
+nice cmake --build "$build/googletest" -j"$jobs"
+cmake --install "$build/googletest" >/dev/null
+cmake -S "$root" -B "$build/editor" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
+    -DCMAKE_BUILD_TYPE=Release -DEDITOR_BUILD_BENCH=OFF \
+    -DCMAKE_PREFIX_PATH="$qt_prefix;$build/googletest/install" -DQT_HOST_PATH=/usr \
+    -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake
+nice cmake --build "$build/editor" -j"$jobs" --target "${programs[@]}"
+
+work="$(mktemp -d)"
+export WINEPREFIX="$work/prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+trap 'wineserver --kill >/dev/null 2>&1 || true; rm -rf "$work"' EXIT
+windows_path() { printf 'Z:%s' "${1//\//\\}"; }
+runtime="$(dirname "$(x86_64-w64-mingw32-g++-posix -print-file-name=libstdc++-6.dll)")"
+# Qt's DLLs, the MinGW runtime; the offscreen platform plugin from the cross-built Qt.
+export WINEPATH="$(windows_path "$qt_prefix/bin");$(windows_path "$runtime");Z:\\usr\\x86_64-w64-mingw32\\lib"
+export QT_PLUGIN_PATH="$(windows_path "$qt_prefix/plugins")"
+export QT_QPA_PLATFORM=offscreen
+# A case that hangs is stopped by Qt Test's watchdog after a minute, the program after five.
+export QTEST_FUNCTION_TIMEOUT=60000
+mkdir -p "$WINEPREFIX"
+wineboot --init >/dev/null 2>&1 || true
+wineserver --wait || true
+
+failed=()
+for program in "${programs[@]}"; do
+    exe="$(find "$build/editor/tests/ui" -name "$program.exe" | head -1)"
+    log="$work/$program.txt"
+    started=$SECONDS
+    status=0
+    timeout 300 xvfb-run -a wine "$exe" -o "$(windows_path "$log"),txt" >/dev/null 2>&1 || status=$?
+    totals="$(grep -a '^Totals:' "$log" 2>/dev/null || echo 'no totals')"
+    printf '%-24s %s (%d s)\n' "$program" "$totals" $((SECONDS - started))
+    if [ "$status" -ne 0 ]; then
+        grep -a -E '^(FAIL|QFATAL|XPASS)|Loc:' "$log" 2>/dev/null || true
+        failed+=("$program")
+    fi
+done
+if [ "${#failed[@]}" -gt 0 ]; then
+    echo "windows_window_test: failed under Wine: ${failed[*]}" >&2
+    exit 1
+fi
+echo "windows_window_test: ${#programs[@]} Qt Test programs passed under Wine"

@@ -384,6 +384,32 @@ std::string PreviewTextOf(const ConfigTree& tree) {
     return text;
 }
 
+std::string PreviewTextOf(const ConfigTree& tree, DisplayLineMarks& lines) {
+    std::size_t size = 0;
+    tree.ForEachTextRun(
+        [&size](const TextRun& run) { size += static_cast<std::size_t>(run.end - run.begin) + 2; });
+    std::string text;
+    text.reserve(size);
+    lines = DisplayLineMarks();
+    tree.ForEachInPreorder(nullptr, [&text, &lines](const Node* node) {
+        const std::string_view line = node->Text();
+        const std::size_t start = text.size();
+        text.append(line);
+        text += "\r\n";
+        // A node's text is one display line unless it holds a CR LF of its own (an LF alone,
+        // or a CR at its end before the break written behind it, splits nothing).
+        if (line.empty() || !std::memchr(line.data(), '\n', line.size())) {
+            lines.Note(start, line.size());
+            return;
+        }
+        ForEachDisplayLine(line, [start, &lines](std::size_t at, std::size_t bytes) {
+            lines.Note(start + at, bytes);
+        });
+    });
+    lines.Note(text.size(), 0);  // the empty piece behind the last break
+    return text;
+}
+
 std::size_t PreviewLineStart(std::string_view text, std::size_t i) {
     std::size_t start = 0;
     for (std::size_t line = 0; line < i; ++line) {

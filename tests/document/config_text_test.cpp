@@ -337,6 +337,23 @@ TEST_F(LoadingFiles, ReadsAndNormalisesTheWholeFile) {
     EXPECT_EQ(LoadTextFile(path), std::string(3 << 20, 'x') + "\r\n\x81\ny");
 }
 
+TEST_F(LoadingFiles, ReadsAFileInNormalFormToTheByteAroundTheLargeBlocks) {
+    // Sizes about where the file's buffer moves to large blocks and where it fills one or two
+    // of them (the byte more read to see the end included).
+    for (const std::size_t size :
+         {(std::size_t{1} << 20) - 1, std::size_t{1} << 20, (std::size_t{2} << 20) - 1,
+          std::size_t{2} << 20, (std::size_t{2} << 20) + 1, (std::size_t{5} << 20) + 7}) {
+        std::string bytes;
+        for (std::size_t i = 0; bytes.size() + 16 <= size; ++i)
+            bytes += "line " + std::to_string(i % 100000) + "\r\n";
+        bytes.append(size - bytes.size(), 'z');
+        Write(bytes);
+        const SharedText text = LoadTextFile(path);
+        EXPECT_EQ(text.size(), size);
+        EXPECT_TRUE(text == bytes) << size;
+    }
+}
+
 TEST_F(LoadingFiles, GivesWhatTheNormaliserGivesWhateverTheBytes) {
     std::mt19937 random(9);
     const std::string alphabet = std::string("ab[;=\r\n\r\n\x81\xB1\xE0\0", 13);

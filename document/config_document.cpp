@@ -65,12 +65,16 @@ void ConfigDocument::New(const std::string& path) {
 }
 
 void ConfigDocument::Save(const std::string& path, std::string text) {
-    SaveTextFile(path, text);
+    Save(path, SharedText(std::move(text)));
+}
+
+void ConfigDocument::Save(const std::string& path, SharedText text) {
+    SaveTextFile(path, text.View());
     filePath_ = path;
     // The stamp keeps the text written and hashes it only when a check needs the hash (the
     // file found changed in identity, size or time, or a recovery copy written), as after
     // Open: Save costs the writing alone.
-    stamp_ = StampOf(path, SharedText(std::move(text)));
+    stamp_ = StampOf(path, std::move(text));
     reported_ = {};
     clean_ = index_;
     Changed();
@@ -102,6 +106,10 @@ void ConfigDocument::Restore(const RecoveryCopy& copy) {
 }
 
 std::string ConfigDocument::Flatten() const { return PreviewTextOf(tree_); }
+
+std::string ConfigDocument::Flatten(DisplayLineMarks& lines) const {
+    return PreviewTextOf(tree_, lines);
+}
 
 void ConfigDocument::ReadIntoTree(const SharedText& text, DetachedRoots* old,
                                   DisplayLineMarks* lines) {

@@ -106,6 +106,8 @@ public:
     // Writes text (Preview's, see Flatten) to path safely; afterwards the document belongs to
     // path and is clean there.
     void Save(const std::string& path, std::string text);
+    // The same with the text shared: the stamp keeps it without a copy.
+    void Save(const std::string& path, SharedText text);
 
     // ---- Changes by other programs
     // How the file the document belongs to stands against what the document last read or
@@ -123,6 +125,8 @@ public:
     // The tree as Preview shows it and Save writes it: every node's text in pre-order, each
     // followed by CR LF.
     std::string Flatten() const;
+    // The same, with where its display lines are (for the preview), noted as it is written.
+    std::string Flatten(DisplayLineMarks& lines) const;
     // Replaces the tree with what text reads into, as one step of the history (the preview's
     // applied edits). before: where the user was.
     void ApplyText(const SharedText& text, const TreePlace& before);

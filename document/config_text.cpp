@@ -10,10 +10,12 @@
 #include <cerrno>
 #include <cstring>
 #include <memory>
+#include <utility>
 
 #include "document/config_tree.h"
 #include "document/editor_error.h"
 #include "document/gbk_text.h"
+#include "document/large_block.h"
 #include "document/platform_file.h"
 #include "document/preview_text.h"
 
@@ -192,6 +194,48 @@ constexpr std::size_t kPiece = std::size_t{1} << 20;
 
 }  // namespace
 
+// The block a file is read into, which becomes the text itself when the file is in normal
+// form. A large file's comes from large blocks, so that reading fills fresh memory at one page
+// fault per large page instead of one per 4 KiB; a small one's from the heap, since a large
+// page would hold far more than the file.
+class ReadBuffer {
+public:
+    explicit ReadBuffer(std::size_t size) : size_(size) {
+        if (size >= kLargeBlock / 2)
+            large_ = static_cast<char*>(AllocateLargeBlock(size));
+        else
+            small_ = std::make_unique_for_overwrite<char[]>(size);
+    }
+    ReadBuffer(ReadBuffer&& other) noexcept
+        : size_(other.size_),
+          large_(std::exchange(other.large_, nullptr)),
+          small_(std::move(other.small_)) {}
+    ReadBuffer& operator=(ReadBuffer&& other) noexcept {
+        std::swap(size_, other.size_);
+        std::swap(large_, other.large_);
+        std::swap(small_, other.small_);
+        return *this;
+    }
+    ~ReadBuffer() { FreeLargeBlock(large_, size_); }
+
+    char* Data() { return large_ ? large_ : small_.get(); }
+    // The first size bytes as the text; the text owns the block from then on.
+    SharedText Text(std::size_t size) && {
+        if (!large_) return SharedText(std::move(small_), size);
+        const std::size_t blockSize = size_;
+        char* data = std::exchange(large_, nullptr);  // the deleter frees it, even on a throw
+        std::shared_ptr<const void> owner(data, [blockSize](const void* block) {
+            FreeLargeBlock(const_cast<void*>(block), blockSize);
+        });
+        return SharedText(std::move(owner), std::string_view(data, size));
+    }
+
+private:
+    std::size_t size_ = 0;
+    char* large_ = nullptr;
+    std::unique_ptr<char[]> small_;
+};
+
 SharedText LoadTextFile(const std::string& path, std::size_t capacity) {
     // Regular files only, tested on the opened file itself, so that nothing can swap the file
     // between the test and the read and a FIFO or device cannot hang the window.
@@ -205,20 +249,20 @@ SharedText LoadTextFile(const std::string& path, std::size_t capacity) {
         // The whole file into a block of its own (one byte more, to see that it ends there),
         // taken as the text itself when it is in normal form.
         std::size_t room = expected + 1;
-        auto bytes = std::make_unique_for_overwrite<char[]>(room);
-        std::size_t got = ReadInto(fd, path, bytes.get(), 0, room);
+        ReadBuffer bytes(room);
+        std::size_t got = ReadInto(fd, path, bytes.Data(), 0, room);
         while (got == room && got <= capacity) {  // the file grew while being read
             const std::size_t larger = room * 2;
-            auto grown = std::make_unique_for_overwrite<char[]>(larger);
-            std::memcpy(grown.get(), bytes.get(), got);
+            ReadBuffer grown(larger);
+            std::memcpy(grown.Data(), bytes.Data(), got);
             bytes = std::move(grown);
             room = larger;
-            got = ReadInto(fd, path, bytes.get(), got, room);
+            got = ReadInto(fd, path, bytes.Data(), got, room);
         }
-        const std::string_view raw(bytes.get(), got);
+        const std::string_view raw(bytes.Data(), got);
         if (InNormalForm(raw)) {
             if (got > capacity) throw EditorError("Text exceeds memo capacity");
-            return SharedText(std::move(bytes), got);
+            return std::move(bytes).Text(got);
         }
         CappedNormaliser normaliser(got + got / 16, capacity);
         for (std::size_t at = 0; at < got; at += kPiece)
@@ -381,6 +425,32 @@ std::string PreviewTextOf(const ConfigTree& tree) {
         text.append(run.begin, run.end);
         text += "\r\n";
     });
+    return text;
+}
+
+std::string PreviewTextOf(const ConfigTree& tree, DisplayLineMarks& lines) {
+    std::size_t size = 0;
+    tree.ForEachTextRun(
+        [&size](const TextRun& run) { size += static_cast<std::size_t>(run.end - run.begin) + 2; });
+    std::string text;
+    text.reserve(size);
+    lines = DisplayLineMarks();
+    tree.ForEachInPreorder(nullptr, [&text, &lines](const Node* node) {
+        const std::string_view line = node->Text();
+        const std::size_t start = text.size();
+        text.append(line);
+        text += "\r\n";
+        // A node's text is one display line unless it holds a CR LF of its own (an LF alone,
+        // or a CR at its end before the break written behind it, splits nothing).
+        if (line.empty() || !std::memchr(line.data(), '\n', line.size())) {
+            lines.Note(start, line.size());
+            return;
+        }
+        ForEachDisplayLine(line, [start, &lines](std::size_t at, std::size_t bytes) {
+            lines.Note(start + at, bytes);
+        });
+    });
+    lines.Note(text.size(), 0);  // the empty piece behind the last break
     return text;
 }
 

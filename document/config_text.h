@@ -120,6 +120,9 @@ std::vector<std::string_view> FlattenTree(const ConfigTree& tree);
 std::string JoinPreviewLines(const std::vector<std::string_view>& lines);
 // FlattenTree and JoinPreviewLines in one.
 std::string PreviewTextOf(const ConfigTree& tree);
+// The same, noting in the same pass where the text's display lines are (lines then holds
+// MarkDisplayLines of the text), so that the preview takes it without a pass of its own.
+std::string PreviewTextOf(const ConfigTree& tree, DisplayLineMarks& lines);
 
 // Where line i (0-based, counted as SplitPreviewLines counts) starts, or npos when the text has
 // fewer than i + 1 lines.

@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace gw {
 
@@ -16,6 +17,10 @@ public:
     explicit SharedText(std::string text);
     // Takes the first `size` bytes of a block that nothing else refers to.
     SharedText(std::unique_ptr<char[]> bytes, std::size_t size);
+    // The bytes of view, kept alive by owner (a block of memory of any kind, freed its own way
+    // when the last copy goes).
+    SharedText(std::shared_ptr<const void> owner, std::string_view view)
+        : owner_(std::move(owner)), view_(view) {}
 
     std::string_view View() const { return view_; }
     operator std::string_view() const { return view_; }  // NOLINT: used like a string

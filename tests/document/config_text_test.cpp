@@ -260,6 +260,44 @@ TEST(WritingConfigText, EveryLineGetsCrLfAndTheEmptyTreeNothing) {
     EXPECT_EQ(PreviewTextOf(tree), "a\r\n\r\nb\r\nc\r\n");
 }
 
+TEST(WritingConfigText, FlatteningNotesTheDisplayLinesWhereThePreviewFindsThem) {
+    // Texts whose bytes could fool a count of one display line a node: a break of their own,
+    // a CR or an LF alone at either end, empty ones, the longest line in the middle.
+    const std::vector<std::vector<std::string>> cases = {
+        {},
+        {""},
+        {"a", "", "b"},
+        {"b\r\nc", "d"},
+        {"\r\n", "\r\n\r\n", ""},
+        {"ends in CR\r", "\nstarts with LF", "mid\rCR", "mid\nLF"},
+        {"\r", "\n", "\n\r", "x\r\r\n\ny"},
+        {"short", std::string(300, 'w') + "\r\n" + std::string(500, 'v'), "s"},
+    };
+    for (const std::vector<std::string>& texts : cases) {
+        ConfigTree tree;
+        Node* group = nullptr;
+        for (const std::string& text : texts)
+            group = group ? tree.AppendChild(group, text) : tree.AppendChild(nullptr, text);
+        DisplayLineMarks lines;
+        const std::string written = PreviewTextOf(tree, lines);
+        EXPECT_EQ(written, PreviewTextOf(tree));
+        EXPECT_TRUE(lines == MarkDisplayLines(written)) << ::testing::PrintToString(texts);
+    }
+    // Many nodes, marks past the first kEvery lines, some of them read from a file (side by
+    // side in its text) and some set one by one.
+    ConfigTree tree;
+    std::string file;
+    for (int i = 0; i < 300; ++i) file += "line " + std::to_string(i) + "\r\n";
+    Read(tree, file);
+    tree.SetNodeText(tree.NodeAt(70), "changed\r\nin two");
+    tree.AppendChild(nullptr, std::string(1000, 'x'));
+    DisplayLineMarks lines;
+    const std::string written = PreviewTextOf(tree, lines);
+    EXPECT_EQ(written, PreviewTextOf(tree));
+    EXPECT_TRUE(lines == MarkDisplayLines(written));
+    EXPECT_EQ(lines.Lines(), MarkDisplayLines(written).Lines());
+}
+
 TEST(ReplacingAPreviewLine, ChangesThatLineAlone) {
     struct Case {
         std::string text;
@@ -297,6 +335,23 @@ TEST_F(LoadingFiles, ReadsAndNormalisesTheWholeFile) {
     big += "\n\x81\ny";
     Write(big);
     EXPECT_EQ(LoadTextFile(path), std::string(3 << 20, 'x') + "\r\n\x81\ny");
+}
+
+TEST_F(LoadingFiles, ReadsAFileInNormalFormToTheByteAroundTheLargeBlocks) {
+    // Sizes about where the file's buffer moves to large blocks and where it fills one or two
+    // of them (the byte more read to see the end included).
+    for (const std::size_t size :
+         {(std::size_t{1} << 20) - 1, std::size_t{1} << 20, (std::size_t{2} << 20) - 1,
+          std::size_t{2} << 20, (std::size_t{2} << 20) + 1, (std::size_t{5} << 20) + 7}) {
+        std::string bytes;
+        for (std::size_t i = 0; bytes.size() + 16 <= size; ++i)
+            bytes += "line " + std::to_string(i % 100000) + "\r\n";
+        bytes.append(size - bytes.size(), 'z');
+        Write(bytes);
+        const SharedText text = LoadTextFile(path);
+        EXPECT_EQ(text.size(), size);
+        EXPECT_TRUE(text == bytes) << size;
+    }
 }
 
 TEST_F(LoadingFiles, GivesWhatTheNormaliserGivesWhateverTheBytes) {

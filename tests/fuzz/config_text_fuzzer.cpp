@@ -120,6 +120,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     gw::ParseConfigText(gw::SharedText(text), direct, gw::kBannerLine, &marks);
     CHECK(Outline(direct) == Outline(tree));
     CHECK(marks == gw::MarkDisplayLines(text));
+    // Flattening the tree notes its display lines where the preview's own pass finds them.
+    gw::DisplayLineMarks writtenMarks;
+    CHECK(gw::PreviewTextOf(tree, writtenMarks) == written);
+    CHECK(writtenMarks == gw::MarkDisplayLines(written));
     for (std::string_view line : read)
         CHECK(gw::gbk::FoldedHash(line) == gw::gbk::FoldedHash(gw::gbk::FoldCase(line)));
 

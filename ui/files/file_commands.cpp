@@ -156,7 +156,7 @@ bool FileCommands::SaveToOwnFile() {
         }
     }
     hooks_.preview();
-    document_.Save(document_.FilePath(), preview_.Bytes());
+    document_.Save(document_.FilePath(), preview_.SaveBytes());
     recovery_->Remove();
     FileChanged();
     return true;
@@ -169,7 +169,7 @@ bool FileCommands::SaveAs() {
     lastSavePath_ = path;
     if (QFileInfo::exists(path) && !dialogs_.ConfirmOverwrite(&window_, path)) return false;
     // The document moves to the file it was saved as: the caption and Save follow it.
-    document_.Save(LocalPath(path), preview_.Bytes());
+    document_.Save(LocalPath(path), preview_.SaveBytes());
     recovery_->Remove();
     FileChanged();
     return true;
@@ -205,7 +205,7 @@ void FileCommands::ReadAgain(const QString& path) {
 
 void FileCommands::Overwrite() {
     hooks_.preview();
-    document_.Save(document_.FilePath(), preview_.Bytes());
+    document_.Save(document_.FilePath(), preview_.SaveBytes());
     recovery_->Remove();
     FileChanged();
     c_.StatusBar1->showMessage(QStringLiteral("已保存：") + CurrentFileName() +

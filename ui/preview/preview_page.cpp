@@ -12,39 +12,50 @@ PreviewPage::PreviewPage(PreviewArea& area, ConfigDocument& document)
 
 std::string PreviewPage::Bytes() const { return area_.Text(); }
 
+SharedText PreviewPage::SaveBytes() const {
+    if (flattened_ && !area_.Changed() && version_ == document_.Version()) return shown_;
+    return SharedText(area_.Text());
+}
+
 bool PreviewPage::Changed() const { return area_.Changed(); }
 
 void PreviewPage::ShowStartText() {
     area_.SetText(EncodeGbk(u"预览结果"));
     version_.reset();
     flattened_ = false;
+    shown_ = SharedText();
 }
 
 void PreviewPage::ShowText(SharedText text) {
     area_.SetText(std::move(text));
     version_ = document_.Version();
     flattened_ = false;
+    shown_ = SharedText();
 }
 
 void PreviewPage::ShowText(SharedText text, DisplayLineMarks lines) {
     area_.SetText(std::move(text), std::move(lines));
     version_ = document_.Version();
     flattened_ = false;
+    shown_ = SharedText();
 }
 
 void PreviewPage::ShowDocument() {
     // The document flattened as it stands is shown already, nothing typed: the text and its
     // line marks are kept (Save shows the preview first, and costs the writing alone then).
     if (flattened_ && !area_.Changed() && version_ == document_.Version()) return;
-    area_.SetText(document_.Flatten());
+    DisplayLineMarks lines;
+    shown_ = SharedText(document_.Flatten(lines));
+    area_.SetText(shown_, std::move(lines));
     version_ = document_.Version();
     flattened_ = true;
 }
 
 void PreviewPage::Refresh() {
     if (area_.Changed() || version_ == document_.Version()) return;
-    std::string text = document_.Flatten();
-    if (text != area_.Text()) area_.SetText(std::move(text));
+    DisplayLineMarks lines;
+    shown_ = SharedText(document_.Flatten(lines));
+    if (shown_.View() != area_.Text()) area_.SetText(shown_, std::move(lines));
     version_ = document_.Version();
     flattened_ = true;
 }
@@ -57,6 +68,7 @@ void PreviewPage::ApplyEdits(const TreePlace& place) {
     document_.ApplyText(text, place);
     version_ = document_.Version();  // the text it was read from, as after Open
     flattened_ = false;
+    shown_ = SharedText();
 }
 
 }  // namespace gw

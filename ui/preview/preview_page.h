@@ -22,6 +22,9 @@ public:
 
     // The bytes of the page, as the user may have changed them.
     std::string Bytes() const;
+    // The same for Save to write: when the page shows the document flattened, untouched, the
+    // very text it shows (shared, not copied), else a copy of the page's bytes.
+    SharedText SaveBytes() const;
     // The page holds typing of the user's that the document does not have yet.
     bool Changed() const;
 
@@ -50,6 +53,8 @@ private:
     std::optional<std::uint64_t> version_;
     // The page's text is the document flattened (Preview's text), not a text as read or typed.
     bool flattened_ = false;
+    // While flattened_: the text made (the page's own, unless it held the same bytes already).
+    SharedText shown_;
 };
 
 }  // namespace gw

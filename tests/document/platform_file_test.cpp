@@ -24,22 +24,12 @@ namespace {
 
 using test::TempFolder;
 
-std::string ReadBytes(const std::string& path) {
-    std::ifstream in(TempFolder::FsPath(path), std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
-
+std::string ReadBytes(const std::string& path) { return TempFolder::ReadBytes(path); }
 void WriteBytes(const std::string& path, const std::string& bytes) {
-    std::ofstream(TempFolder::FsPath(path), std::ios::binary) << bytes;
+    TempFolder::WriteBytes(path, bytes);
 }
 
-// The names in the folder, so that a test sees no temporary file left behind.
-std::vector<std::string> NamesIn(const TempFolder& folder) {
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(folder.Path()))
-        names.push_back(TempFolder::Utf8Of(entry.path().filename()));
-    return names;
-}
+std::vector<std::string> NamesIn(const TempFolder& folder) { return folder.Names(); }
 
 // Names a user may give the file: plain, Chinese, Cyrillic, outside the BMP, with blanks.
 class FileNames : public ::testing::TestWithParam<const char*> {

@@ -20,21 +20,12 @@ using test::TempFolder;
 
 std::wstring Wide(const std::string& path) { return TempFolder::FsPath(path).wstring(); }
 
-std::string ReadBytes(const std::string& path) {
-    std::ifstream in(TempFolder::FsPath(path), std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
-
+std::string ReadBytes(const std::string& path) { return TempFolder::ReadBytes(path); }
 void WriteBytes(const std::string& path, const std::string& bytes) {
-    std::ofstream(TempFolder::FsPath(path), std::ios::binary) << bytes;
+    TempFolder::WriteBytes(path, bytes);
 }
 
-std::vector<std::string> NamesIn(const TempFolder& folder) {
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(folder.Path()))
-        names.push_back(TempFolder::Utf8Of(entry.path().filename()));
-    return names;
-}
+std::vector<std::string> NamesIn(const TempFolder& folder) { return folder.Names(); }
 
 class SavingOnWindows : public ::testing::Test {
 protected:

@@ -7,9 +7,12 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <random>
 #include <string>
 #include <system_error>
+#include <vector>
 
 namespace gw::test {
 
@@ -51,6 +54,23 @@ public:
     static std::string Utf8Of(const std::filesystem::path& path) {
         const std::u8string text = path.u8string();
         return std::string(text.begin(), text.end());
+    }
+
+    // The names in the folder, so that a test sees what a command left behind.
+    std::vector<std::string> Names() const {
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(path_))
+            names.push_back(Utf8Of(entry.path().filename()));
+        return names;
+    }
+
+    // The bytes of the file at a UTF-8 path (none when it cannot be read), and writing them.
+    static std::string ReadBytes(const std::string& utf8) {
+        std::ifstream in(FsPath(utf8), std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), {}};
+    }
+    static void WriteBytes(const std::string& utf8, const std::string& bytes) {
+        std::ofstream(FsPath(utf8), std::ios::binary) << bytes;
     }
 
 private:

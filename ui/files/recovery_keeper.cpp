@@ -105,11 +105,11 @@ void RecoveryKeeper::WriteOrRemove() {
     RecoveryCopy copy = document_.MakeRecoveryCopy(std::move(text.bytes), time.toStdString());
     writing_ = true;
     writer_ = std::thread([this, generation = generation_, file = LocalPath(file_),
-                           copy = std::move(copy), typed = text.typed]() mutable {
+                           copy = std::move(copy), typed = text.typed, write = write_]() mutable {
         QString error;
         try {
             if (typed) copy.text = NormaliseLineBreaks(copy.text);
-            WriteRecoveryCopy(file, copy);
+            write(file, copy);
         } catch (const std::exception& failure) {
             error = QString::fromUtf8(failure.what());
             if (error.isEmpty()) error = QStringLiteral("?");

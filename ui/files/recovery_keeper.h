@@ -74,6 +74,10 @@ public:
     }
     // Whether a write is running on the keeper's thread.
     bool Writing() const { return writing_; }
+    // How a copy is written, on the keeper's thread: WriteRecoveryCopy, unless a test holds the
+    // write there to see what waits for it. Taken by the next write.
+    using Writer = std::function<void(const std::string& file, const RecoveryCopy& copy)>;
+    void SetWriter(Writer writer) { write_ = std::move(writer); }
 
 signals:
     // A write of the copy has ended and been heard (ok: it succeeded); a write waited for by
@@ -91,6 +95,7 @@ private:
     std::function<RecoveryText()> text_;
     std::function<bool()> modified_;
     std::function<void(const QString&)> report_;
+    Writer write_ = WriteRecoveryCopy;
     QString folder_;
     QString file_;  // this window's copy
     std::unique_ptr<QLockFile> lock_;

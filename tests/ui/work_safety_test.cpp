@@ -733,6 +733,7 @@ private slots:
         WriteFile(path, kFile);
         std::atomic<bool> held = false;
         std::atomic<bool> written = false;
+        std::string copied;  // the text of the copy, once written
         auto w = std::make_unique<Window>();
         w->Open(path);
         auto* keeper = w->form->findChild<RecoveryKeeper*>(QStringLiteral("RecoveryKeeper"));
@@ -744,6 +745,7 @@ private slots:
                 std::this_thread::sleep_for(std::chrono::milliseconds(1));
             std::this_thread::sleep_for(std::chrono::milliseconds(500));
             WriteRecoveryCopy(file, copy);
+            copied = copy.text;
             written = true;
         });
         AddGroup(*w, QStringLiteral("Held"));
@@ -763,10 +765,12 @@ private slots:
         QVERIFY(!w->form->IsModified());
         w.reset();
         QCOMPARE(CopiesIn(RecoveryKeeper::Folder()), 0);
+        // The file holds the work, and so did the copy until it went.
         ConfigTree work;
         ParseConfigText(kFile.toStdString(), work, kBannerLine);
         work.AppendChild(nullptr, ";=============== Held ===============");
         QCOMPARE(ReadFile(path).toStdString(), PreviewTextOf(work));
+        QCOMPARE(copied, PreviewTextOf(work));
     }
 
 private:

@@ -105,10 +105,16 @@ void RecoveryKeeper::WriteOrRemove() {
     RecoveryCopy copy = document_.MakeRecoveryCopy(std::move(text.bytes), time.toStdString());
     writing_ = true;
     writer_ = std::thread([this, generation = generation_, file = LocalPath(file_),
-                           copy = std::move(copy), typed = text.typed, write = write_]() mutable {
+                           copy = std::move(copy), tree = std::move(text.tree), typed = text.typed,
+                           write = write_]() mutable {
         QString error;
         try {
-            if (typed) copy.text = NormaliseLineBreaks(copy.text);
+            if (typed) {
+                copy.text = NormaliseLineBreaks(copy.text);
+            } else {
+                copy.text = tree.Joined();
+                tree = TextSnapshot();  // the memory of a document gone meanwhile goes now
+            }
             write(file, copy);
         } catch (const std::exception& failure) {
             error = QString::fromUtf8(failure.what());

@@ -48,7 +48,7 @@ FileCommands::FileCommands(QMainWindow& window, MainFormControls& controls,
       recovery_(std::make_unique<RecoveryKeeper>(
           &window_, document_,
           [this] {
-              return preview_.Changed() ? RecoveryText{{}, preview_.Bytes(), true}
+              return preview_.Changed() ? RecoveryText{{}, preview_.Snapshot(), true}
                                         : RecoveryText{document_.Tree().Snapshot(), {}, false};
           },
           [this] { return IsModified(); },

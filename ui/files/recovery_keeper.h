@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "document/config_tree.h"
+#include "document/preview_text.h"
 #include "document/recovery_copy.h"
 
 namespace gw {
@@ -18,12 +19,12 @@ namespace gw {
 class ConfigDocument;
 
 // The document's bytes for a copy, as cheaply as the window's thread can take them: a snapshot
-// of the tree's texts, which the writing thread joins as flattening does; or the preview's
-// typed text as it stands (typed), whose line breaks the writing thread makes CR LF as reading
-// a file does, so that a restored copy reads as Save would have written the text.
+// of the tree's texts, which the writing thread joins as flattening does; or a snapshot of the
+// preview's typed text as it stands (typed), whose line breaks the writing thread makes CR LF
+// as reading a file does, so that a restored copy reads as Save would have written the text.
 struct RecoveryText {
     TextSnapshot tree;
-    std::string bytes;
+    PreviewTextSnapshot preview;
     bool typed = false;
 };
 
@@ -32,12 +33,12 @@ struct RecoveryText {
 // are written, a moment after the change that made it differ and never while a modal box is
 // open; the copy goes when the work is saved or dropped and when the window closes normally.
 //
-// The window's thread only takes the bytes (RecoveryText: a snapshot of the tree's texts, not a
-// copy of them); a thread of the keeper's own joins and writes them, so that a large document's
-// copy never stops the window. A change while a write runs waits for the
-// next turn. A write that fails is reported once and tried again a while later. Removing the
-// copy (a save, the work dropped, the window closed) waits for a running write first, so that
-// no copy of old work comes back behind it.
+// The window's thread only takes the bytes (RecoveryText: a snapshot of the tree's or the preview's
+// texts, not a copy of them); a thread of the keeper's own joins and writes them, so that a large
+// document's copy never stops the window. A change while a write runs waits for the next turn. A
+// write that fails is reported once and tried again a while later. Removing the copy (a save, the
+// work dropped, the window closed) waits for a running write first, so that no copy of old work
+// comes back behind it.
 //
 class RecoveryKeeper : public QObject {
     Q_OBJECT

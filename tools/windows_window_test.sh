@@ -10,7 +10,10 @@
 # the prefix: so WINEQT_QPA_PLATFORM=offscreen. Without it the programs ran on Qt's windows
 # platform under Wine. A qt.conf beside the programs points them at the cross-built Qt and at
 # Qt's Chinese translations of the same version from the host (qt6-translations-l10n), as the
-# package ships them beside the exe.
+# package ships them beside the exe. The offscreen platform of a Windows Qt reads fonts only
+# from one folder (QT_QPA_FONTDIR, given the same way), not the system's: the runner gives it
+# the host's DejaVu Sans, DejaVu Sans Mono and WenQuanYi Micro Hei, the fonts the Linux runs
+# draw with. Without fonts it draws no text at all, and the escape boxes' digits vanish.
 #
 # Run here: the programs listed in `programs` below, all that are built for Windows.
 set -euo pipefail
@@ -42,6 +45,10 @@ runtime="$(dirname "$(x86_64-w64-mingw32-g++-posix -print-file-name=libstdc++-6.
 export WINEPATH="$(windows_path "$qt_prefix/bin");$(windows_path "$runtime");Z:\\usr\\x86_64-w64-mingw32\\lib"
 export WINEQT_PLUGIN_PATH="$(windows_path "$qt_prefix/plugins")"
 export WINEQT_QPA_PLATFORM=offscreen
+mkdir -p "$build/fonts"
+ln -sf /usr/share/fonts/truetype/dejavu/DejaVuSans{,-Bold,Mono,Mono-Bold}.ttf \
+    /usr/share/fonts/truetype/wqy/wqy-microhei.ttc "$build/fonts/"
+export WINEQT_QPA_FONTDIR="$(windows_path "$build/fonts")"
 mkdir -p "$build/translations"
 cp /usr/share/qt6/translations/qtbase_zh_CN.qm /usr/share/qt6/translations/qt_zh_CN.qm \
     "$build/translations/"

@@ -15,6 +15,7 @@
 
 #include "document/config_tree.h"
 #include "document/default_document.h"
+#include "support/test_form.h"
 #include "ui/tree/config_tree_model.h"
 #include "ui/tree/output_tree_view.h"
 #include "ui/window/dialogs.h"
@@ -43,7 +44,7 @@ public:
     // their answers from deleteAnswers too.
     QStringList deleteRowsQuestions;
     bool deleteButtonEnabledWhileAsked = true;
-    TMainForm* window = nullptr;
+    TestForm* window = nullptr;
     // An empty queue answers 不保存, so a test that does not expect the question goes on.
     QQueue<SaveAnswer> saveChangesAnswers;
     int saveChangesQuestions = 0;
@@ -87,7 +88,7 @@ struct Window {
     enum class Settings { Fresh, Kept };
 
     QueuedDialogs dialogs;
-    std::unique_ptr<TMainForm> form;
+    std::unique_ptr<TestForm> form;
 
     explicit Window(Settings settings = Settings::Fresh);
 
@@ -105,7 +106,7 @@ struct Window {
 };
 
 // The entry of 文件 › 最近打开的文件 for path, as the menu shows when it opens; null when none.
-QAction* RecentEntry(TMainForm& form, const QString& path);
+QAction* RecentEntry(TestForm& form, const QString& path);
 
 // Ticks a line of a check list with the mouse, on its check square.
 void TickByMouse(CheckListBox* box, int row);

@@ -913,7 +913,7 @@ private slots:
         QDir::setCurrent(started);
         Window w;
         QDir::setCurrent("/");
-        TMainForm& form = *w.form;
+        TestForm& form = *w.form;
         CheckListBox* box = form.ItemsBox;
         form.PageControl2->setCurrentIndex(1);
         const auto makeCurrent = [&](std::string_view line) {

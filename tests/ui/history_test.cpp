@@ -24,7 +24,7 @@ namespace {
 const std::string kOddBytes =
     ";\xFF\x81\r\n[config]\r\na=\x81\x30\r\n;== x\rz\n[q\xFF]\r\nPickup=1\r\n";
 
-std::string DocumentBytes(TMainForm& form) { return PreviewTextOf(form.Tree()); }
+std::string DocumentBytes(TestForm& form) { return PreviewTextOf(form.Tree()); }
 
 // Types text at the very end of the preview, on a line of its own when asked.
 void TypeAtEnd(PreviewArea* preview, const QString& text, bool newLine = false) {
@@ -44,7 +44,7 @@ void TickCatalogue(CheckListBox* box, int first, int count) {
 
 // One random command through the window's own handlers, on a random node.
 void RandomCommand(Window& w, std::mt19937& random) {
-    TMainForm& form = *w.form;
+    TestForm& form = *w.form;
     ConfigTree& tree = form.Tree();
     Node* node = tree.NodeAt(static_cast<int>(random() % static_cast<unsigned>(tree.NodeCount())));
     form.SelectTreeNode(node);
@@ -97,10 +97,10 @@ void RandomCommand(Window& w, std::mt19937& random) {
     }
 }
 
-void UndoAll(TMainForm& form) {
+void UndoAll(TestForm& form) {
     while (form.Document().CanUndo()) form.MenuUndo->trigger();
 }
-void RedoAll(TMainForm& form) {
+void RedoAll(TestForm& form) {
     while (form.Document().CanRedo()) form.MenuRedo->trigger();
 }
 
@@ -122,7 +122,7 @@ private slots:
         QFETCH(QByteArray, file);
         QFETCH(bool, batchAddAll);
         Window w;
-        TMainForm& form = *w.form;
+        TestForm& form = *w.form;
         if (!file.isEmpty()) {
             const QString path = dir.filePath("odd.ini");
             WriteFile(path, file);
@@ -155,7 +155,7 @@ private slots:
     // Steps that hold a whole old document are bounded: the oldest go, with all before them.
     void documentStepsAreBounded() {
         Window w;
-        TMainForm& form = *w.form;
+        TestForm& form = *w.form;
         form.SelectTreeNode(form.Tree().ChildAt(w.NodeAt(8), 0));
         TickCatalogue(form.ItemsBox, 0, 245);
         form.BatchAdd->click();
@@ -177,7 +177,7 @@ private slots:
 
     void undoPutsBackTheSelectionAndTheNodeActedOn() {
         Window w;
-        TMainForm& form = *w.form;
+        TestForm& form = *w.form;
         Node* group = w.NodeAt(8);
         w.Click(group);
         QVERIFY(!form.MenuUndo->isEnabled());
@@ -204,7 +204,7 @@ private slots:
     // none of its own.
     void textFieldsUndoTheirOwnTypingFirst() {
         Window w;
-        TMainForm& form = *w.form;
+        TestForm& form = *w.form;
         w.Click(w.NodeAt(8));
         form.GroupNameEdit->setText("G");
         QTest::mouseClick(form.AddGroupButton, Qt::LeftButton);
@@ -226,7 +226,7 @@ private slots:
 
     void theToggleLineOfThePreviewComesBack() {
         Window w;
-        TMainForm& form = *w.form;
+        TestForm& form = *w.form;
         ConfigTree& tree = form.Tree();
         Node* entry = tree.AppendChild(tree.ChildAt(w.NodeAt(8), 0), "[Gold]");
         Node* flag = tree.AppendChild(entry, "Pickup=1");
@@ -263,7 +263,7 @@ private slots:
         QFETCH(bool, goesOn);
         QFETCH(bool, saved);
         Window w;
-        TMainForm& form = *w.form;
+        TestForm& form = *w.form;
         const QString path = dir.filePath("work.ini");
         const QString other = dir.filePath("other.ini");
         WriteFile(path, "");
@@ -295,7 +295,7 @@ private slots:
 
     void undoingBackToTheSavedStateAsksNothing() {
         Window w;
-        TMainForm& form = *w.form;
+        TestForm& form = *w.form;
         const QString path = dir.filePath("clean.ini");
         WriteFile(path, "");
         w.Open(path);
@@ -312,7 +312,7 @@ private slots:
 
     void saveWithNoFileOpenedAsksWhere() {
         Window w;
-        TMainForm& form = *w.form;
+        TestForm& form = *w.form;
         form.SelectTreeNode(w.NodeAt(8));
         form.AddGroupButton->click();
         const QString path = dir.filePath("new.ini");
@@ -333,7 +333,7 @@ private slots:
     // What is typed into the preview is part of the document.
     void previewEditsAreApplied() {
         Window w;
-        TMainForm& form = *w.form;
+        TestForm& form = *w.form;
         const QString path = dir.filePath("typed.ini");
         WriteFile(path, "[config]\r\n");
         w.Open(path);
@@ -363,7 +363,7 @@ private slots:
     // Ctrl+Z does, and the document's steps only after that.
     void theMenuUndoesThePreviewsTypingFirst() {
         Window w;
-        TMainForm& form = *w.form;
+        TestForm& form = *w.form;
         form.SelectTreeNode(w.NodeAt(0));
         form.GroupNameEdit->setText("G");
         form.AddGroupButton->click();
@@ -389,7 +389,7 @@ private slots:
     // typed text (the document from before the command) would replace what the command did.
     void aCommandAppliesThePreviewsTypingBeforeItRuns() {
         Window w;
-        TMainForm& form = *w.form;
+        TestForm& form = *w.form;
         w.Click(w.NodeAt(0));
         form.PageControl1->setCurrentIndex(1);
         TypeAtEnd(form.OutputMemo, ";typed", true);

@@ -106,22 +106,22 @@ TMainForm::TMainForm(Dialogs& dialogs, QWidget* parent) : QMainWindow(parent), d
     hooks.showError = [this](const std::string& message) { ShowError(message); };
     hooks.outsideChange = [this] { NoticeOutsideChange(); };
     hooks.place = [this] { return history_->CurrentPlace(); };
-    files_ = std::make_unique<FileCommands>(*this, *this, document_, *preview_, dialogs_,
-                                            std::move(hooks));
+    files_ = std::make_unique<FileCommands>(*this, *PageControl1, *StatusBar1, document_, *preview_,
+                                            dialogs_, std::move(hooks));
     BuildMenu(*this, *this, files_->Recent());
     BuildMenuCommands();
     OutputTree->setModel(model_.get());
     OutputTree->SetDropTakes(
         [this](const QModelIndex& index) { return DropTakesDraggedRows(model_->NodeOf(index)); });
     OutputTree->viewport()->installEventFilter(new ReleaseAfterPaint(this, Tree()));
-    ports_ = std::make_unique<WidgetPorts>(*this, *this, dialogs_);
+    ports_ = std::make_unique<WidgetPorts>(*this, Controls(), dialogs_);
     editor_ = std::make_unique<ItemEditor>(Tree(), *ports_, *ports_, *ports_, *ports_);
     rows_ = std::make_unique<RowCommands>(Tree(), *editor_, *ports_, *ports_, *ports_, *ports_);
     history_ =
-        std::make_unique<HistoryView>(*this, document_, *model_, *editor_, *preview_, *files_);
+        std::make_unique<HistoryView>(Controls(), document_, *model_, *editor_, *preview_, *files_);
     document_.SetView(history_.get());
     find_ = std::make_unique<FindController>(
-        *this, *this, Tree(), [this](Node* node) { SelectTreeNode(node); },
+        *this, Controls(), Tree(), [this](Node* node) { SelectTreeNode(node); },
         [this] { ShowImgActionExecute(); });
     hints_ = new StatusHints(*this, *StatusBar1);
     new SelectedRowsCount(*OutputTree, *SelectedRowsLabel);
@@ -499,6 +499,8 @@ std::string TMainForm::PreviewBytes() const { return preview_->Bytes(); }
 void TMainForm::SetPreviewBytes(std::string bytes) { OutputMemo->SetText(std::move(bytes)); }
 
 void TMainForm::SetPreviewBytes(SharedText bytes) { OutputMemo->SetText(std::move(bytes)); }
+
+void TMainForm::AddMessage(const QString& line) { MessageMemo->appendPlainText(line); }
 
 QString TMainForm::HintFor(QWidget* under) const { return gw::HintFor(this, under); }
 

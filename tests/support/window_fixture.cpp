@@ -138,6 +138,18 @@ void Window::Open(const QString& path) {
     form->MenuOpen->trigger();
 }
 
+WindowWithFile::WindowWithFile(const QString& path, const QByteArray& bytes, Settings settings)
+    : Window(settings), path(path) {
+    WriteFile(path, bytes);
+    Open(path);
+}
+
+ShownPreviewArea::ShownPreviewArea(QSize size) {
+    resize(size);
+    show();
+    exposed = QTest::qWaitForWindowExposed(this);
+}
+
 QAction* RecentEntry(TestForm& form, const QString& path) {
     form.MenuRecent->Refill();
     for (QAction* entry : form.MenuRecent->actions())

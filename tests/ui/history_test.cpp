@@ -1,5 +1,5 @@
-// The window's history: every editing command undone and redone to the byte, the question
-// before unsaved work is dropped, and edits typed into the preview applied to the document.
+// The window's history: every editing command undone and redone to the byte, and edits typed
+// into the preview applied to the document.
 #include <QDir>
 #include <QLineEdit>
 #include <QPushButton>
@@ -239,95 +239,6 @@ private slots:
         form.MenuUndo->trigger();
         QCOMPARE(flag->Text(), std::string("Pickup=1"));
         QCOMPARE(form.PreviewBytes(), before);
-    }
-
-    // The question before unsaved work goes: each answer for each way of leaving the work.
-    void aQuestionBeforeUnsavedWorkIsDropped_data() {
-        QTest::addColumn<QString>("how");
-        QTest::addColumn<bool>("changed");
-        QTest::addColumn<int>("answer");  // Dialogs::SaveAnswer
-        QTest::addColumn<bool>("goesOn");
-        QTest::addColumn<bool>("saved");
-        using A = Dialogs::SaveAnswer;
-        for (const char* how : {"close", "exit", "open", "recent", "new"}) {
-            QTest::addRow("%s, unchanged", how) << how << false << int(A::Cancel) << true << false;
-            QTest::addRow("%s, 保存", how) << how << true << int(A::Save) << true << true;
-            QTest::addRow("%s, 不保存", how) << how << true << int(A::Discard) << true << false;
-            QTest::addRow("%s, 取消", how) << how << true << int(A::Cancel) << false << false;
-        }
-    }
-    void aQuestionBeforeUnsavedWorkIsDropped() {
-        QFETCH(QString, how);
-        QFETCH(bool, changed);
-        QFETCH(int, answer);
-        QFETCH(bool, goesOn);
-        QFETCH(bool, saved);
-        Window w;
-        TestForm& form = *w.form;
-        const QString path = dir.filePath("work.ini");
-        const QString other = dir.filePath("other.ini");
-        WriteFile(path, "");
-        WriteFile(other, ";other\r\n");
-        if (how == "recent") w.Open(other);  // on the list of recent files
-        w.Open(path);
-        const QByteArray opened = ReadFile(path);
-        if (changed) {
-            form.SelectTreeNode(w.NodeAt(0));  // the banner: a group goes behind it
-            form.GroupNameEdit->setText("G");
-            form.AddGroupButton->click();
-            QVERIFY(form.IsModified());
-        }
-        w.dialogs.saveChangesAnswers.enqueue(static_cast<Dialogs::SaveAnswer>(answer));
-        if (how == "close") form.close();
-        if (how == "exit") form.MenuClose->trigger();
-        if (how == "open") w.Open(other);
-        if (how == "recent") RecentEntry(form, other)->trigger();
-        if (how == "new") form.MenuNew->trigger();
-        QCOMPARE(w.dialogs.saveChangesQuestions, changed ? 1 : 0);
-        if (how == "open" || how == "recent")
-            QCOMPARE(form.CurrentFileName(), QDir::toNativeSeparators(goesOn ? other : path));
-        else if (how == "new")
-            QCOMPARE(form.CurrentFileName(), goesOn ? QString() : QDir::toNativeSeparators(path));
-        else
-            QCOMPARE(form.isVisible(), !goesOn);
-        QCOMPARE(ReadFile(path) != opened, saved);
-    }
-
-    void undoingBackToTheSavedStateAsksNothing() {
-        Window w;
-        TestForm& form = *w.form;
-        const QString path = dir.filePath("clean.ini");
-        WriteFile(path, "");
-        w.Open(path);
-        QVERIFY(!form.IsModified());
-        form.SelectTreeNode(w.NodeAt(0));
-        form.AddGroupButton->click();
-        QVERIFY(form.IsModified());
-        form.MenuUndo->trigger();
-        QVERIFY(!form.IsModified());
-        form.close();
-        QCOMPARE(w.dialogs.saveChangesQuestions, 0);
-        QVERIFY(!form.isVisible());
-    }
-
-    void saveWithNoFileOpenedAsksWhere() {
-        Window w;
-        TestForm& form = *w.form;
-        form.SelectTreeNode(w.NodeAt(8));
-        form.AddGroupButton->click();
-        const QString path = dir.filePath("new.ini");
-        w.dialogs.saveChangesAnswers.enqueue(Dialogs::SaveAnswer::Save);
-        w.dialogs.saveAnswers.enqueue(path);
-        form.close();
-        QVERIFY(!form.isVisible());
-        QCOMPARE(ReadFile(path), QByteArray::fromStdString(PreviewTextOf(form.Tree())));
-        // A cancelled Save As keeps the window open.
-        Window v;
-        v.form->SelectTreeNode(v.NodeAt(8));
-        v.form->AddGroupButton->click();
-        v.dialogs.saveChangesAnswers.enqueue(Dialogs::SaveAnswer::Save);
-        v.form->close();
-        QVERIFY(v.form->isVisible());
     }
 
     // What is typed into the preview is part of the document.

@@ -103,10 +103,8 @@ private slots:
     void initTestCase() { QVERIFY(dir.isValid()); }
 
     void batchAddEndToEndWritesTheEntries() {
-        Window w;
-        const QString path = dir.filePath("batch.ini");
-        WriteFile(path, "");
-        w.Open(path);  // a document holding only the banner
+        WindowWithFile w(dir.filePath("batch.ini"), "");  // a document holding only the banner
+        const QString& path = w.path;
         ConfigTree& tree = w.form->Tree();
         Node* group = tree.AppendChild(nullptr, ";=============== G ===============");
         Node* sub = tree.AppendChild(group, ";--------------- S ---------------");

@@ -178,10 +178,7 @@ private slots:
                 if (e != 5) file += "\r\n";
             }
         }
-        const QString path = dir.filePath(QStringLiteral("many.ini"));
-        WriteFile(path, file);
-        Window w;
-        w.Open(path);
+        WindowWithFile w(dir.filePath(QStringLiteral("many.ini")), file);
         TestForm* form = w.form.get();
         auto* panel = form->findChild<ProblemsPanel*>();
         auto* list = form->findChild<QTreeView*>(QStringLiteral("ProblemsList"));

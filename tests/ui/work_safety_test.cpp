@@ -196,11 +196,8 @@ private slots:
     }
 
     void afterOpenThePreviewShowsTheFilesOwnLinesUntilAChange() {
-        Window w;
-        const QString path = dir.filePath("own.ini");
         const QByteArray lines = "[config]\r\nPickupRadius=12\r\n";  // no banner: not the tree's
-        WriteFile(path, lines);
-        w.Open(path);
+        WindowWithFile w(dir.filePath("own.ini"), lines);
         w.form->PageControl1->setCurrentIndex(1);
         QCOMPARE(w.form->PreviewBytes(), lines.toStdString());
         w.form->PageControl1->setCurrentIndex(0);

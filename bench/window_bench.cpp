@@ -102,6 +102,7 @@
 #include "document/default_document.h"
 #include "document/save_text_file.h"
 #include "editing/property_lines.h"
+#include "support/stage_readers.h"
 #include "support/test_form.h"
 #include "ui/catalogue/check_list_box.h"
 #include "ui/find/find_bar.h"
@@ -591,7 +592,8 @@ int TimeCommands(const std::string& file, int runs, const std::string& warmup) {
 
     std::printf("{\"file\": \"%s\", \"bytes\": %zu, \"lines\": %zu, \"nodes\": %d, \"runs\": %d,\n",
                 file.c_str(), original.size(),
-                gw::SplitPreviewLines(gw::NormaliseLineBreaks(original)).size(), f.nodes, runs);
+                gw::test::SplitPreviewLines(gw::NormaliseLineBreaks(original)).size(), f.nodes,
+                runs);
     const std::pair<const char*, const std::vector<double>*> times[] = {
         {"open", &f.open},
         {"parse_ref", &f.parseRef},

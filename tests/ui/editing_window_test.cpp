@@ -28,6 +28,7 @@
 #include "document/config_text.h"
 #include "document/default_document.h"
 #include "editing/item_editor.h"
+#include "support/stage_readers.h"
 #include "support/window_fixture.h"
 #include "ui/catalogue/check_list_box.h"
 #include "ui/preview/preview_area.h"

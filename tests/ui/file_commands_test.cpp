@@ -12,6 +12,7 @@
 
 #include "document/config_text.h"
 #include "document/default_document.h"
+#include "support/stage_readers.h"
 #include "support/window_fixture.h"
 #include "ui/files/recent_files.h"
 #include "ui/preview/preview_area.h"
@@ -161,7 +162,7 @@ private slots:
         // The tree holds what the reading rules make of the bytes.
         ConfigTree expected;
         const std::string text = NormaliseLineBreaks(bytes.toStdString());
-        ParseConfigText(ReadConfigLines(text), expected, kBannerLine);
+        ParseConfigLines(ReadConfigLines(text), expected, kBannerLine);
         QCOMPARE(w.form->Tree().NodeCount(), expected.NodeCount());
         QCOMPARE(w.form->PreviewBytes(), text);
         w.form->MenuPreeview->trigger();

@@ -114,15 +114,23 @@ TMainForm::TMainForm(Dialogs& dialogs, QWidget* parent) : QMainWindow(parent), d
     OutputTree->SetDropTakes(
         [this](const QModelIndex& index) { return DropTakesDraggedRows(model_->NodeOf(index)); });
     OutputTree->viewport()->installEventFilter(new ReleaseAfterPaint(this, Tree()));
-    ports_ = std::make_unique<WidgetPorts>(*this, Controls(), dialogs_);
+    ports_ = std::make_unique<WidgetPorts>(
+        *this,
+        WidgetPorts::Controls{GroupNameEdit, AddGroupButton, SubGroupButton, ChangeGroupButton,
+                              ItemNameEdit, AddButton, ModifyButton, DeleteButton, CheckListBox1,
+                              CodeEdit, DesMemo, LevelName, MessageMemo, OutputTree, OutputMemo},
+        dialogs_);
     editor_ = std::make_unique<ItemEditor>(Tree(), *ports_, *ports_, *ports_, *ports_);
     rows_ = std::make_unique<RowCommands>(Tree(), *editor_, *ports_, *ports_, *ports_, *ports_);
-    history_ =
-        std::make_unique<HistoryView>(Controls(), document_, *model_, *editor_, *preview_, *files_);
+    history_ = std::make_unique<HistoryView>(
+        HistoryView::Controls{PageControl1, OutputTree, OutputMemo, MenuUndo, MenuRedo}, document_,
+        *model_, *editor_, *preview_, *files_);
     document_.SetView(history_.get());
     find_ = std::make_unique<FindController>(
-        *this, Controls(), Tree(), [this](Node* node) { SelectTreeNode(node); },
-        [this] { ShowImgActionExecute(); });
+        *this,
+        FindController::Controls{FindBar1, PageControl1, OutputTree, OutputMemo, ItemsBox,
+                                 StatusBar1},
+        Tree(), [this](Node* node) { SelectTreeNode(node); }, [this] { ShowImgActionExecute(); });
     hints_ = new StatusHints(*this, *StatusBar1);
     new SelectedRowsCount(*OutputTree, *SelectedRowsLabel);
     picture_ = std::make_unique<ItemPicture>(*Image1, *Bevel1, *StatusBar1, *hints_);

@@ -33,10 +33,12 @@ class WidgetPorts;
 struct PropertySetting;
 
 // The editor's one window. Its controls are the members of MainFormControls, under their
-// names, built by BuildControls and BuildMenu (main_form_layout.h) and kept to the window: each
-// room it hands work to gets the few controls it uses, and code outside finds a control by its
-// object name, which is the member's name (find bar: "FindBar"). The menu's commands and the
-// row commands each come from one table of the window's (BuildMenuCommands, BuildTreeMenu).
+// names, built by BuildControls and BuildMenu (main_form_layout.h, whose ClientAreaLayout lays
+// them all out) and kept to the window: each room it hands work to gets the controls it works on
+// (FileCommands the pages and the status bar; HistoryView, FindController and WidgetPorts their
+// own Controls), and code outside finds a control by its object name, which is the member's
+// name (the find bar's is "FindBar"). The menu's commands and the row commands each come from
+// one table of the window's (BuildMenuCommands, BuildTreeMenu).
 // The window itself only handles events: each handler runs one command, in a few lines that
 // call the document (ConfigDocument: the tree, its history and its file), the file commands
 // (FileCommands), the preview page (PreviewPage), the editing rules (ItemEditor, through the
@@ -183,8 +185,6 @@ private:
     // A slot that runs the handler through Guarded.
     std::function<void()> GuardedSlot(void (TMainForm::*handler)());
 
-    // The controls, for the rooms that take more of them than a few.
-    MainFormControls& Controls() { return *this; }
     void BuildActions();
     void BuildMenuCommands();
     void WireEvents();

@@ -70,38 +70,9 @@ const Place kFixedLayout[] = {
 // clang-format on
 const char* const kTopLevel[] = {"PageControl1", "PageControl2", "GroupBox4"};
 
+// The control by its object name, as the layout tables name it.
 QWidget* Control(TestForm& form, const QString& name) {
-    const QHash<QString, QWidget*> controls{
-        {"PageControl1", form.PageControl1},
-        {"PageControl2", form.PageControl2},
-        {"GroupBox4", form.GroupBox4},
-        {"OutputTree", form.OutputTree},
-        {"OutputMemo", form.OutputMemo},
-        {"GroupBox3", form.GroupBox3},
-        {"GroupNameEdit", form.GroupNameEdit},
-        {"AddGroupButton", form.AddGroupButton},
-        {"SubGroupButton", form.SubGroupButton},
-        {"ChangeGroupButton", form.ChangeGroupButton},
-        {"ItemNameEdit", form.ItemNameEdit},
-        {"AddButton", form.AddButton},
-        {"ModifyButton", form.ModifyButton},
-        {"DeleteButton", form.DeleteButton},
-        {"GroupBox2", form.GroupBox2},
-        {"CheckListBox1", form.CheckListBox1},
-        {"CodeEdit", form.CodeEdit},
-        {"DesMemo", form.DesMemo},
-        {"LevelName", form.LevelName},
-        {"ItemsFilter", form.ItemsFilter},
-        {"ItemsBox", form.ItemsBox},
-        {"TickAllButton", form.TickAllButton},
-        {"TickNoneButton", form.TickNoneButton},
-        {"StaticText1", form.StaticText1},
-        {"Bevel1", form.Bevel1},
-        {"Image1", form.Image1},
-        {"BatchAdd", form.BatchAdd},
-        {"MessageMemo", form.MessageMemo},
-    };
-    return controls.value(name);
+    return Named<QWidget>(form, name.toLatin1().constData());
 }
 
 bool IsTopLevel(const QString& name) {

@@ -180,8 +180,8 @@ void TMainForm::BuildActions() {
         void (TMainForm::*handler)();
         void (ItemEditor::*preset)();
     };
-    // The action list in its stored order: each name runs one handler; the presets run the
-    // item panel's rule of that name.
+    // The action list in its stored order: each name runs one handler; ckDisall runs the item
+    // panel's rule of that name, each key's preset comes from its row of kPropertyKeys.
     const Entry entries[] = {
         {"TreeViewClickCheck", "TreeViewAction", &TMainForm::TreeViewClickCheckExecute, nullptr},
         {"ExitAction", "", &TMainForm::ExitActionExecute, nullptr},
@@ -193,31 +193,33 @@ void TMainForm::BuildActions() {
         {"ModifyAction", "ItemProperty", &TMainForm::ModifyActionExecute, nullptr},
         {"DeleteItemAction", "ItemProperty", &TMainForm::DeleteItemActionExecute, nullptr},
         {"CheckList", "", &TMainForm::CheckListExecute, nullptr},
-        {"ckDisall", "CheckList", nullptr, &ItemEditor::ckDisall},
-        {"ckCode", "CheckList", nullptr, &ItemEditor::ckCode},
-        {"ckDescription", "CheckList", nullptr, &ItemEditor::ckDescription},
-        {"ckLevel", "CheckList", nullptr, &ItemEditor::ckLevel},
-        {"ckIdentified", "CheckList", nullptr, &ItemEditor::ckIdentified},
-        {"ckHasSockets", "CheckList", nullptr, &ItemEditor::ckHasSockets},
-        {"ckIsEth", "CheckList", nullptr, &ItemEditor::ckIsEth},
-        {"ckPickup", "CheckList", nullptr, &ItemEditor::ckPickup},
-        {"ckLog", "CheckList", nullptr, &ItemEditor::ckLog},
+        {"ckDisall", "CheckList", nullptr, &ItemEditor::ckDisall},  // then each key's preset
         {"Preeview", "", &TMainForm::PreeviewExecute, nullptr},
         {"SaveFileAction", "FileAction", &TMainForm::SaveFileActionExecute, nullptr},
         {"ShowImgAction", "", &TMainForm::ShowImgActionExecute, nullptr},
     };
-    for (const Entry& entry : entries) {
+    const auto add = [this](const QString& name, const char* category, std::function<void()> run) {
         auto* action = new QAction(this);
-        const QString name = QString::fromLatin1(entry.name);
         action->setObjectName(name);
-        action->setProperty("category", QString::fromLatin1(entry.category));
-        std::function<void()> run;
-        if (entry.handler)
-            run = [this, handler = entry.handler] { (this->*handler)(); };
-        else
-            run = [this, preset = entry.preset] { (*editor_.*preset)(); };
+        action->setProperty("category", QString::fromLatin1(category));
         connect(action, &QAction::triggered, this, [this, run] { Guarded(run); });
         actions_.insert(name, action);
+    };
+    for (const Entry& entry : entries) {
+        if (entry.handler)
+            add(QString::fromLatin1(entry.name), entry.category,
+                [this, handler = entry.handler] { (this->*handler)(); });
+        else
+            add(QString::fromLatin1(entry.name), entry.category,
+                [this, preset = entry.preset] { (*editor_.*preset)(); });
+        // Behind ckDisall, the preset of each written key, in the property order, from the
+        // table of the keys.
+        if (entry.preset == &ItemEditor::ckDisall)
+            for (const PropertyKey& key : kPropertyKeys)
+                if (key.Written())
+                    add(QString::fromLatin1(key.preset.data(),
+                                            static_cast<qsizetype>(key.preset.size())),
+                        "CheckList", [this, box = key.box] { editor_->Preset(box); });
     }
 }
 

@@ -29,6 +29,7 @@
 #include "document/config_text.h"
 #include "document/default_document.h"
 #include "editing/item_editor.h"
+#include "support/stage_readers.h"
 #include "support/window_fixture.h"
 #include "ui/catalogue/check_list_box.h"
 #include "ui/preview/preview_area.h"
@@ -104,10 +105,8 @@ private slots:
     void initTestCase() { QVERIFY(dir.isValid()); }
 
     void batchAddEndToEndWritesTheEntries() {
-        Window w;
-        const QString path = dir.filePath("batch.ini");
-        WriteFile(path, "");
-        w.Open(path);  // a document holding only the banner
+        WindowWithFile w(dir.filePath("batch.ini"), "");  // a document holding only the banner
+        const QString& path = w.path;
         ConfigTree& tree = w.form->Tree();
         Node* group = tree.AppendChild(nullptr, ";=============== G ===============");
         Node* sub = tree.AppendChild(group, ";--------------- S ---------------");
@@ -924,7 +923,7 @@ private slots:
         QDir::setCurrent(started);
         Window w;
         QDir::setCurrent("/");
-        TMainForm& form = *w.form;
+        TestForm& form = *w.form;
         CheckListBox* box = form.ItemsBox;
         form.PageControl2->setCurrentIndex(1);
         const auto makeCurrent = [&](std::string_view line) {

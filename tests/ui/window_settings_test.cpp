@@ -24,7 +24,7 @@ struct Shown {
     QStringList paths;
     QStringList texts;
 };
-Shown RecentMenu(TMainForm& form) {
+Shown RecentMenu(TestForm& form) {
     form.MenuRecent->Refill();
     Shown shown;
     for (QAction* entry : form.MenuRecent->actions()) {
@@ -35,7 +35,7 @@ Shown RecentMenu(TMainForm& form) {
     return shown;
 }
 
-QAction* ClearEntry(TMainForm& form) {
+QAction* ClearEntry(TestForm& form) {
     form.MenuRecent->Refill();
     return form.MenuRecent->findChild<QAction*>(QStringLiteral("MenuClearRecent"));
 }

@@ -47,6 +47,7 @@
 #include "editing/find_text_index.h"
 #include "editing/text_search.h"
 #include "support/find_walk.h"
+#include "support/stage_readers.h"
 
 #ifdef BENCH_HAVE_INIH
 #include <ini.h>
@@ -100,7 +101,7 @@ void BM_LoadTextFile(benchmark::State& state, const std::string& path, long line
 
 void BM_ReadConfigLines(benchmark::State& state, const std::string& path, long lines) {
     const gw::SharedText text = gw::LoadTextFile(path);
-    for (auto _ : state) benchmark::DoNotOptimize(gw::ReadConfigLines(text));
+    for (auto _ : state) benchmark::DoNotOptimize(gw::test::ReadConfigLines(text));
     state.SetItemsProcessed(state.iterations() * lines);
 }
 
@@ -221,7 +222,7 @@ void BM_MemchrLines(benchmark::State& state, const std::string& path, long lines
 // typed) and a text that is nowhere.
 std::string LastEntryName(const gw::ConfigTree& tree) {
     std::string name;
-    for (std::string_view line : gw::FlattenTree(tree))
+    for (std::string_view line : gw::test::FlattenTree(tree))
         if (line.size() > 2 && line.front() == '[' && line.back() == ']' && line != "[config]")
             name = std::string(line.substr(1, line.size() - 2));
     return name;
@@ -282,8 +283,8 @@ void MemmemPass(benchmark::State& state, const std::string& path, long lines, bo
     std::string needle = kMissingText;
     if (end) {
         gw::ConfigTree tree;
-        gw::ParseConfigText(gw::ReadConfigLines(gw::NormaliseLineBreaks(bytes)), tree,
-                            gw::kBannerLine);
+        gw::test::ParseConfigLines(gw::test::ReadConfigLines(gw::NormaliseLineBreaks(bytes)), tree,
+                                   gw::kBannerLine);
         needle = LastEntryName(tree);
     }
     const void* found = nullptr;
@@ -377,7 +378,7 @@ int main(int argc, char** argv) {
         const std::string path = argv[i];
         const std::string bytes = ReadWhole(path);
         const long lines =
-            static_cast<long>(gw::SplitPreviewLines(gw::NormaliseLineBreaks(bytes)).size());
+            static_cast<long>(gw::test::SplitPreviewLines(gw::NormaliseLineBreaks(bytes)).size());
         Register("LoadTextFile", BM_LoadTextFile, path, lines, false);
         Register("ReadConfigLines", BM_ReadConfigLines, path, lines, false);
         Register("ParseConfigText", BM_ParseConfigText, path, lines, true);

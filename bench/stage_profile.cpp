@@ -15,12 +15,13 @@
 #include "document/config_text.h"
 #include "document/config_tree.h"
 #include "document/default_document.h"
+#include "support/stage_readers.h"
 
 #define STAGE extern "C" __attribute__((noinline))
 
 STAGE gw::SharedText StageRead(const std::string& path) { return gw::LoadTextFile(path); }
 STAGE std::vector<std::string_view> StageSplit(const gw::SharedText& text) {
-    return gw::ReadConfigLines(text);
+    return gw::test::ReadConfigLines(text);
 }
 STAGE void StageParse(const gw::SharedText& text, gw::ConfigTree& tree) {
     gw::ParseConfigText(text, tree, gw::kBannerLine);

@@ -102,6 +102,8 @@
 #include "document/default_document.h"
 #include "document/save_text_file.h"
 #include "editing/property_lines.h"
+#include "support/stage_readers.h"
+#include "support/test_form.h"
 #include "ui/catalogue/check_list_box.h"
 #include "ui/find/find_bar.h"
 #include "ui/text/field_text.h"
@@ -119,7 +121,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using gw::ConfigTree;
 using gw::Node;
-using gw::TMainForm;
+using gw::test::TestForm;
 
 double Ms(Clock::time_point from, Clock::time_point to) {
     return std::chrono::duration<double, std::milli>(to - from).count();
@@ -181,7 +183,7 @@ QWidget* PaintSurface(QWidget* widget) {
 class Bench {
 public:
     Bench() {
-        form_ = std::make_unique<TMainForm>(dialogs_);
+        form_ = std::make_unique<TestForm>(dialogs_);
         form_->show();
         QApplication::setActiveWindow(form_.get());
         if (!QTest::qWaitForWindowExposed(form_.get()))
@@ -195,7 +197,7 @@ public:
         QApplication::setActiveWindow(form_.get());
     }
 
-    TMainForm& Form() { return *form_; }
+    TestForm& Form() { return *form_; }
     const QStringList& Errors() const { return dialogs_.errors; }
 
     // Runs the command, then asks for a paint of the widget and lets the event loop run until
@@ -241,7 +243,7 @@ public:
 
 private:
     AnsweringDialogs dialogs_;
-    std::unique_ptr<TMainForm> form_;
+    std::unique_ptr<TestForm> form_;
     PaintWatch treePaint_;
     PaintWatch memoPaint_;
     QPlainTextEdit bareMemo_;
@@ -306,7 +308,7 @@ Node* ClickFlagLine(Bench& bench) {
 }
 
 // Types one character at the end of the preview area, as the user would at its last line.
-void TypeAtPreviewEnd(TMainForm& form) {
+void TypeAtPreviewEnd(TestForm& form) {
     QTest::keyClick(form.OutputMemo, Qt::Key_End, Qt::ControlModifier);
     QTest::keyClicks(form.OutputMemo, ";");
     if (!form.OutputMemo->Changed()) throw std::runtime_error("typing did not change the preview");
@@ -341,7 +343,7 @@ std::vector<Node*> FirstEntries(const ConfigTree& tree, std::size_t count) {
 
 // Shows rows as a user who selects them sees them (their groups and subgroups expanded) and
 // selects them, the first one current.
-void ShowAndSelect(TMainForm& form, const std::vector<Node*>& rows) {
+void ShowAndSelect(TestForm& form, const std::vector<Node*>& rows) {
     auto* model = static_cast<gw::ConfigTreeModel*>(form.OutputTree->model());
     const Node* shown = nullptr;
     for (const Node* row : rows) {
@@ -355,14 +357,14 @@ void ShowAndSelect(TMainForm& form, const std::vector<Node*>& rows) {
     QCoreApplication::processEvents();
 }
 
-int Selected(TMainForm& form) { return form.OutputTree->SelectedRowCount(); }
+int Selected(TestForm& form) { return form.OutputTree->SelectedRowCount(); }
 
 std::string ReadBytes(const std::string& path);
 
 // One round of every command on the file at path (the window's own copy).
 void RunOnce(Bench& bench, const std::string& path, const std::string& refTarget,
              const std::string& original, Figures& f) {
-    TMainForm& form = bench.Form();
+    TestForm& form = bench.Form();
     ConfigTree& tree = form.Tree();
 
     f.open.push_back(bench.Open(path));
@@ -590,7 +592,8 @@ int TimeCommands(const std::string& file, int runs, const std::string& warmup) {
 
     std::printf("{\"file\": \"%s\", \"bytes\": %zu, \"lines\": %zu, \"nodes\": %d, \"runs\": %d,\n",
                 file.c_str(), original.size(),
-                gw::SplitPreviewLines(gw::NormaliseLineBreaks(original)).size(), f.nodes, runs);
+                gw::test::SplitPreviewLines(gw::NormaliseLineBreaks(original)).size(), f.nodes,
+                runs);
     const std::pair<const char*, const std::vector<double>*> times[] = {
         {"open", &f.open},
         {"parse_ref", &f.parseRef},
@@ -637,7 +640,7 @@ int TimeCommands(const std::string& file, int runs, const std::string& warmup) {
 
 int MeasureMemory(const std::string& file) {
     Bench bench;
-    TMainForm& form = bench.Form();
+    TestForm& form = bench.Form();
     QCoreApplication::processEvents();
     const long before = PeakRssBytes();
     const double open = bench.Open(file);
@@ -730,7 +733,7 @@ void PrintList(const char* name, const std::vector<double>& values, bool last = 
 int MeasureFeel(const std::string& file, int runs) {
     Bench bench;
     const std::string copy = CopyNextTo(file, ".window-feel.ini");
-    TMainForm& form = bench.Form();
+    TestForm& form = bench.Form();
     bench.Open(copy);
     std::vector<double> down, toggle, toggleStall, type, typeStall;
     const int flagLine = form.Tree().AbsoluteIndex(ClickFlagLine(bench));
@@ -799,7 +802,7 @@ int MeasurePaste(const std::string& file) {
     for (int lines : {1000, 10000, 100000, 1000000}) {
         Bench bench;
         bench.Open(file);
-        TMainForm& form = bench.Form();
+        TestForm& form = bench.Form();
         Node* target = MiddleSubgroup(form.Tree());
         bench.Click(target);
         QString text;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
@@ -82,6 +83,23 @@ public:
         return found;
     }
 
+    // Find(name) for the entry line text == "[" + name + "]" of ASCII bytes alone, whose
+    // FoldedHash is hash: the hash that the duplicate test makes of the line serves here too.
+    // Of ASCII texts, "[" + a + "]" and "[" + b + "]" fold alike exactly when a and b do.
+    const CatalogueRow* FindBracketed(std::string_view text, std::size_t hash) const {
+        const std::string_view name(text.data() + 1, text.size() - 2);
+        const CatalogueRow* found = nullptr;
+        // Rows of one hash lie along the probe in catalogue order (nothing is ever taken out).
+        for (std::size_t at = hash & kBracketMask; bracketed_[at].row;
+             at = (at + 1) & kBracketMask) {
+            if (bracketed_[at].hash != hash) continue;
+            const CatalogueRow* row = bracketed_[at].row;
+            if (row->key == name) return row;
+            if (!found && gbk::EqualsIgnoringCase(row->key, name)) found = row;
+        }
+        return found;
+    }
+
     // The nearest row within two letters of name, or null.
     const CatalogueRow* Near(std::string_view name) const {
         const std::uint64_t bytes = ByteSet(name);
@@ -94,21 +112,32 @@ public:
         // The names that lack at most two of name's bytes, found a word of 64 names at a time:
         // for each byte of name, the names without it are counted in three bit planes (one,
         // two, three or more missing), so that only those few are looked at one by one below.
+        // Only the words of the names of a near size are counted, and the count ends once
+        // every one of them lacks three: the bits are in the order of the fewest names first.
+        if (first >= end) return nullptr;
+        const std::size_t wordsBegin = first / 64;
+        const std::size_t wordsEnd = (end + 63) / 64;
+        std::array<std::uint64_t, kWords> range{};
+        for (std::size_t w = wordsBegin; w < wordsEnd; ++w) {
+            range[w] = ~std::uint64_t{0};
+            if (w * 64 < first) range[w] &= ~std::uint64_t{0} << (first - w * 64);
+            if (end - w * 64 < 64) range[w] &= (std::uint64_t{1} << (end - w * 64)) - 1;
+        }
         std::array<std::uint64_t, kWords> one{}, two{}, many{};
         for (std::uint64_t rest = bytes; rest; rest &= rest - 1) {
             const auto& has = namesWith_[static_cast<std::size_t>(__builtin_ctzll(rest))];
-            for (std::size_t w = 0; w < kWords; ++w) {
+            std::uint64_t left = 0;
+            for (std::size_t w = wordsBegin; w < wordsEnd; ++w) {
                 const std::uint64_t missing = ~has[w];
                 many[w] |= two[w] & missing;
                 two[w] |= one[w] & missing;
                 one[w] |= missing;
+                left |= range[w] & ~many[w];
             }
+            if (!left) return nullptr;
         }
-        for (std::size_t w = first / 64; w < kWords && w * 64 < end; ++w) {
-            std::uint64_t pass = ~many[w];
-            if (w * 64 < first) pass &= ~std::uint64_t{0} << (first - w * 64);
-            if (end - w * 64 < 64) pass &= (std::uint64_t{1} << (end - w * 64)) - 1;
-            for (; pass; pass &= pass - 1) {
+        for (std::size_t w = wordsBegin; w < wordsEnd; ++w) {
+            for (std::uint64_t pass = range[w] & ~many[w]; pass; pass &= pass - 1) {
                 const std::size_t i = w * 64 + static_cast<std::size_t>(__builtin_ctzll(pass));
                 Consider(name, bytes, i, best, bestDistance);
             }
@@ -139,29 +168,56 @@ private:
     };
     static bool LessHash(const Name& a, const Name& b) { return a.hash < b.hash; }
     // The bytes of s as a set of 64: one bit for each letter (either case) and each digit,
-    // the rest of the bytes sharing the other bits.
-    static std::uint64_t ByteSet(std::string_view s) {
+    // the rest of the bytes sharing the other bits; the bits ordered by how few catalogue names
+    // have them.
+    std::uint64_t ByteSet(std::string_view s) const {
         std::uint64_t set = 0;
-        for (char c : s) {
-            const auto b = static_cast<unsigned char>(c);
-            int bit;
-            if (b >= 'a' && b <= 'z')
-                bit = b - 'a';
-            else if (b >= 'A' && b <= 'Z')
-                bit = b - 'A';
-            else if (b >= '0' && b <= '9')
-                bit = 26 + (b - '0');
-            else if (b >= 0x80)
-                bit = 36 + (b & 15);
-            else
-                bit = 52 + b % 12;
-            set |= std::uint64_t{1} << bit;
-        }
+        for (char c : s) set |= std::uint64_t{1} << bitOf_[static_cast<unsigned char>(c)];
         return set;
     }
+    // The class (0 to 63) of each byte, before that order.
+    static std::uint8_t ClassOf(unsigned char byte) {
+        static constexpr auto kBits = [] {
+            std::array<std::uint8_t, 256> bits{};
+            for (int b = 0; b < 256; ++b) {
+                if (b >= 'a' && b <= 'z')
+                    bits[b] = static_cast<std::uint8_t>(b - 'a');
+                else if (b >= 'A' && b <= 'Z')
+                    bits[b] = static_cast<std::uint8_t>(b - 'A');
+                else if (b >= '0' && b <= '9')
+                    bits[b] = static_cast<std::uint8_t>(26 + (b - '0'));
+                else if (b >= 0x80)
+                    bits[b] = static_cast<std::uint8_t>(36 + (b & 15));
+                else
+                    bits[b] = static_cast<std::uint8_t>(52 + b % 12);
+            }
+            return bits;
+        }();
+        return kBits[byte];
+    }
     CatalogueNames() {
-        for (const CatalogueRow& row : ItemCatalogue::Rows())
+        // The classes in the order of how many names have them, fewest first.
+        std::array<int, 64> names{};
+        for (const CatalogueRow& row : ItemCatalogue::Rows()) {
+            std::uint64_t classes = 0;
+            for (char c : row.key)
+                classes |= std::uint64_t{1} << ClassOf(static_cast<unsigned char>(c));
+            for (int bit = 0; bit < 64; ++bit) names[bit] += static_cast<int>(classes >> bit & 1);
+        }
+        std::array<int, 64> order{};
+        for (int bit = 0; bit < 64; ++bit) order[bit] = bit;
+        std::stable_sort(order.begin(), order.end(),
+                         [&](int a, int b) { return names[a] < names[b]; });
+        std::array<std::uint8_t, 64> rank{};
+        for (int i = 0; i < 64; ++i) rank[order[i]] = static_cast<std::uint8_t>(i);
+        for (int b = 0; b < 256; ++b) bitOf_[b] = rank[ClassOf(static_cast<unsigned char>(b))];
+        for (const CatalogueRow& row : ItemCatalogue::Rows()) {
             byHash_.push_back({&row, gbk::FoldedHash(row.key), ByteSet(row.key)});
+            const std::size_t hash = gbk::FoldedHash(std::string("[").append(row.key).append("]"));
+            std::size_t at = hash & kBracketMask;
+            while (bracketed_[at].row) at = (at + 1) & kBracketMask;
+            bracketed_[at] = {&row, hash};
+        }
         bySize_ = byHash_;
         std::stable_sort(byHash_.begin(), byHash_.end(), LessHash);
         // In catalogue order within one length, so that of two names as near the first wins.
@@ -169,7 +225,7 @@ private:
             return a.row->key.size() < b.row->key.size();
         });
         for (const Name& n : bySize_) bytesBySize_.push_back(n.bytes);
-        if (bySize_.size() > 64 * kWords) std::abort();
+        if (bySize_.size() > 64 * kWords || 2 * bySize_.size() > bracketed_.size()) std::abort();
         for (std::size_t i = 0; i < bySize_.size(); ++i)
             for (int bit = 0; bit < 64; ++bit)
                 if (bySize_[i].bytes >> bit & 1)
@@ -187,7 +243,16 @@ private:
     std::size_t FirstOfSize(std::size_t size) const {
         return size < firstOfSize_.size() ? firstOfSize_[size] : bySize_.size();
     }
+    std::array<std::uint8_t, 256> bitOf_{};
     std::vector<Name> byHash_;
+    // The rows by the FoldedHash of their entry line, "[" + key + "]": open addressing, linear
+    // probing, at most one slot in two taken.
+    static constexpr std::size_t kBracketMask = 511;
+    struct Bracketed {
+        const CatalogueRow* row = nullptr;
+        std::size_t hash = 0;
+    };
+    std::array<Bracketed, kBracketMask + 1> bracketed_{};
     std::vector<Name> bySize_;
     std::vector<std::uint64_t> bytesBySize_;
     // For each of the 64 bits of a byte set, the names (by bySize_ position) that have it.
@@ -195,9 +260,25 @@ private:
     std::vector<std::size_t> firstOfSize_;
 };
 
+// Whether every byte of text is below 0x80, eight bytes at a time (the last eight overlapping
+// those before), no byte outside text read.
+bool AllAscii(std::string_view text) {
+    const char* p = text.data();
+    const std::size_t n = text.size();
+    std::uint64_t high = 0;
+    if (n >= 8) {
+        for (std::size_t i = 0; i + 8 < n; i += 8) high |= gbk::detail::Load64(p + i);
+        high |= gbk::detail::Load64(p + n - 8);
+    } else {
+        for (std::size_t i = 0; i < n; ++i) high |= static_cast<unsigned char>(p[i]);
+    }
+    return !(high & gbk::detail::kHighBits);
+}
+
 // The first byte of text that is no GBK character, or none. A GBK character is one byte below
 // 0x80 or a lead byte 0x81-0xFE with a trail byte 0x40-0x7E or 0x80-0xFE.
 std::optional<unsigned char> FirstStrayByte(std::string_view text) {
+    if (AllAscii(text)) return std::nullopt;
     for (std::size_t i = 0; i < text.size(); ++i) {
         const auto b = static_cast<unsigned char>(text[i]);
         if (b < 0x80) continue;
@@ -268,6 +349,114 @@ const PropertyKey* FindItemKey(std::string_view key) {
     return nullptr;
 }
 
+// The bytes of a text of fewer than 16 bytes with the bit 0x20 set in each (so 'A' to 'Z' made
+// 'a' to 'z'), as two words read from its front and its back, which together take in every
+// byte. Of two texts of one size, the words are equal exactly when every byte of one equals the
+// other's with 0x20 set in both; and where the other's are lower-case letters, exactly when the
+// two are equal ignoring letter case.
+struct FoldedWords {
+    std::uint64_t front = 0;
+    std::uint64_t back = 0;
+    bool operator==(const FoldedWords&) const = default;
+};
+inline __attribute__((always_inline)) FoldedWords FoldedWordsOf(const char* p, std::size_t n) {
+    constexpr std::uint64_t kSpaces = 0x2020202020202020ull;
+    if (n >= 8) return {gbk::detail::Load64(p) | kSpaces, gbk::detail::Load64(p + n - 8) | kSpaces};
+    if (n >= 4) {
+        std::uint32_t front;
+        std::uint32_t back;
+        std::memcpy(&front, p, 4);
+        std::memcpy(&back, p + n - 4, 4);
+        return {(std::uint64_t{front} << 32 | back) | kSpaces, 0};
+    }
+    std::uint64_t word = 0;
+    for (std::size_t i = 0; i < n; ++i) word = word << 8 | static_cast<unsigned char>(p[i]);
+    return {word | kSpaces, 0};
+}
+
+// Up to two texts of lower-case letters of one size, with their rows, compared as FoldedWords.
+struct FoldedCell {
+    std::array<std::int8_t, 2> rows{-1, -1};
+    std::array<FoldedWords, 2> words{};
+
+    void Add(std::string_view text, int row) {
+        for (const char c : text)
+            if ((c | 0x20) < 'a' || (c | 0x20) > 'z') std::abort();  // letters only
+        const int i = rows[0] < 0 ? 0 : rows[1] < 0 ? 1 : -1;
+        if (i < 0) std::abort();  // a third text in one cell: widen the table
+        rows[i] = static_cast<std::int8_t>(row);
+        words[i] = FoldedWordsOf(text.data(), text.size());
+    }
+    // The row of the text of the cell's size at p equal to it ignoring letter case, or -1.
+    int Find(const char* p, std::size_t n) const {
+        if (rows[0] < 0) return -1;
+        const FoldedWords at = FoldedWordsOf(p, n);
+        if (words[0] == at) return rows[0];
+        if (rows[1] >= 0 && words[1] == at) return rows[1];
+        return -1;
+    }
+};
+
+// The known keys by size and first letter, and the level names by size, built once when the
+// program starts.
+constexpr std::size_t kLongestKey = 16;
+const std::array<FoldedCell, kLongestKey* 26> kKeyCells = [] {
+    std::array<FoldedCell, kLongestKey * 26> t{};
+    for (std::size_t i = 0; i < std::size(kPropertyKeys); ++i) {
+        const std::string_view k = kPropertyKeys[i].key;
+        t[k.size() * 26 + static_cast<std::size_t>((k[0] | 0x20) - 'a')].Add(k,
+                                                                             static_cast<int>(i));
+    }
+    return t;
+}();
+constexpr std::size_t kLongestLevel = 16;
+const std::array<FoldedCell, kLongestLevel> kLevelCells = [] {
+    std::array<FoldedCell, kLongestLevel> t{};
+    for (std::size_t i = 0; i < std::size(kLevelNames); ++i)
+        t[kLevelNames[i].size()].Add(kLevelNames[i], static_cast<int>(i));
+    return t;
+}();
+
+// FindItemKey of the n bytes at p as a row of kPropertyKeys, or -1.
+int KnownKeyRow(const char* p, std::size_t n) {
+    if (n == 0 || n >= kLongestKey) return -1;
+    const char first = static_cast<char>(p[0] | 0x20);
+    if (first < 'a' || first > 'z') return -1;
+    return kKeyCells[n * 26 + static_cast<std::size_t>(first - 'a')].Find(p, n);
+}
+
+// Where the first "=" of t is among its first 16 bytes, or at least the smaller of 16 and
+// t's size when none is: eight bytes at a time, as the words of a text are read for its hash.
+std::size_t KeyEnd(std::string_view t) {
+    static_assert(std::endian::native == std::endian::little, "the first byte is the lowest");
+    constexpr std::uint64_t kEquals = gbk::detail::kOnes * '=';
+    // The lowest byte of word that is "=", or 8: the borrow of the subtraction goes only into
+    // the bytes above the first zero of x.
+    const auto firstEquals = [](std::uint64_t word) -> std::size_t {
+        const std::uint64_t x = word ^ kEquals;
+        const std::uint64_t zero = (x - gbk::detail::kOnes) & ~x & gbk::detail::kHighBits;
+        return zero ? static_cast<std::size_t>(__builtin_ctzll(zero)) / 8 : 8;
+    };
+    const char* p = t.data();
+    const std::size_t n = t.size();
+    if (n >= 8) {
+        const std::size_t at = firstEquals(gbk::detail::Load64(p));
+        if (at < 8) return at;
+        if (n >= 16) return 8 + firstEquals(gbk::detail::Load64(p + 8));
+        // The last eight bytes, those before the ninth known to be none.
+        return n - 8 + firstEquals(gbk::detail::Load64(p + n - 8));
+    }
+    std::size_t at = 0;
+    while (at < n && p[at] != '=') ++at;
+    return at;
+}
+
+// Whether value is one of the level names, letter case ignored, as the panel reads them.
+bool IsLevelName(std::string_view value) {
+    if (value.empty() || value.size() >= kLongestLevel) return false;
+    return kLevelCells[value.size()].Find(value.data(), value.size()) >= 0;
+}
+
 // The nearest of the names within two letters of text, or empty.
 template <typename Names>
 std::string_view NearestOf(std::string_view text, const Names& names) {
@@ -300,6 +489,15 @@ bool IsCodeForm(std::string_view value) {
     if (code.find('"') != std::string_view::npos) return false;
     const std::size_t chars = gbk::CharCount(code);
     return chars >= 1 && chars <= 3;
+}
+
+// IsCodeForm, without a walk over the characters for a code of one to three ASCII bytes.
+bool IsPlainCodeForm(std::string_view value) {
+    if (value.size() < 3 || value.size() > 5 || value.front() != '"' || value.back() != '"')
+        return IsCodeForm(value);
+    for (std::size_t i = 1; i + 1 < value.size(); ++i)
+        if (value[i] == '"' || (value[i] & 0x80)) return IsCodeForm(value);
+    return true;
 }
 
 std::string Quoted(std::string_view text) {
@@ -495,16 +693,81 @@ void FileCheck::CheckEntry(Node* entry, std::vector<Kept>& out) const {
                        FindingFix{FindingFix::Action::AppendEmptyLine, {}}});
 }
 
+bool FileCheck::EntryIsClean(const Node* entry, std::size_t hash, bool& nested) const {
+    const std::string_view text = entry->Text();
+    nested = false;
+    if (IsSettingsLine(text)) return false;
+    const bool ascii = AllAscii(text);
+    if (!ascii && FirstStrayByte(text)) return false;
+    // One pass over the lines: each known key at most once (a bit for each row of the key
+    // table), each value of the form its key takes; anything else is left to CheckEntry.
+    bool clean = true;
+    bool lastEmpty = false;
+    int count = 0;
+    std::uint32_t seen = 0;
+    std::string_view code;  // the value of the first code line
+    tree_.ForEachChild(entry, [&](const Node* line) {
+        ++count;
+        const std::string_view t = line->Text();
+        lastEmpty = t.empty();
+        if (!clean || t.empty() || t.front() == ';') return;
+        if (t.front() == '[') {
+            nested = true;
+            return;
+        }
+        // The key is shorter than 16 bytes, or is none the module knows.
+        const std::size_t at = KeyEnd(t);
+        const int row = at < std::min<std::size_t>(t.size(), 16) ? KnownKeyRow(t.data(), at) : -1;
+        if (row < 0 || (seen >> row & 1)) {
+            clean = false;
+            return;
+        }
+        seen |= std::uint32_t{1} << row;
+        const std::string_view value(t.data() + at + 1, t.size() - at - 1);
+        switch (kPropertyKeys[row].kind) {
+            case PropertyKind::Flag:
+                clean = value.size() == 1 && (value[0] == '0' || value[0] == '1');
+                break;
+            case PropertyKind::Level: clean = IsLevelName(value); break;
+            case PropertyKind::Code:
+                clean = IsPlainCodeForm(value);
+                if (code.empty()) code = value;
+                break;
+            case PropertyKind::Description:
+            case PropertyKind::Unused: break;
+        }
+    });
+    if (!clean || !lastEmpty) return false;
+    // A line with lines of its own.
+    if (entry->SubtreeSize() != count + 1) nested = true;
+
+    const CatalogueNames& names = CatalogueNames::Get();
+    const CatalogueRow* row;
+    std::string_view name = text.substr(1);
+    if (ascii && !name.empty() && name.back() == ']') {
+        name.remove_suffix(1);
+        row = names.FindBracketed(text, hash);
+    } else {
+        if (!name.empty() && name.back() == ']' && (ascii || gbk::EndsWithRun(name, ']', 1)))
+            name.remove_suffix(1);
+        row = names.Find(name);
+    }
+    if (row) return code.empty() || code.substr(1, code.size() - 2) == row->code;
+    return !names.Near(name);
+}
+
 void FileCheck::CheckLoose(Node* node, std::vector<Kept>& out) const {
     const std::string_view text = node->Text();
     if (text.empty()) return;
     if (text.front() == ';') {
-        if (!IsGroupHeading(text) && !IsSubgroupHeading(text)) return;
-        if (const std::optional<unsigned char> stray = FirstStrayByte(text))
-            out.push_back({FindingKind::NotGbk, node, nullptr,
-                           "\xB1\xEA\xCC\xE2\xD6\xD0\xD3\xD0\xB2\xBB\xCA\xC7 GBK "
-                           "\xD7\xD6\xB7\xFB\xB5\xC4\xD7\xD6\xBD\xDA " +
-                               Hex(*stray)});
+        // Only a heading's bytes are looked at; most texts are ASCII, found so cheaper than a
+        // heading.
+        const std::optional<unsigned char> stray = FirstStrayByte(text);
+        if (!stray || (!IsGroupHeading(text) && !IsSubgroupHeading(text))) return;
+        out.push_back({FindingKind::NotGbk, node, nullptr,
+                       "\xB1\xEA\xCC\xE2\xD6\xD0\xD3\xD0\xB2\xBB\xCA\xC7 GBK "
+                       "\xD7\xD6\xB7\xFB\xB5\xC4\xD7\xD6\xBD\xDA " +
+                           Hex(*stray)});
         return;
     }
     out.push_back({FindingKind::OpenEntry, node, nullptr,
@@ -535,21 +798,36 @@ void FileCheck::CheckAll() {
     // The entry lines with their hashes: as reading noted them, or found by the walk below.
     const std::vector<EntryLine>* read = tree_.ReadEntryLines();
     std::vector<EntryLine> walked;
+    std::size_t nextRead = 0;
     std::vector<Kept> out;
-    tree_.ForEachInPreorder(nullptr, [&](Node* node) {
+    // An entry's lines are checked with it: the walk goes below an entry only where one of
+    // its lines has lines of its own or is an entry line itself (never so in a file read).
+    tree_.ForEachInPreorderPruned([&](Node* node) {
         const std::string_view text = node->Text();
+        bool below = true;
         if (IsEntryLine(text)) {
-            if (!read) walked.push_back({node, gbk::FoldedHash(text)});
-            CheckEntry(node, out);
+            std::size_t hash;
+            if (read && nextRead < read->size() && (*read)[nextRead].node == node) {
+                hash = (*read)[nextRead++].foldedHash;
+            } else {
+                hash = gbk::FoldedHash(text);
+                if (!read) walked.push_back({node, hash});
+            }
+            bool nested = false;
+            if (EntryIsClean(node, hash, nested))
+                below = nested;
+            else
+                CheckEntry(node, out);
         } else {
             const Node* parent = tree_.NodeParent(node);
-            if (parent && IsEntryLine(parent->Text())) return;
+            if (parent && IsEntryLine(parent->Text())) return true;
             CheckLoose(node, out);
         }
         if (!out.empty()) {
             kept_.emplace(node, std::move(out));
             out.clear();
         }
+        return below;
     });
     const std::vector<EntryLine>& entries = read ? *read : walked;
     std::size_t size = 16;
@@ -562,8 +840,16 @@ void FileCheck::CheckAll() {
     for (std::size_t i = 0; i < entries.size(); ++i) {
         if (i + kAhead < entries.size())
             __builtin_prefetch(&slots_[entries[i + kAhead].foldedHash & mask], 1);
-        if (!IsSettingsLine(entries[i].node->Text()))
-            AddEntryLine(entries[i].node, entries[i].foldedHash);
+        if (IsSettingsLine(entries[i].node->Text())) continue;
+        // AddEntryLine, in one probe: the table is large enough and nothing leaves it, so the
+        // lines of the same hash all lie on the way to the free slot.
+        const std::size_t hash = entries[i].foldedHash;
+        std::size_t at = hash & mask;
+        int same = 1;
+        for (; slots_[at].node; at = (at + 1) & mask) same += slots_[at].hash == hash;
+        slots_[at] = {entries[i].node, hash};
+        ++count_;
+        if (same > 1) shared_[hash] = same;
     }
     checkingAll_ = false;
     ++version_;

@@ -119,6 +119,11 @@ private:
     // under no entry. A line of an entry is checked with its entry.
     void Recheck(Node* node);
     void CheckEntry(Node* entry, std::vector<Kept>& out) const;
+    // The full pass's way through an entry: true when CheckEntry would find nothing in it,
+    // found in one pass over its lines' bytes; false when it might find something (CheckEntry
+    // then says what). hash: the FoldedHash of the entry's text. nested: whether a line of it
+    // has lines of its own or is an entry line, which the walk must then visit.
+    bool EntryIsClean(const Node* entry, std::size_t hash, bool& nested) const;
     void CheckLoose(Node* node, std::vector<Kept>& out) const;
     void Forget(const Node* node) {
         kept_.erase(node);

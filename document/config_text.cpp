@@ -282,19 +282,6 @@ SharedText LoadTextFile(const std::string& path, std::size_t capacity) {
     return normaliser.Finish();
 }
 
-std::vector<std::string_view> SplitPreviewLines(std::string_view text) {
-    std::vector<std::string_view> lines;
-    ForEachPreviewLine(text, [&lines](std::string_view line) { lines.push_back(line); });
-    return lines;
-}
-
-std::vector<std::string_view> ReadConfigLines(std::string_view text) {
-    std::vector<std::string_view> lines = SplitPreviewLines(text);
-    for (std::string_view& line : lines)
-        if (line.size() > kMaxLineBytes) line = line.substr(0, kMaxLineBytes);
-    return lines;
-}
-
 namespace {
 
 // First 15 characters ";" and 14 signs, last 15 characters 15 signs. The markers are ASCII, so
@@ -351,18 +338,6 @@ private:
 bool IsGroupHeading(std::string_view line) { return IsHeadingLine(line, '='); }
 bool IsSubgroupHeading(std::string_view line) { return IsHeadingLine(line, '-'); }
 
-void ParseConfigText(const std::vector<std::string_view>& lines, ConfigTree& tree,
-                     std::string_view banner) {
-    // One block for every line, each followed by CR LF as in a file.
-    const SharedText kept(JoinPreviewLines(lines));
-    LineClassifier classifier(tree, kept, banner);
-    const char* at = kept.data();
-    for (std::string_view line : lines) {
-        classifier.Add(std::string_view(at, line.size()));
-        at += line.size() + 2;
-    }
-}
-
 namespace {
 
 // Reads every file line of text (the display lines but for the empty piece behind a final
@@ -392,25 +367,6 @@ void ParseConfigText(const SharedText& text, ConfigTree& tree, std::string_view 
 
 void ParseConfigText(std::string_view text, ConfigTree& tree, std::string_view banner) {
     ParseConfigText(SharedText(std::string(text)), tree, banner);
-}
-
-std::vector<std::string_view> FlattenTree(const ConfigTree& tree) {
-    std::vector<std::string_view> lines;
-    lines.reserve(static_cast<std::size_t>(tree.NodeCount()));
-    tree.ForEachInPreorder(nullptr, [&lines](const Node* node) { lines.push_back(node->Text()); });
-    return lines;
-}
-
-std::string JoinPreviewLines(const std::vector<std::string_view>& lines) {
-    std::size_t size = 0;
-    for (std::string_view line : lines) size += line.size() + 2;
-    std::string text;
-    text.reserve(size);
-    for (std::string_view line : lines) {
-        text += line;
-        text += "\r\n";
-    }
-    return text;
 }
 
 std::string PreviewTextOf(const ConfigTree& tree) {

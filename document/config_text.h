@@ -88,47 +88,34 @@ void ForEachPreviewLine(std::string_view text, Take&& take) {
     });
 }
 
-// The stages of reading one by one, for tests and the benchmarks; Open itself reads in the
-// single pass of ParseConfigText(const SharedText&, ...).
-// The same lines, collected.
-std::vector<std::string_view> SplitPreviewLines(std::string_view text);
-// The same, each line cut to kMaxLineBytes, as reading a file takes them.
-std::vector<std::string_view> ReadConfigLines(std::string_view text);
-
 // The heading tests that reading applies to a line: ";" and 14 "=" (or "-") as its first 15
 // characters and 15 of them as its last 15.
 bool IsGroupHeading(std::string_view line);
 bool IsSubgroupHeading(std::string_view line);
 
-// Builds the tree from the lines of a file behind a new banner (the tree should be empty):
-// heading, entry and comment lines attach to the group, subgroup and entry seen last. The
-// lines are copied into one block that the tree keeps.
-void ParseConfigText(const std::vector<std::string_view>& lines, ConfigTree& tree,
-                     std::string_view banner);
-// The same straight from a file's normalised text, each line cut to kMaxLineBytes, in one pass
-// that splits, classifies and links: the nodes' texts are spans of the text, which the tree
-// keeps, so nothing is copied. With lines, the same pass notes where the text's display lines
-// are, for the preview that shows the text (lines then holds MarkDisplayLines(text)).
+// Builds the tree from a file's normalised text behind a new banner (the tree should be
+// empty): heading, entry and comment lines attach to the group, subgroup and entry seen last.
+// Each line is cut to kMaxLineBytes, in one pass that splits, classifies and links: the nodes'
+// texts are spans of the text, which the tree keeps, so nothing is copied. With lines, the same
+// pass notes where the text's display lines are, for the preview that shows the text (lines
+// then holds MarkDisplayLines(text)). The tests' and the benchmarks' reading stage by stage is
+// tests/support/stage_readers.h.
 void ParseConfigText(const SharedText& text, ConfigTree& tree, std::string_view banner,
                      DisplayLineMarks* lines = nullptr);
 // The same from bytes the caller keeps: they are copied once.
 void ParseConfigText(std::string_view text, ConfigTree& tree, std::string_view banner);
 
-// Every node's text in pre-order (absolute index 0 to NodeCount - 1).
-std::vector<std::string_view> FlattenTree(const ConfigTree& tree);
-// The concatenation of every line with CR LF behind it.
-std::string JoinPreviewLines(const std::vector<std::string_view>& lines);
-// FlattenTree and JoinPreviewLines in one.
+// Every node's text in pre-order, each with CR LF behind it.
 std::string PreviewTextOf(const ConfigTree& tree);
 // The same, noting in the same pass where the text's display lines are (lines then holds
 // MarkDisplayLines of the text), so that the preview takes it without a pass of its own.
 std::string PreviewTextOf(const ConfigTree& tree, DisplayLineMarks& lines);
 
-// Where line i (0-based, counted as SplitPreviewLines counts) starts, or npos when the text has
+// Where line i (0-based, counted as ForEachPreviewLine counts) starts, or npos when the text has
 // fewer than i + 1 lines.
 std::size_t PreviewLineStart(std::string_view text, std::size_t i);
 
-// Replaces the content of line i (0-based, lines counted as SplitPreviewLines counts them) and
+// Replaces the content of line i (0-based, lines counted as ForEachPreviewLine counts them) and
 // leaves every line break, every other line and the line count alone. Returns false, leaving
 // the text unchanged, when the text has fewer than i + 1 lines.
 bool ReplacePreviewLine(std::string& text, std::size_t i, std::string_view newLine);

@@ -242,6 +242,23 @@ public:
     // the tree), reading the child lists directly.
     template <typename Visit>
     void ForEachInPreorder(const Node* top, Visit&& visit) const;
+    // The same walk over every node of the tree, where visit(node) returns whether to go on
+    // below node: a walk that takes a node's children in one go skips them.
+    template <typename Visit>
+    void ForEachInPreorderPruned(Visit&& visit) const;
+    // Calls visit(child) for every child of node (null: the roots) in order, reading the child
+    // list directly.
+    template <typename Visit>
+    void ForEachChild(const Node* node, Visit&& visit) const {
+        Node::Kids* kids = Resolve(node)->kids_;
+        if (!kids) return;
+        if (kids->capacity) {
+            for (std::uint32_t i = 0; i < kids->count; ++i) visit(kids->Slots()[i]);
+        } else {
+            Node* const first = kids->Slots()[0];
+            for (std::uint32_t i = 0; i < kids->count; ++i) visit(first + i);
+        }
+    }
 
     // Calls visit(run) for the texts of every node in absolute-index order as runs of bytes
     // side by side. Right after reading a file these are what reading found (a few runs for
@@ -429,6 +446,22 @@ void ConfigTree::ForEachInPreorder(const Node* top, Visit&& visit) const {
         if (++level.next == level.kids->count) levels.pop_back();
         visit(node);
         if (node->kids_ && node->kids_->count) levels.push_back({node->kids_, 0});
+    }
+}
+
+template <typename Visit>
+void ConfigTree::ForEachInPreorderPruned(Visit&& visit) const {
+    struct Level {
+        Node::Kids* kids;
+        std::uint32_t next;
+    };
+    std::vector<Level> levels;
+    if (root_.kids_ && root_.kids_->count) levels.push_back({root_.kids_, 0});
+    while (!levels.empty()) {
+        Level& level = levels.back();
+        Node* node = level.kids->At(level.next);
+        if (++level.next == level.kids->count) levels.pop_back();
+        if (visit(node) && node->kids_ && node->kids_->count) levels.push_back({node->kids_, 0});
     }
 }
 

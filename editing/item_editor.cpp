@@ -148,6 +148,7 @@ void ItemEditor::ckHasSockets() { panel_.SetTicked(kHasSocketsBox, true); }
 void ItemEditor::ckIsEth() { panel_.SetTicked(kIsEtherealBox, true); }
 void ItemEditor::ckPickup() { panel_.SetTicked(kPickupBox, true); }
 void ItemEditor::ckLog() { panel_.SetTicked(kLogBox, true); }
+void ItemEditor::Preset(PropertyBox box) { panel_.SetTicked(box, true); }
 void ItemEditor::ckDisall() {
     for (const PropertyKey& key : kPropertyKeys)
         if (key.Written()) panel_.SetTicked(key.box, false);

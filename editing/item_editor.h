@@ -46,6 +46,8 @@ public:
     void ckPickup();
     void ckLog();
     void ckDisall();
+    // The preset of a written key's box, as the key's row in kPropertyKeys names it: ticks box.
+    void Preset(PropertyBox box);
 
     // Adds the entry named in ItemNameEdit under (level 1) or beside (level 2) CurrentNode,
     // refusing a line that already stands anywhere in the tree; one message per attempt.

@@ -39,6 +39,8 @@ struct PropertyKey {
     PropertyKind kind;
     // For a flag, the value a ticked box writes when the entry had no line of the key.
     std::string_view boxValue = {};
+    // For a written key, the name of the window's preset action that ticks its box.
+    std::string_view preset = {};
 
     // Whether the key's lines are written, read and ordered at all.
     constexpr bool Written() const { return kind != PropertyKind::Unused; }
@@ -47,15 +49,15 @@ struct PropertyKey {
 // In box order, which is also the property order: the add and modify commands write the lines
 // of the ticked boxes in this order, and 设置属性 inserts a missing line at its place in it.
 inline constexpr PropertyKey kPropertyKeys[] = {
-    {kCodeBox, "Code", PropertyKind::Code},
-    {kDescriptionBox, "Description", PropertyKind::Description},
+    {kCodeBox, "Code", PropertyKind::Code, {}, "ckCode"},
+    {kDescriptionBox, "Description", PropertyKind::Description, {}, "ckDescription"},
     {kTypeBox, "Type", PropertyKind::Unused},
-    {kLevelBox, "Level", PropertyKind::Level},
-    {kIdentifiedBox, "Identified", PropertyKind::Flag, "0"},
-    {kHasSocketsBox, "HasSockets", PropertyKind::Flag, "1"},
-    {kIsEtherealBox, "isEthereal", PropertyKind::Flag, "1"},
-    {kPickupBox, "Pickup", PropertyKind::Flag, "1"},
-    {kLogBox, "Log", PropertyKind::Flag, "1"},
+    {kLevelBox, "Level", PropertyKind::Level, {}, "ckLevel"},
+    {kIdentifiedBox, "Identified", PropertyKind::Flag, "0", "ckIdentified"},
+    {kHasSocketsBox, "HasSockets", PropertyKind::Flag, "1", "ckHasSockets"},
+    {kIsEtherealBox, "isEthereal", PropertyKind::Flag, "1", "ckIsEth"},
+    {kPickupBox, "Pickup", PropertyKind::Flag, "1", "ckPickup"},
+    {kLogBox, "Log", PropertyKind::Flag, "1", "ckLog"},
 };
 inline constexpr int kPropertyBoxCount = static_cast<int>(std::size(kPropertyKeys));
 
@@ -65,6 +67,13 @@ constexpr bool BoxesInOrder() {
     return true;
 }
 static_assert(BoxesInOrder(), "row i of kPropertyKeys is box i of CheckListBox1");
+
+constexpr bool WrittenKeysHavePresets() {
+    for (const PropertyKey& key : kPropertyKeys)
+        if (key.Written() == key.preset.empty()) return false;
+    return true;
+}
+static_assert(WrittenKeysHavePresets(), "each written key, and only such a key, has a preset");
 
 // The forms of the level key, the entries of LevelName by index.
 inline constexpr std::string_view kLevelNames[] = {"Craft", "Unique",   "Rare",   "Set",

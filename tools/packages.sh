@@ -24,7 +24,9 @@ PACKAGE_PACKAGES=(dpkg-dev desktop-file-utils appstream lintian shared-mime-info
 # The Windows build (tools/windows.sh) and the core's tests under Wine (tools/test.sh): the
 # posix-threads mingw-w64 compiler (std::thread), Wine to run what it builds, NSIS for the
 # installer, dpkg-dev for 'apt-get source', the host's Qt tools (moc, rcc, uic) that the
-# cross-built Qt uses, and Xvfb for the packaged program's check.
+# cross-built Qt uses, Xvfb for the packaged program's check, and the fonts and Qt's
+# translations that the window's tests under Wine are given.
 WINE_PACKAGES=(g++-mingw-w64-x86-64-posix wine64 googletest)
 WINDOWS_PACKAGES=("${WINE_PACKAGES[@]}" nsis dpkg-dev ninja-build cmake qt6-base-dev
-    qt6-base-dev-tools qt6-translations-l10n xvfb xauth xdotool imagemagick zip unzip)
+    qt6-base-dev-tools qt6-translations-l10n fonts-dejavu-core fonts-wqy-microhei xvfb xauth
+    xdotool imagemagick zip unzip)

@@ -5,13 +5,17 @@
 # each program writes its log to a file, shown afterwards. Fails when any program fails.
 # Used by tools/windows.sh --check; JOBS sets the number of parallel jobs.
 #
-# Run here: the programs listed in `programs` below. Built for Windows but not run under Wine:
-# - dialogs_test: the message boxes' Alt+letter answers come back as cancel there, and the
-#   recovery box's Escape case never ends;
-# - window_settings_test: it expects "/" paths where the window now shows native ones, and the
-#   restored geometry is off by the frame;
-# - editing_window_test, history_test, rows_window_test, translations_test, window_layout_test:
-#   they do not finish under Wine (cause not yet found).
+# Wine passes no QT_* variable of the host to a program (Windows Qt programs would otherwise
+# take the host's Qt settings), only one spelled WINEQT_*, which it gives the program without
+# the prefix: so WINEQT_QPA_PLATFORM=offscreen. Without it the programs ran on Qt's windows
+# platform under Wine. A qt.conf beside the programs points them at the cross-built Qt and at
+# Qt's Chinese translations of the same version from the host (qt6-translations-l10n), as the
+# package ships them beside the exe. The offscreen platform of a Windows Qt reads fonts only
+# from one folder (QT_QPA_FONTDIR, given the same way), not the system's: the runner gives it
+# the host's DejaVu Sans, DejaVu Sans Mono and WenQuanYi Micro Hei, the fonts the Linux runs
+# draw with. Without fonts it draws no text at all, and the escape boxes' digits vanish.
+#
+# Run here: the programs listed in `programs` below, all that are built for Windows.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 qt_prefix="${QT_PREFIX:?QT_PREFIX names the cross-built Qt}"
@@ -19,7 +23,8 @@ jobs="${JOBS:-$(nproc)}"
 build="$root/build/windows-window-tests"
 toolchain="$root/tools/mingw-w64.cmake"
 programs=(config_tree_model_test find_test problems_test tree_selection_test escape_glyphs_test
-    preview_window_test preview_area_test)
+    preview_window_test preview_area_test dialogs_test window_settings_test history_test
+    rows_window_test editing_window_test translations_test window_layout_test)
 
 cmake -S /usr/src/googletest -B "$build/googletest" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
     -DCMAKE_BUILD_TYPE=Release -DBUILD_GMOCK=OFF -DCMAKE_INSTALL_PREFIX="$build/googletest/install"
@@ -38,8 +43,17 @@ windows_path() { printf 'Z:%s' "${1//\//\\}"; }
 runtime="$(dirname "$(x86_64-w64-mingw32-g++-posix -print-file-name=libstdc++-6.dll)")"
 # Qt's DLLs, the MinGW runtime; the offscreen platform plugin from the cross-built Qt.
 export WINEPATH="$(windows_path "$qt_prefix/bin");$(windows_path "$runtime");Z:\\usr\\x86_64-w64-mingw32\\lib"
-export QT_PLUGIN_PATH="$(windows_path "$qt_prefix/plugins")"
-export QT_QPA_PLATFORM=offscreen
+export WINEQT_PLUGIN_PATH="$(windows_path "$qt_prefix/plugins")"
+export WINEQT_QPA_PLATFORM=offscreen
+mkdir -p "$build/fonts"
+ln -sf /usr/share/fonts/truetype/dejavu/DejaVuSans{,-Bold,Mono,Mono-Bold}.ttf \
+    /usr/share/fonts/truetype/wqy/wqy-microhei.ttc "$build/fonts/"
+export WINEQT_QPA_FONTDIR="$(windows_path "$build/fonts")"
+mkdir -p "$build/translations"
+cp /usr/share/qt6/translations/qtbase_zh_CN.qm /usr/share/qt6/translations/qt_zh_CN.qm \
+    "$build/translations/"
+printf '[Paths]\nPrefix = %s\nTranslations = %s\n' "$(windows_path "$qt_prefix" | tr '\\' /)" \
+    "$(windows_path "$build/translations" | tr '\\' /)" >"$build/editor/tests/ui/qt.conf"
 # A case that hangs is stopped by Qt Test's watchdog after a minute, the program after five.
 export QTEST_FUNCTION_TIMEOUT=60000
 mkdir -p "$WINEPREFIX"

@@ -5,8 +5,10 @@
 #include <random>
 #include <string>
 #include <tuple>
+#include <unordered_map>
 #include <vector>
 
+#include "catalogue/item_catalogue.h"
 #include "document/config_document.h"
 #include "document/config_text.h"
 #include "document/default_document.h"
@@ -89,6 +91,9 @@ TEST(FileCheck, FindsEachKindOnItsLineAndFixesOnlyWhatIsCertain) {
         {"a name within two letters of a catalogue item",
          "[Rune{13} Sheal]\r\nCode=\"r13\"\r\n\r\n",
          {{Kind::CatalogueMismatch, 11, false}}},
+        {"a name two letters off, both letters ones the catalogue item lacks",
+         "[Rune{13} Shxyl]\r\n\r\n",
+         {{Kind::CatalogueMismatch, 11, false}}},
         {"an entry that runs into the next",
          "[A]\r\nPickup=1\r\n[B]\r\nPickup=1\r\n\r\n",
          {{Kind::OpenEntry, 11, true}},
@@ -167,6 +172,152 @@ TEST(FileCheck, FindsNothingInTheDefaultDocument) {
     AppendDefaultDocument(tree);
     tree.PrependChild(nullptr, kBannerLine);
     EXPECT_TRUE(CheckTree(tree).empty());
+}
+
+// The full pass over a file read takes each entry's lines in one pass over their bytes; a line
+// inserted later is checked line by line with its entry. Both must find the same in random
+// files: every file is read (the one pass) and built again line by line into a tree that a
+// check follows from empty (each insertion checked as the window's edits are).
+TEST(FileCheck, FullPassOverAFileReadFindsWhatTheLineByLineCheckFinds) {
+    const auto rows = ItemCatalogue::Rows();
+    std::vector<std::string> properties{
+        "",
+        "",
+        ";note",
+        "plain",
+        "=1",
+        "Pickup=1",
+        "Pickup=0",
+        "pickup=1",
+        "PICKUP=1",
+        "Pickup=2",
+        "Pickup=01",
+        "Pickup= 1",
+        "Pickup=",
+        "Pickup =1",
+        "Pikcup=1",
+        "Pick-up=1",
+        "Log=1",
+        "log=0",
+        "LOG=1",
+        "Lo=1",
+        "Logs=1",
+        "Identified=0",
+        "identified=1",
+        "IDENTIFIED=1",
+        "Identifies=1",
+        "isEthereal=1",
+        "IsEthereal=0",
+        "HasSockets=1",
+        "hasSockets=x",
+        "Type=1",
+        "type=anything",
+        "Description=\xFF"
+        "c1\xB1\xE0\xBC\xAD Dropped!",
+        "description=",
+        "Descriptions=x",
+        "Description=a=b",
+        "Level=Unique",
+        "Level=unique",
+        "level=LOWQUALITY",
+        "Level=LowQuality",
+        "Level=Superior",
+        "Level=Normal",
+        "Level=Set",
+        "Level=Sets",
+        "Level=",
+        "Level=R@re",
+        "Level=\xB1\xE0",
+        "Code=\"r13\"",
+        "Code=\"a\"",
+        "code=\"ab\"",
+        "Code=\"abcd\"",
+        "Code=\"\xB1\xE0\"",
+        "Code=\"\xB1\xE0\xBC\xAD\xCE\xEF\"",
+        "Code=\"\xB1\xE0\xBC\xAD\xCE\xEF\xC6\xB7\"",
+        "Code=\"a\"b\"",
+        "Code=\"\"",
+        "Code=abc",
+        "Code=",
+        "VeryLongKeyOfSixteen=1",
+        "ExactlySixteen!!=1",
+        "Fifteen15Letter=1",
+        "Pi\xB1\xE0=1",
+        "[Inner]",
+    };
+    std::vector<std::string> names{"[Axe]",
+                                   "[axe]",
+                                   "[Item 1]",
+                                   "[Item 2]",
+                                   "[Rune{13} Sheal]",
+                                   "[rune{13} shael]",
+                                   "[config]",
+                                   "[\xB1\xE0\xBC\xAD]",
+                                   "[\xB1]",
+                                   "[\xB1]]",
+                                   "[A\xFF]",
+                                   "[Open",
+                                   "[]",
+                                   "["};
+    for (std::size_t i = 0; i < rows.size(); i += 17) {
+        names.push_back("[" + std::string(rows[i].key) + "]");
+        properties.push_back("Code=\"" + std::string(rows[i].code) + "\"");
+    }
+    const std::vector<std::string> loose{";=============== G ===============",
+                                         ";--------------- S ---------------",
+                                         ";=============== \xFF ===============",
+                                         ";--------------- \x80 ---------------",
+                                         ";comment",
+                                         "",
+                                         "stray=1"};
+    const std::vector<std::string> good{"Pickup=1",     "Log=1",           "Identified=0",
+                                        "isEthereal=1", "HasSockets=1",    "Level=Unique",
+                                        "Code=\"a\"",   "Description=x y", ""};
+    std::mt19937 random(3030);
+    auto pick = [&](std::size_t n) {
+        return std::uniform_int_distribution<std::size_t>(0, n - 1)(random);
+    };
+    // What a finding says, without its node (the two trees have their own).
+    using Said = std::tuple<Kind, int, std::string, int, std::string>;
+    auto said = [](const std::vector<Finding>& findings) {
+        std::vector<Said> out;
+        for (const Finding& f : findings)
+            out.emplace_back(f.kind, f.line, f.message,
+                             f.fix ? static_cast<int>(f.fix->action) : -1,
+                             f.fix ? f.fix->text : std::string());
+        return out;
+    };
+    std::size_t found = 0;
+    for (int file = 0; file < 300; ++file) {
+        std::string text = std::string(kBannerLine) + "\r\n";
+        for (std::size_t n = 1 + pick(30); n > 0; --n) {
+            if (pick(5) == 0) {
+                text += loose[pick(loose.size())] + "\r\n";
+                continue;
+            }
+            text += names[pick(names.size())] + "\r\n";
+            // Mostly well-formed lines, so that whole entries come out clean and others have
+            // one fault among good lines.
+            for (std::size_t k = pick(8); k > 0; --k)
+                text += (pick(3) ? good[pick(good.size())] : properties[pick(properties.size())]) +
+                        "\r\n";
+            if (pick(6)) text += "\r\n";
+        }
+        ConfigTree read;
+        ParseConfigText(SharedText(text), read, kBannerLine);
+        const std::vector<Finding> fast = CheckTree(read);
+
+        ConfigTree built;
+        FileCheck check(built);
+        std::unordered_map<const Node*, Node*> copies;
+        read.ForEachInPreorder(nullptr, [&](Node* node) {
+            const Node* parent = read.NodeParent(node);
+            copies[node] = built.AppendChild(parent ? copies.at(parent) : nullptr, node->Text());
+        });
+        ASSERT_EQ(said(fast), said(check.Findings())) << "file " << file << ":\n" << text;
+        found += fast.size();
+    }
+    EXPECT_GT(found, 300u);  // the files are not all clean
 }
 
 // The check kept in step through random changes of the tree must list exactly what a fresh

@@ -18,6 +18,7 @@
 #include "document/default_document.h"
 #include "document/editor_error.h"
 #include "document/preview_text.h"
+#include "support/stage_readers.h"
 #include "support/temp_folder.h"
 #include "support/tree_outline.h"
 
@@ -25,6 +26,9 @@ namespace gw {
 namespace {
 
 using test::Outline;
+using test::ParseConfigLines;
+using test::ReadConfigLines;
+using test::SplitPreviewLines;
 using Lines = std::vector<std::string>;
 
 const std::string kBanner(kBannerLine);
@@ -33,7 +37,7 @@ const std::string kBanner(kBannerLine);
 // Open reads in one pass instead; ReadingEdgeCases checks that both build the same tree.
 ConfigTree& Read(ConfigTree& tree, std::string_view bytes) {
     const std::string text = NormaliseLineBreaks(bytes);
-    ParseConfigText(ReadConfigLines(text), tree, kBannerLine);
+    ParseConfigLines(ReadConfigLines(text), tree, kBannerLine);
     return tree;
 }
 

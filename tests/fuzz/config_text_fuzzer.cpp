@@ -14,6 +14,7 @@
 #include "document/line_forms.h"
 #include "document/preview_text.h"
 #include "document/shared_text.h"
+#include "support/stage_readers.h"
 #include "ui/text/field_text.h"
 #include "ui/text/gbk_codec.h"
 
@@ -96,8 +97,9 @@ void CheckLayoutRoundTrip(std::string_view input) {
         }
     }
     gw::ConfigTree again;
-    gw::ParseConfigText(gw::ReadConfigLines(gw::NormaliseLineBreaks(gw::PreviewTextOf(tree))),
-                        again, gw::kBannerLine);
+    gw::test::ParseConfigLines(
+        gw::test::ReadConfigLines(gw::NormaliseLineBreaks(gw::PreviewTextOf(tree))), again,
+        gw::kBannerLine);
     CHECK(Outline(again) == Outline(tree));
 }
 
@@ -107,10 +109,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string_view raw(reinterpret_cast<const char*>(data), size);
     const std::string text = gw::NormaliseLineBreaks(raw);
     CHECK(text.find('\0') == std::string::npos);
-    const std::vector<std::string_view> read = gw::ReadConfigLines(text);
+    const std::vector<std::string_view> read = gw::test::ReadConfigLines(text);
 
     gw::ConfigTree tree;
-    gw::ParseConfigText(read, tree, gw::kBannerLine);
+    gw::test::ParseConfigLines(read, tree, gw::kBannerLine);
     const std::string written = gw::PreviewTextOf(tree);
 
     // Reading the text in one pass, as Open does, builds the same tree, notes the display lines
@@ -135,7 +137,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         loneLeadByte = loneLeadByte || EndsInLoneLeadByte(line);
     }
     std::vector<std::string> got;
-    for (std::string_view line : gw::SplitPreviewLines(written)) got.emplace_back(line);
+    for (std::string_view line : gw::test::SplitPreviewLines(written)) got.emplace_back(line);
     CHECK(got.size() == static_cast<std::size_t>(tree.NodeCount()));
     std::sort(expected.begin(), expected.end());
     std::vector<std::string> sortedGot = got;
@@ -147,8 +149,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // under that subgroup. That is how reading works; the tree is kept for documents in the
     // layout the editor writes, which CheckLayoutRoundTrip builds from the same bytes.
     gw::ConfigTree again;
-    gw::ParseConfigText(gw::ReadConfigLines(gw::NormaliseLineBreaks(written)), again,
-                        gw::kBannerLine);
+    gw::test::ParseConfigLines(gw::test::ReadConfigLines(gw::NormaliseLineBreaks(written)), again,
+                               gw::kBannerLine);
     CHECK(again.NodeCount() == tree.NodeCount() || loneLeadByte);
     CheckLayoutRoundTrip(raw);
 

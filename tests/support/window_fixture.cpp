@@ -100,7 +100,7 @@ Window::Window(Settings settings) {
         ForgetSettings();
     else
         TemporaryUserFolder();
-    form = std::make_unique<TMainForm>(dialogs);
+    form = std::make_unique<TestForm>(dialogs);
     dialogs.window = form.get();
     form->show();
     QApplication::setActiveWindow(form.get());
@@ -138,7 +138,19 @@ void Window::Open(const QString& path) {
     form->MenuOpen->trigger();
 }
 
-QAction* RecentEntry(TMainForm& form, const QString& path) {
+WindowWithFile::WindowWithFile(const QString& path, const QByteArray& bytes, Settings settings)
+    : Window(settings), path(path) {
+    WriteFile(path, bytes);
+    Open(path);
+}
+
+ShownPreviewArea::ShownPreviewArea(QSize size) {
+    resize(size);
+    show();
+    exposed = QTest::qWaitForWindowExposed(this);
+}
+
+QAction* RecentEntry(TestForm& form, const QString& path) {
     form.MenuRecent->Refill();
     for (QAction* entry : form.MenuRecent->actions())
         if (entry->data().toString() == path) return entry;

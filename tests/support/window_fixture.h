@@ -15,6 +15,8 @@
 
 #include "document/config_tree.h"
 #include "document/default_document.h"
+#include "support/test_form.h"
+#include "ui/preview/preview_area.h"
 #include "ui/tree/config_tree_model.h"
 #include "ui/tree/output_tree_view.h"
 #include "ui/window/dialogs.h"
@@ -43,7 +45,7 @@ public:
     // their answers from deleteAnswers too.
     QStringList deleteRowsQuestions;
     bool deleteButtonEnabledWhileAsked = true;
-    TMainForm* window = nullptr;
+    TestForm* window = nullptr;
     // An empty queue answers 不保存, so a test that does not expect the question goes on.
     QQueue<SaveAnswer> saveChangesAnswers;
     int saveChangesQuestions = 0;
@@ -87,7 +89,7 @@ struct Window {
     enum class Settings { Fresh, Kept };
 
     QueuedDialogs dialogs;
-    std::unique_ptr<TMainForm> form;
+    std::unique_ptr<TestForm> form;
 
     explicit Window(Settings settings = Settings::Fresh);
 
@@ -104,8 +106,23 @@ struct Window {
     void Open(const QString& path);
 };
 
+// A window with a file of these bytes open: the file is written at path, then opened through
+// 文件 › 打开 as the user opens one.
+struct WindowWithFile : Window {
+    WindowWithFile(const QString& path, const QByteArray& bytes,
+                   Settings settings = Settings::Fresh);
+    const QString path;
+};
+
+// A preview area of its own, at this size, shown and exposed on the screen (QVERIFY exposed);
+// a test gives it its text.
+struct ShownPreviewArea : PreviewArea {
+    explicit ShownPreviewArea(QSize size = QSize(300, 200));
+    bool exposed = false;
+};
+
 // The entry of 文件 › 最近打开的文件 for path, as the menu shows when it opens; null when none.
-QAction* RecentEntry(TMainForm& form, const QString& path);
+QAction* RecentEntry(TestForm& form, const QString& path);
 
 // Ticks a line of a check list with the mouse, on its check square.
 void TickByMouse(CheckListBox* box, int row);
@@ -114,6 +131,14 @@ int CatalogueRowOf(std::string_view text);
 
 // The banner line's bytes, as every file the editor writes starts.
 inline const QByteArray kBanner(kBannerLine.data(), static_cast<qsizetype>(kBannerLine.size()));
+// A file in the layout the editor writes, with GBK text and a 0xFF description: 11 nodes.
+inline const QByteArray kLayoutFile = kBanner +
+                                      "\r\n[config]\r\nPickupRadius=12\r\n\r\n"
+                                      ";=============== Set Items ===============\r\n"
+                                      ";--------------- \xB1\xE0\xBC\xAD ---------------\r\n"
+                                      "[{Aldur's Deception}]\r\nCode=\"uul\"\r\nDescription=\xFF"
+                                      "c2Set Item Dropped!\r\n"
+                                      "Pickup=1\r\n\r\n";
 
 // The control that the Tab key leaves for target: the nearest one before it in the keyboard
 // order that takes the focus by Tab.

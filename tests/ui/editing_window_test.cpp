@@ -16,6 +16,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QStandardPaths>
 #include <QStatusBar>
 #include <QStyleFactory>
 #include <QTabWidget>
@@ -28,6 +29,7 @@
 #include "document/config_text.h"
 #include "document/default_document.h"
 #include "editing/item_editor.h"
+#include "support/stage_readers.h"
 #include "support/window_fixture.h"
 #include "ui/catalogue/check_list_box.h"
 #include "ui/preview/preview_area.h"
@@ -103,10 +105,8 @@ private slots:
     void initTestCase() { QVERIFY(dir.isValid()); }
 
     void batchAddEndToEndWritesTheEntries() {
-        Window w;
-        const QString path = dir.filePath("batch.ini");
-        WriteFile(path, "");
-        w.Open(path);  // a document holding only the banner
+        WindowWithFile w(dir.filePath("batch.ini"), "");  // a document holding only the banner
+        const QString& path = w.path;
         ConfigTree& tree = w.form->Tree();
         Node* group = tree.AppendChild(nullptr, ";=============== G ===============");
         Node* sub = tree.AppendChild(group, ";--------------- S ---------------");
@@ -780,20 +780,23 @@ private slots:
     }
 
     void picturesShowCentredAndUnscaled() {
-        // The picture folder is fixed from the working directory when the window is created.
+        // The picture folder is fixed from the working directory when the window is created:
+        // one named in Chinese, which the C library's getcwd on Windows would give in the
+        // system's code page.
         const QString cwd = QDir::currentPath();
-        QVERIFY(QDir(dir.path()).mkpath("Items"));
+        const QString root = dir.filePath(QStringLiteral("工作 Ж"));
+        QVERIFY(QDir(root).mkpath("Items"));
         QImage small(20, 30, QImage::Format_RGB32);
         small.fill(Qt::red);
-        QVERIFY(small.save(dir.filePath("Items/{Shako} Harlequin Crest.bmp"), "BMP"));
+        QVERIFY(small.save(root + "/Items/{Shako} Harlequin Crest.bmp", "BMP"));
         QImage large(100, 200, QImage::Format_RGB32);
         large.fill(Qt::blue);
-        QVERIFY(large.save(dir.filePath("Items/{Spired Helm} Veil of Steel.bmp"), "BMP"));
-        WriteFile(dir.filePath("Items/{Wire Fleece} The Gladiator's Bane.bmp"), "BM not a bitmap");
-        QDir::setCurrent(dir.path());
+        QVERIFY(large.save(root + "/Items/{Spired Helm} Veil of Steel.bmp", "BMP"));
+        WriteFile(root + "/Items/{Wire Fleece} The Gladiator's Bane.bmp", "BM not a bitmap");
+        QDir::setCurrent(root);
         Window w;
         QDir::setCurrent(cwd);
-        QCOMPARE(QString::fromStdString(w.form->ImageFolder()), dir.path() + "/Items/");
+        QCOMPARE(QString::fromStdString(w.form->ImageFolder()), root + "/Items/");
 
         CheckListBox* box = w.form->ItemsBox;
         auto makeCurrent = [&](std::string_view text) {
@@ -823,15 +826,18 @@ private slots:
         QVERIFY(!w.form->Image1->isVisible());
         // A folder named like a picture is no picture: hidden, and no message.
         makeCurrent("{Shako} Harlequin Crest");
-        QVERIFY(QDir(dir.path()).mkpath("Items/{Laying of Hands}.bmp"));
+        QVERIFY(QDir(root).mkpath("Items/{Laying of Hands}.bmp"));
         makeCurrent("{Laying of Hands}");
         QVERIFY(!w.form->Image1->isVisible());
         QCOMPARE(w.dialogs.errors.size(), 1);
     }
 
+#ifndef Q_OS_WIN
     // A picture missing under the working directory is looked for beside the open file, then
     // in the user's data folder, then in the system's; when none has it, the status bar says
-    // where it was looked for, once for each line made current.
+    // where it was looked for, once for each line made current. Not on Windows: there the data
+    // folders are the profile's known folders, which no test can point at a folder of its own
+    // (the case below checks the first two folders there).
     void picturesAreLookedForInOrder() {
         struct BackToTheWorkingDirectory {
             QString cwd = QDir::currentPath();
@@ -843,8 +849,11 @@ private slots:
         const QString system = TemporaryUserFolder() + "/system-data/grabwell-editor/Items";
         const QString name = "{Shako} Harlequin Crest.bmp";
         // Each folder's picture has a size of its own.
-        const QList<std::pair<QString, int>> folders{
-            {started + "/Items", 14}, {game + "/Items", 13}, {data, 12}, {system, 11}};
+        const QList<std::pair<QString, int>> folders{{started + "/Items", 14},
+                                                     {game + "/Items", 13},
+                                                     {data, 12},
+                                                     { system,
+                                                       11 }};
         for (const auto& [folder, size] : folders) {
             QVERIFY(QDir().mkpath(folder));
             QImage picture(size, size, QImage::Format_RGB32);
@@ -894,6 +903,7 @@ private slots:
         QVERIFY(!saysMissing());  // once per line
         QVERIFY(w.dialogs.errors.isEmpty());
     }
+#endif
 
     // A heading names a section, not an item: no picture is looked for (not even one named
     // after it) and nothing is said, and a message about the line before goes. The folders are
@@ -913,7 +923,7 @@ private slots:
         QDir::setCurrent(started);
         Window w;
         QDir::setCurrent("/");
-        TMainForm& form = *w.form;
+        TestForm& form = *w.form;
         CheckListBox* box = form.ItemsBox;
         form.PageControl2->setCurrentIndex(1);
         const auto makeCurrent = [&](std::string_view line) {
@@ -922,8 +932,11 @@ private slots:
         };
         const auto message = [&] { return form.StatusBar1->currentMessage(); };
 
+        // The folders as the window shows paths: with backslashes on Windows.
+        const auto shown = [](const QString& folder) { return QDir::toNativeSeparators(folder); };
         makeCurrent("Gold");
-        QVERIFY(message().startsWith("未找到图片：Gold.bmp（查找位置：" + started + "/Items/；"));
+        QVERIFY(message().startsWith("未找到图片：Gold.bmp（查找位置：" +
+                                     shown(started + "/Items/") + "；"));
         makeCurrent(heading.toStdString());
         QVERIFY(!form.Image1->isVisible());
         QVERIFY(!message().startsWith("未找到图片"));  // the hint under the pointer, if any
@@ -935,8 +948,9 @@ private slots:
         WriteFile(game + "/Grabwell.ini", "[config]\r\n");
         w.Open(game + "/Grabwell.ini");
         makeCurrent("Gold");
-        QVERIFY(message().startsWith("未找到图片：Gold.bmp（查找位置：" + started + "/Items/；" +
-                                     game + "/Items/；"));
+        QVERIFY(message().startsWith("未找到图片：Gold.bmp（查找位置：" +
+                                     shown(started + "/Items/") + "；" + shown(game + "/Items/") +
+                                     "；"));
         makeCurrent("Magic Amulets");
         QCOMPARE(message(), QStringLiteral("未找到图片：Magic Amulets.bmp"));
         QVERIFY(w.dialogs.errors.isEmpty());
@@ -944,9 +958,15 @@ private slots:
         // Over the empty area (its frame) and over a picture alike.
         const QString hint = form.HintFor(form.Bevel1);
         QCOMPARE(form.HintFor(form.Image1), hint);
-        QVERIFY2(hint.startsWith("物品图片（物品名.bmp）依次在这些文件夹中查找：" + started +
-                                 "/Items/；打开的文件旁的 Items/；" + TemporaryUserFolder() +
-                                 "/data/grabwell-editor/Items/；"),
+#ifdef Q_OS_WIN
+        // The user's data folder is the profile's local application data there.
+        const QString data = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+#else
+        const QString data = TemporaryUserFolder() + "/data";
+#endif
+        QVERIFY2(hint.startsWith("物品图片（物品名.bmp）依次在这些文件夹中查找：" +
+                                 shown(started + "/Items/") + "；打开的文件旁的 Items/；" +
+                                 shown(data + "/grabwell-editor/Items/") + "；"),
                  qPrintable(hint));
         // The tooltip holds the same, a folder on each line.
         const QPoint at(10, 10);

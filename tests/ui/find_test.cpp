@@ -60,7 +60,7 @@ void Commit(QWidget* widget, const QString& text) {
 }
 
 // Where every control of the client area stands in the window, and its size.
-QMap<QObject*, QRect> ControlPlaces(TMainForm* form) {
+QMap<QObject*, QRect> ControlPlaces(TestForm* form) {
     QMap<QObject*, QRect> places;
     for (QWidget* widget : form->centralWidget()->findChildren<QWidget*>())
         places.insert(widget, QRect(widget->mapTo(form, QPoint(0, 0)), widget->size()));
@@ -77,7 +77,7 @@ private slots:
 
     void ctrlFShowsTheBarBelowTheControlsAndEscapeGivesTheFocusBack() {
         Window w;
-        TMainForm* form = w.form.get();
+        TestForm* form = w.form.get();
         QCOMPARE(form->MenuEdit->title(), QStringLiteral("编辑(&E)"));
         QCOMPARE(form->menuBar()->actions().indexOf(form->MenuEdit->menuAction()),
                  form->menuBar()->actions().indexOf(form->MenuClose) - 1);
@@ -115,7 +115,7 @@ private slots:
     void findsAnEntryInsideACollapsedSubtreeAndShowsItInThePanel() {
         Window w;
         OpenDocument(w);
-        TMainForm* form = w.form.get();
+        TestForm* form = w.form.get();
         Node* eld = w.FindNode("[Eld Rune]");
         Node* low = form->Tree().NodeParent(eld);
         Node* runes = form->Tree().NodeParent(low);
@@ -150,7 +150,7 @@ private slots:
     void deleteAfterFindRemovesTheFoundEntry() {
         Window w;
         const QString path = OpenDocument(w);
-        TMainForm* form = w.form.get();
+        TestForm* form = w.form.get();
         form->MenuSave->trigger();
         const QByteArray saved = ReadFile(path);
         QVERIFY(saved.contains(kEldRuneLines));
@@ -170,7 +170,7 @@ private slots:
     void stepsWithF3AndShiftF3AndTellsWrapsAndMisses() {
         Window w;
         OpenDocument(w);
-        TMainForm* form = w.form.get();
+        TestForm* form = w.form.get();
         QStatusBar* status = form->StatusBar1;
         QLineEdit* field = form->FindBar1->FindField;
         form->OutputTree->setFocus();
@@ -217,7 +217,7 @@ private slots:
 
     void findsInThePreviewFromTheCaret() {
         Window w;
-        TMainForm* form = w.form.get();
+        TestForm* form = w.form.get();
         std::string text;
         const std::string word = EncodeGbk(u"编辑");
         for (int i = 0; i < 300; ++i) {
@@ -270,7 +270,7 @@ private slots:
         QDir::setCurrent(dir.path());
         Window w;
         QDir::setCurrent(cwd);
-        TMainForm* form = w.form.get();
+        TestForm* form = w.form.get();
         CheckListBox* box = form->ItemsBox;
         int shako = -1;
         for (std::size_t i = 0; i < ItemCatalogue::LineCount(); ++i)
@@ -316,7 +316,7 @@ private slots:
         QFETCH(QString, place);
         Window w;
         OpenDocument(w);
-        TMainForm* form = w.form.get();
+        TestForm* form = w.form.get();
         QLineEdit* field = form->FindBar1->FindField;
         form->PageControl2->setCurrentIndex(1);
         if (place == "preview") form->PageControl1->setCurrentIndex(1);

@@ -1,5 +1,5 @@
-// The window's history: every editing command undone and redone to the byte, the question
-// before unsaved work is dropped, and edits typed into the preview applied to the document.
+// The window's history: every editing command undone and redone to the byte, and edits typed
+// into the preview applied to the document.
 #include <QDir>
 #include <QLineEdit>
 #include <QPushButton>
@@ -24,7 +24,7 @@ namespace {
 const std::string kOddBytes =
     ";\xFF\x81\r\n[config]\r\na=\x81\x30\r\n;== x\rz\n[q\xFF]\r\nPickup=1\r\n";
 
-std::string DocumentBytes(TMainForm& form) { return PreviewTextOf(form.Tree()); }
+std::string DocumentBytes(TestForm& form) { return PreviewTextOf(form.Tree()); }
 
 // Types text at the very end of the preview, on a line of its own when asked.
 void TypeAtEnd(PreviewArea* preview, const QString& text, bool newLine = false) {
@@ -44,7 +44,7 @@ void TickCatalogue(CheckListBox* box, int first, int count) {
 
 // One random command through the window's own handlers, on a random node.
 void RandomCommand(Window& w, std::mt19937& random) {
-    TMainForm& form = *w.form;
+    TestForm& form = *w.form;
     ConfigTree& tree = form.Tree();
     Node* node = tree.NodeAt(static_cast<int>(random() % static_cast<unsigned>(tree.NodeCount())));
     form.SelectTreeNode(node);
@@ -97,10 +97,10 @@ void RandomCommand(Window& w, std::mt19937& random) {
     }
 }
 
-void UndoAll(TMainForm& form) {
+void UndoAll(TestForm& form) {
     while (form.Document().CanUndo()) form.MenuUndo->trigger();
 }
-void RedoAll(TMainForm& form) {
+void RedoAll(TestForm& form) {
     while (form.Document().CanRedo()) form.MenuRedo->trigger();
 }
 
@@ -122,7 +122,7 @@ private slots:
         QFETCH(QByteArray, file);
         QFETCH(bool, batchAddAll);
         Window w;
-        TMainForm& form = *w.form;
+        TestForm& form = *w.form;
         if (!file.isEmpty()) {
             const QString path = dir.filePath("odd.ini");
             WriteFile(path, file);
@@ -155,7 +155,7 @@ private slots:
     // Steps that hold a whole old document are bounded: the oldest go, with all before them.
     void documentStepsAreBounded() {
         Window w;
-        TMainForm& form = *w.form;
+        TestForm& form = *w.form;
         form.SelectTreeNode(form.Tree().ChildAt(w.NodeAt(8), 0));
         TickCatalogue(form.ItemsBox, 0, 245);
         form.BatchAdd->click();
@@ -177,7 +177,7 @@ private slots:
 
     void undoPutsBackTheSelectionAndTheNodeActedOn() {
         Window w;
-        TMainForm& form = *w.form;
+        TestForm& form = *w.form;
         Node* group = w.NodeAt(8);
         w.Click(group);
         QVERIFY(!form.MenuUndo->isEnabled());
@@ -204,7 +204,7 @@ private slots:
     // none of its own.
     void textFieldsUndoTheirOwnTypingFirst() {
         Window w;
-        TMainForm& form = *w.form;
+        TestForm& form = *w.form;
         w.Click(w.NodeAt(8));
         form.GroupNameEdit->setText("G");
         QTest::mouseClick(form.AddGroupButton, Qt::LeftButton);
@@ -226,7 +226,7 @@ private slots:
 
     void theToggleLineOfThePreviewComesBack() {
         Window w;
-        TMainForm& form = *w.form;
+        TestForm& form = *w.form;
         ConfigTree& tree = form.Tree();
         Node* entry = tree.AppendChild(tree.ChildAt(w.NodeAt(8), 0), "[Gold]");
         Node* flag = tree.AppendChild(entry, "Pickup=1");
@@ -241,99 +241,10 @@ private slots:
         QCOMPARE(form.PreviewBytes(), before);
     }
 
-    // The question before unsaved work goes: each answer for each way of leaving the work.
-    void aQuestionBeforeUnsavedWorkIsDropped_data() {
-        QTest::addColumn<QString>("how");
-        QTest::addColumn<bool>("changed");
-        QTest::addColumn<int>("answer");  // Dialogs::SaveAnswer
-        QTest::addColumn<bool>("goesOn");
-        QTest::addColumn<bool>("saved");
-        using A = Dialogs::SaveAnswer;
-        for (const char* how : {"close", "exit", "open", "recent", "new"}) {
-            QTest::addRow("%s, unchanged", how) << how << false << int(A::Cancel) << true << false;
-            QTest::addRow("%s, 保存", how) << how << true << int(A::Save) << true << true;
-            QTest::addRow("%s, 不保存", how) << how << true << int(A::Discard) << true << false;
-            QTest::addRow("%s, 取消", how) << how << true << int(A::Cancel) << false << false;
-        }
-    }
-    void aQuestionBeforeUnsavedWorkIsDropped() {
-        QFETCH(QString, how);
-        QFETCH(bool, changed);
-        QFETCH(int, answer);
-        QFETCH(bool, goesOn);
-        QFETCH(bool, saved);
-        Window w;
-        TMainForm& form = *w.form;
-        const QString path = dir.filePath("work.ini");
-        const QString other = dir.filePath("other.ini");
-        WriteFile(path, "");
-        WriteFile(other, ";other\r\n");
-        if (how == "recent") w.Open(other);  // on the list of recent files
-        w.Open(path);
-        const QByteArray opened = ReadFile(path);
-        if (changed) {
-            form.SelectTreeNode(w.NodeAt(0));  // the banner: a group goes behind it
-            form.GroupNameEdit->setText("G");
-            form.AddGroupButton->click();
-            QVERIFY(form.IsModified());
-        }
-        w.dialogs.saveChangesAnswers.enqueue(static_cast<Dialogs::SaveAnswer>(answer));
-        if (how == "close") form.close();
-        if (how == "exit") form.MenuClose->trigger();
-        if (how == "open") w.Open(other);
-        if (how == "recent") RecentEntry(form, other)->trigger();
-        if (how == "new") form.MenuNew->trigger();
-        QCOMPARE(w.dialogs.saveChangesQuestions, changed ? 1 : 0);
-        if (how == "open" || how == "recent")
-            QCOMPARE(form.CurrentFileName(), QDir::toNativeSeparators(goesOn ? other : path));
-        else if (how == "new")
-            QCOMPARE(form.CurrentFileName(), goesOn ? QString() : QDir::toNativeSeparators(path));
-        else
-            QCOMPARE(form.isVisible(), !goesOn);
-        QCOMPARE(ReadFile(path) != opened, saved);
-    }
-
-    void undoingBackToTheSavedStateAsksNothing() {
-        Window w;
-        TMainForm& form = *w.form;
-        const QString path = dir.filePath("clean.ini");
-        WriteFile(path, "");
-        w.Open(path);
-        QVERIFY(!form.IsModified());
-        form.SelectTreeNode(w.NodeAt(0));
-        form.AddGroupButton->click();
-        QVERIFY(form.IsModified());
-        form.MenuUndo->trigger();
-        QVERIFY(!form.IsModified());
-        form.close();
-        QCOMPARE(w.dialogs.saveChangesQuestions, 0);
-        QVERIFY(!form.isVisible());
-    }
-
-    void saveWithNoFileOpenedAsksWhere() {
-        Window w;
-        TMainForm& form = *w.form;
-        form.SelectTreeNode(w.NodeAt(8));
-        form.AddGroupButton->click();
-        const QString path = dir.filePath("new.ini");
-        w.dialogs.saveChangesAnswers.enqueue(Dialogs::SaveAnswer::Save);
-        w.dialogs.saveAnswers.enqueue(path);
-        form.close();
-        QVERIFY(!form.isVisible());
-        QCOMPARE(ReadFile(path), QByteArray::fromStdString(PreviewTextOf(form.Tree())));
-        // A cancelled Save As keeps the window open.
-        Window v;
-        v.form->SelectTreeNode(v.NodeAt(8));
-        v.form->AddGroupButton->click();
-        v.dialogs.saveChangesAnswers.enqueue(Dialogs::SaveAnswer::Save);
-        v.form->close();
-        QVERIFY(v.form->isVisible());
-    }
-
     // What is typed into the preview is part of the document.
     void previewEditsAreApplied() {
         Window w;
-        TMainForm& form = *w.form;
+        TestForm& form = *w.form;
         const QString path = dir.filePath("typed.ini");
         WriteFile(path, "[config]\r\n");
         w.Open(path);
@@ -363,7 +274,7 @@ private slots:
     // Ctrl+Z does, and the document's steps only after that.
     void theMenuUndoesThePreviewsTypingFirst() {
         Window w;
-        TMainForm& form = *w.form;
+        TestForm& form = *w.form;
         form.SelectTreeNode(w.NodeAt(0));
         form.GroupNameEdit->setText("G");
         form.AddGroupButton->click();
@@ -389,7 +300,7 @@ private slots:
     // typed text (the document from before the command) would replace what the command did.
     void aCommandAppliesThePreviewsTypingBeforeItRuns() {
         Window w;
-        TMainForm& form = *w.form;
+        TestForm& form = *w.form;
         w.Click(w.NodeAt(0));
         form.PageControl1->setCurrentIndex(1);
         TypeAtEnd(form.OutputMemo, ";typed", true);

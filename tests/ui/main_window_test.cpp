@@ -1,4 +1,5 @@
-// The window at start-up and its file commands, driven through the real menu and shortcuts.
+// The window at start-up: its controls, menus, boxes and shortcuts, driven through the real
+// widgets (the file commands have file_commands_test of their own).
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -32,6 +33,7 @@
 #include "document/default_document.h"
 #include "editing/item_editor.h"
 #include "editing/property_keys.h"
+#include "support/stage_readers.h"
 #include "support/window_fixture.h"
 #include "ui/catalogue/check_list_box.h"
 #include "ui/preview/preview_area.h"
@@ -39,19 +41,6 @@
 
 using namespace gw;
 using namespace gw::test;
-
-namespace {
-
-// A file in the layout the editor writes, with GBK text and a 0xFF description.
-const QByteArray kLayoutFile = kBanner +
-                               "\r\n[config]\r\nPickupRadius=12\r\n\r\n"
-                               ";=============== Set Items ===============\r\n"
-                               ";--------------- \xB1\xE0\xBC\xAD ---------------\r\n"
-                               "[{Aldur's Deception}]\r\nCode=\"uul\"\r\nDescription=\xFF"
-                               "c2Set Item Dropped!\r\n"
-                               "Pickup=1\r\n\r\n";
-
-}  // namespace
 
 class MainWindowTest : public QObject {
     Q_OBJECT
@@ -469,16 +458,6 @@ private slots:
         QVERIFY(text().contains("z"));
     }
 
-    void captionShowsThePathExactly() {
-        Window w;
-        QVERIFY(QDir(dir.path()).mkpath("odd [*] name"));
-        const QString path = dir.filePath("odd [*] name/a[*]b.ini");
-        WriteFile(path, kLayoutFile);
-        w.Open(path);
-        QCOMPARE(w.form->windowHandle()->title(),
-                 QStringLiteral("Tobrin's Grabwell.ini 编辑器  ") + path);
-    }
-
     // The menu's access keys work wherever the focus is.
     void menuAccessKeysWorkWhereverTheFocusIs_data() {
         QTest::addColumn<QString>("control");
@@ -512,126 +491,6 @@ private slots:
         QVERIFY(!w.form->isVisible());
         QCOMPARE(w.dialogs.saveChangesQuestions, 0);
         QVERIFY(w.dialogs.overwriteQuestions.isEmpty() && w.dialogs.errors.isEmpty());
-    }
-
-    void openThenPreviewShowsTheBannerFirst() {
-        Window w;
-        const QString path = dir.filePath("nobanner.ini");
-        WriteFile(path, "[config]\nPickupRadius=12\n");
-        w.Open(path);
-        // Before a Preview the preview holds the file's own lines, breaks made CR LF.
-        QCOMPARE(w.form->PreviewBytes(), std::string("[config]\r\nPickupRadius=12\r\n"));
-        w.form->MenuPreeview->trigger();
-        const std::string preview = w.form->PreviewBytes();
-        const auto lines = SplitPreviewLines(preview);
-        QCOMPARE(lines.size(), 3u);
-        QCOMPARE(std::string(lines[0]), std::string(kBannerLine));
-        QCOMPARE(w.form->OutputMemo->DisplayText().section('\n', 0, 0), DecodeGbk(kBannerLine));
-    }
-
-    void openTwiceShowsTheLastFileInTheCaption() {
-        Window w;
-        const QString first = dir.filePath("first.ini");
-        const QString second = dir.filePath("second.ini");
-        WriteFile(first, kLayoutFile);
-        WriteFile(second, "");
-        w.Open(first);
-        w.Open(second);
-        QCOMPARE(w.form->windowHandle()->title(),
-                 QStringLiteral("Tobrin's Grabwell.ini 编辑器  ") + second);
-        QCOMPARE(w.form->CurrentFileName(), second);
-        QCOMPARE(w.form->Tree().NodeCount(), 1);  // only the banner
-        // The dialog starts with the path it returned last.
-        QCOMPARE(w.dialogs.openStartPaths, (QStringList{"", first}));
-        // Cancelled: only the page changes.
-        w.form->PageControl1->setCurrentIndex(1);
-        w.form->MenuOpen->trigger();
-        QCOMPARE(w.form->PageControl1->currentIndex(), 0);
-        QCOMPARE(w.form->CurrentFileName(), second);
-    }
-
-    void saveAfterOpenGivesBackTheSameBytes() {
-        Window w;
-        const QString path = dir.filePath("layout.ini");
-        WriteFile(path, kLayoutFile);
-        w.Open(path);
-        QCOMPARE(w.form->Tree().NodeCount(), 11);
-        WriteFile(path, "");
-        w.dialogs.outsideChangeAnswers.enqueue(Dialogs::OutsideChangeAnswer::Overwrite);
-        w.form->MenuSave->trigger();
-        QCOMPARE(ReadFile(path), kLayoutFile);
-        QVERIFY(w.dialogs.errors.isEmpty());
-    }
-
-    void saveAsAsksBeforeOverwritingAndMovesTheDocument() {
-        Window w;
-        const QString opened = dir.filePath("opened.ini");
-        const QString other = dir.filePath("other.ini");
-        WriteFile(opened, kLayoutFile);
-        WriteFile(other, "keep me");
-        w.Open(opened);
-        w.dialogs.saveAnswers.enqueue(other);
-        w.dialogs.overwriteAnswers.enqueue(false);
-        w.form->MenuSaveas->trigger();
-        QCOMPARE(w.dialogs.overwriteQuestions, QStringList{other});
-        QCOMPARE(ReadFile(other), QByteArray("keep me"));
-        QCOMPARE(w.form->PageControl1->currentIndex(), 1);
-
-        QCOMPARE(w.form->CurrentFileName(), opened);  // refused: the document stays
-
-        w.dialogs.saveAnswers.enqueue(other);
-        w.dialogs.overwriteAnswers.enqueue(true);
-        w.form->MenuSaveas->trigger();
-        QCOMPARE(ReadFile(other), kLayoutFile);
-        QCOMPARE(w.form->CurrentFileName(), other);
-        const QString fresh = dir.filePath("fresh");  // no extension is added, no question asked
-        w.dialogs.saveAnswers.enqueue(fresh);
-        w.form->MenuSaveas->trigger();
-        QCOMPARE(ReadFile(fresh), kLayoutFile);
-        QCOMPARE(w.dialogs.overwriteQuestions.size(), 2);
-        // The document now belongs to the file saved last: Save writes there, the file first
-        // opened stays as it was, and the caption names the new file.
-        QCOMPARE(w.form->CurrentFileName(), fresh);
-        QCOMPARE(w.form->windowHandle()->title(),
-                 QStringLiteral("Tobrin's Grabwell.ini 编辑器  ") + fresh);
-        WriteFile(opened, "");
-        w.form->GroupNameEdit->setText(QStringLiteral("G"));
-        w.form->SelectTreeNode(w.NodeAt(0));
-        w.form->AddGroupButton->click();
-        w.form->MenuSave->trigger();
-        QCOMPARE(ReadFile(opened), QByteArray());
-        QCOMPARE(ReadFile(fresh), kLayoutFile + ";=============== G ===============\r\n");
-    }
-
-    void failuresShowTheExactErrorAndChangeNothing() {
-        Window w;
-        const QString good = dir.filePath("good.ini");
-        WriteFile(good, kLayoutFile);
-        w.Open(good);
-        const QString title = w.form->windowHandle()->title();
-        const QString missing = dir.filePath("missing.ini");
-        w.Open(missing);
-        QCOMPARE(w.dialogs.errors,
-                 QStringList{"Cannot open file \"" + missing + "\". No such file or directory."});
-        // A failed Open changes nothing at all, so a Save cannot wipe the last good file.
-        QCOMPARE(w.form->CurrentFileName(), good);
-        QCOMPARE(w.form->windowHandle()->title(), title);
-        QCOMPARE(w.form->Tree().NodeCount(), 11);
-        w.form->MenuSave->trigger();
-        QCOMPARE(ReadFile(good), kLayoutFile);
-
-        // A target that cannot be written: the message ends in a letter, so it gets a period.
-        const QString inMissingFolder = dir.filePath("nowhere/x.ini");
-        w.dialogs.saveAnswers.enqueue(inMissingFolder);
-        w.form->MenuSaveas->trigger();
-        QCOMPARE(w.dialogs.errors.last(),
-                 "Cannot create file \"" + inMissingFolder + "\". No such file or directory.");
-        // The tree, the preview and the message area stay as the Preview left them.
-        QCOMPARE(w.form->PageControl1->currentIndex(), 1);
-        QCOMPARE(w.form->Tree().NodeCount(), 11);
-        QCOMPARE(w.form->PreviewBytes(), PreviewTextOf(w.form->Tree()));
-        QCOMPARE(w.form->MessageMemo->toPlainText(),
-                 QStringLiteral("如果你不确定你所作的修改是正确的，请不要更改，保持其默认值。"));
     }
 
     void errorBoxPeriodFollowsByteOrder() {
@@ -727,34 +586,6 @@ private slots:
         // The user's collapsing is written back to the node.
         w.form->OutputTree->collapse(w.IndexOf(group));
         QVERIFY(!group->Expanded());
-    }
-
-    void strangeFilesOpenPreviewAndSave_data() {
-        QTest::addColumn<QByteArray>("bytes");
-        QByteArray binary;
-        for (int i = 0; i < 64 * 1024; ++i) binary += char((i * 7919 + i / 251) & 0xFF);
-        QTest::newRow("binary") << binary;
-        QTest::newRow("0xFF bytes") << QByteArray(100000, '\xFF');
-        QTest::newRow("one 10 MiB line") << QByteArray(10 << 20, 'a');
-        QTest::newRow("a million empty lines") << QByteArray(1000000, '\n');
-    }
-    void strangeFilesOpenPreviewAndSave() {
-        QFETCH(QByteArray, bytes);
-        Window w;
-        const QString path = dir.filePath("strange.bin");
-        WriteFile(path, bytes);
-        w.Open(path);
-        QVERIFY(w.dialogs.errors.isEmpty());
-        // The tree holds what the reading rules make of the bytes.
-        ConfigTree expected;
-        const std::string text = NormaliseLineBreaks(bytes.toStdString());
-        ParseConfigText(ReadConfigLines(text), expected, kBannerLine);
-        QCOMPARE(w.form->Tree().NodeCount(), expected.NodeCount());
-        QCOMPARE(w.form->PreviewBytes(), text);
-        w.form->MenuPreeview->trigger();
-        w.form->MenuSave->trigger();
-        QVERIFY(w.dialogs.errors.isEmpty());
-        QCOMPARE(ReadFile(path).toStdString(), PreviewTextOf(expected));
     }
 
 private:

@@ -18,11 +18,14 @@
 #include <string_view>
 
 #include "document/config_text.h"
+#include "support/window_fixture.h"
 #include "ui/text/escape_glyphs.h"
 #include "ui/text/gbk_codec.h"
 
 namespace gw {
 namespace {
+
+using test::ShownPreviewArea;
 
 std::string Bytes(const QByteArray& bytes) { return bytes.toStdString(); }
 QByteArray Raw(std::string_view bytes) {
@@ -443,11 +446,9 @@ void PreviewAreaTest::untouchedEscapesSurviveEdits() {
 }
 
 void PreviewAreaTest::mousePlacesAndSelects() {
-    PreviewArea area;
-    area.resize(300, 200);
+    ShownPreviewArea area;
+    QVERIFY(area.exposed);
     area.SetText("ab\r\ncd\r\nef");
-    area.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&area));
 
     QWidget* viewport = area.viewport();
     QTest::mouseClick(viewport, Qt::LeftButton, {}, RowPoint(area, 1, viewport->width() - 10));
@@ -525,10 +526,8 @@ void PreviewAreaTest::tabMovesFocus() {
 void PreviewAreaTest::scrollsToTheCursor() {
     std::string text;
     for (int i = 0; i < 1000; ++i) text += "line " + std::to_string(i) + "\r\n";
-    PreviewArea area;
-    area.resize(300, 200);
-    area.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&area));
+    ShownPreviewArea area;
+    QVERIFY(area.exposed);
     area.SetText(text);
 
     QCOMPARE(area.verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
@@ -569,10 +568,8 @@ void PreviewAreaTest::millionLines() {
     for (std::size_t i = 0; i < kLines; ++i)
         text += "Entry" + std::to_string(i) + "=1,0,2,3,4,5\r\n";
 
-    PreviewArea area;
-    area.resize(400, 450);
-    area.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&area));
+    ShownPreviewArea area(QSize(400, 450));
+    QVERIFY(area.exposed);
     area.SetText(text);
     area.viewport()->repaint();
     QCOMPARE(area.DisplayLineCount(), kLines + 1);
@@ -685,10 +682,8 @@ void PreviewAreaTest::undoAndRedo() {
 void PreviewAreaTest::undoPutsTheCursorBack() {
     std::string text;
     for (int i = 0; i < 1000; ++i) text += "line " + std::to_string(i) + "\r\n";
-    PreviewArea area;
-    area.resize(300, 200);
-    area.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&area));
+    ShownPreviewArea area;
+    QVERIFY(area.exposed);
     area.SetText(text);
     QScrollBar* vertical = area.verticalScrollBar();
 
@@ -794,11 +789,9 @@ void PreviewAreaTest::historyAroundNewTextAndReplacedLines() {
 // The context menu reads like that of every other text field (Qt's own Chinese words) and
 // offers undo and redo.
 void PreviewAreaTest::contextMenu() {
-    PreviewArea area;
-    area.resize(300, 200);
+    ShownPreviewArea area;
+    QVERIFY(area.exposed);
     area.SetText("ab");
-    area.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&area));
     QTest::keyClicks(&area, "x");
 
     QStringList texts;
@@ -874,13 +867,11 @@ void PreviewAreaTest::keysWithCtrlOrAltNeverType() {
 // the nearer side of it, typing around it keeps its byte, and the boxes of different bytes
 // differ on screen.
 void PreviewAreaTest::strayBytesShowAsBoxes() {
-    PreviewArea area;
-    area.resize(300, 200);
+    ShownPreviewArea area;
+    QVERIFY(area.exposed);
     area.SetText(
         "a\xFF\x81\x30"
         "b\r\n\xFF\r\n\x81");
-    area.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&area));
 
     const QString first = DecodeGbk("a\xFF\x81\x30");
     QTextLayout layout(EscapeGlyphs::LayoutText(first), area.font());

@@ -48,15 +48,12 @@ private slots:
     // Open a file whose lines start with different stray bytes: the tree shows each as its own
     // box.
     void treeShowsStrayBytesAsBoxes() {
-        Window w;
-        QVERIFY(qobject_cast<OutputTreeDelegate*>(w.form->OutputTree->itemDelegate()));
         QTemporaryDir dir;
-        const QString path = dir.filePath("stray.ini");
-        WriteFile(path,
-                  "\xFF"
-                  "0\r\n\x81"
-                  "0\r\n");
-        w.Open(path);
+        WindowWithFile w(dir.filePath("stray.ini"),
+                         "\xFF"
+                         "0\r\n\x81"
+                         "0\r\n");
+        QVERIFY(qobject_cast<OutputTreeDelegate*>(w.form->OutputTree->itemDelegate()));
         const Node* ff = w.FindNode(
             "\xFF"
             "0");

@@ -90,7 +90,7 @@ private slots:
     void f7ListsTheFindingsAndReturnAndF8GoToTheirRows() {
         Window w;
         w.Open(WriteProblems());
-        TMainForm* form = w.form.get();
+        TestForm* form = w.form.get();
         auto* panel = form->findChild<ProblemsPanel*>();
         auto* list = form->findChild<QTreeView*>(QStringLiteral("ProblemsList"));
         QVERIFY(panel && list);
@@ -130,7 +130,7 @@ private slots:
         Window w;
         const QString path = WriteProblems();
         w.Open(path);
-        TMainForm* form = w.form.get();
+        TestForm* form = w.form.get();
         auto* panel = form->findChild<ProblemsPanel*>();
         auto* list = form->findChild<QTreeView*>(QStringLiteral("ProblemsList"));
         form->MenuCheck->trigger();
@@ -178,11 +178,8 @@ private slots:
                 if (e != 5) file += "\r\n";
             }
         }
-        const QString path = dir.filePath(QStringLiteral("many.ini"));
-        WriteFile(path, file);
-        Window w;
-        w.Open(path);
-        TMainForm* form = w.form.get();
+        WindowWithFile w(dir.filePath(QStringLiteral("many.ini")), file);
+        TestForm* form = w.form.get();
         auto* panel = form->findChild<ProblemsPanel*>();
         auto* list = form->findChild<QTreeView*>(QStringLiteral("ProblemsList"));
         form->MenuCheck->trigger();
@@ -248,7 +245,7 @@ private slots:
         Window w;
         const QString path = WriteProblems();
         w.Open(path);
-        TMainForm* form = w.form.get();
+        TestForm* form = w.form.get();
         // Nothing checked yet: Save starts the check. Kinds 1 to 4: the conflict, the flag
         // value and the duplicate.
         form->MenuSave->trigger();

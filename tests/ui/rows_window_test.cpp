@@ -42,7 +42,7 @@ using Item = TreeContextMenu::Item;
 
 namespace {
 
-std::string Bytes(TMainForm& form) { return PreviewTextOf(form.Tree()); }
+std::string Bytes(TestForm& form) { return PreviewTextOf(form.Tree()); }
 
 // count entries "[E<first>]" ... under sub, each with a code line, a flag and its empty line.
 std::vector<Node*> AddEntries(ConfigTree& tree, Node* sub, int count, int first = 0) {
@@ -141,7 +141,7 @@ class RowsWindowTest : public QObject {
 private slots:
     void shiftDownSelectsRowsAndDeleteRemovesThemAsOneStep() {
         EntriesWindow w;
-        TMainForm& form = *w.form;
+        TestForm& form = *w.form;
         const std::string before = Bytes(form);
         w.Click(w.entries[2]);
         for (int i = 0; i < 4; ++i) w.Key(Qt::Key_Down, Qt::ShiftModifier);
@@ -187,7 +187,7 @@ private slots:
     // selected or unselected; a new document takes the count away with its rows.
     void theStatusBarSaysHowManyRowsAreSelected() {
         EntriesWindow w;
-        TMainForm& form = *w.form;
+        TestForm& form = *w.form;
         QLabel* count = form.SelectedRowsLabel;
         QVERIFY(count && form.StatusBar1->isAncestorOf(count));
         const auto shown = [&] { return count->isVisible() ? count->text() : QString(); };
@@ -211,7 +211,7 @@ private slots:
 
     void ctrlClickShiftClickAndCtrlASelect() {
         EntriesWindow w;
-        TMainForm& form = *w.form;
+        TestForm& form = *w.form;
         w.Click(w.entries[1]);
         w.CtrlClick(w.entries[3]);
         w.CtrlClick(w.entries[5]);
@@ -241,7 +241,7 @@ private slots:
 
     void aDragOfSeveralRowsMovesThoseTheRulesAllow() {
         EntriesWindow w;
-        TMainForm& form = *w.form;
+        TestForm& form = *w.form;
         const std::string before = Bytes(form);
         Node* third = form.Tree().ChildAt(w.group, 2);
         w.Click(w.entries[4]);
@@ -272,7 +272,7 @@ private slots:
 
     void setPropertySetsTheLineInEveryEntryOfAMixedSelection() {
         EntriesWindow w;
-        TMainForm& form = *w.form;
+        TestForm& form = *w.form;
         const std::string before = Bytes(form);
         // Entries with and without a log line, a property line of one of them, its own entry,
         // a subgroup and the protected head.
@@ -319,7 +319,7 @@ private slots:
     // other, as one step that one Ctrl+Z takes back byte for byte.
     void setPropertyOnASubgroupRowSetsEveryEntryUnderIt() {
         EntriesWindow w;
-        TMainForm& form = *w.form;
+        TestForm& form = *w.form;
         ConfigTree& tree = form.Tree();
         form.OutputTree->collapse(w.IndexOf(w.first));
         const std::string before = Bytes(form);
@@ -463,7 +463,7 @@ private slots:
         QFETCH(bool, several);
         const auto command = static_cast<Item>(item);
         EntriesWindow w;
-        TMainForm& form = *w.form;
+        TestForm& form = *w.form;
         QGuiApplication::clipboard()->setText("[New]\r\nLog=1\r\n");
         const std::vector<Node*> rows = several
                                             ? std::vector{w.entries[1], w.entries[2], w.entries[3]}
@@ -616,7 +616,7 @@ private slots:
 
     void cutAndPasteMoveTheRowsAsOneStep() {
         EntriesWindow w;
-        TMainForm& form = *w.form;
+        TestForm& form = *w.form;
         const std::string before = Bytes(form);
         w.Click(w.entries[2]);
         w.Key(Qt::Key_Down, Qt::ShiftModifier);
@@ -658,7 +658,7 @@ private slots:
 
     void textFromATextEditorPastesAsOpenReadsIt() {
         EntriesWindow w;
-        TMainForm& form = *w.form;
+        TestForm& form = *w.form;
         w.Click(w.entries[9]);
         // LF line breaks, an entry already there in other letter case, the colour-code byte as
         // a Latin-1 editor shows it, and no empty line at the end.
@@ -678,7 +678,7 @@ private slots:
     // expanded and the first in view; rows merged into a heading that stood already count.
     void aPasteSelectsAndShowsTheRowsItPutIn() {
         EntriesWindow w;
-        TMainForm& form = *w.form;
+        TestForm& form = *w.form;
         ConfigTree& tree = form.Tree();
         Node* third = tree.ChildAt(w.group, 2);
         form.OutputTree->collapse(w.IndexOf(w.group));
@@ -713,7 +713,7 @@ private slots:
     // the bytes back.
     void manyPastedRowsReachTheViewAsOneChange() {
         EntriesWindow w;
-        TMainForm& form = *w.form;
+        TestForm& form = *w.form;
         QAbstractItemModel* model = form.OutputTree->model();
         const std::string before = Bytes(form);
         const int rowsBefore = model->rowCount(w.IndexOf(w.first));
@@ -749,7 +749,7 @@ private slots:
     // to nothing, so the test does not hang on the machine's speed.
     void aLongPasteShowsProgressAndItsCancelLeavesTheDocumentAsItWas() {
         EntriesWindow w;
-        TMainForm& form = *w.form;
+        TestForm& form = *w.form;
         const std::string before = Bytes(form);
         const bool modifiedBefore = form.Document().IsModified();
         QString text;
@@ -796,7 +796,7 @@ private slots:
     // the line and the character, and nothing changes.
     void textWithACharacterGbkLacksIsRefused() {
         EntriesWindow w;
-        TMainForm& form = *w.form;
+        TestForm& form = *w.form;
         w.Click(w.entries[9]);
         const std::string before = Bytes(form);
         const QString text =
@@ -816,7 +816,7 @@ private slots:
     // just within the capacity it goes in.
     void clipboardLargerThanThePreviewHoldsIsRefusedAsOpenRefusesIt() {
         EntriesWindow w;
-        TMainForm& form = *w.form;
+        TestForm& form = *w.form;
         w.Click(w.entries[9]);
         const std::string before = Bytes(form);
         const QString text = QStringLiteral("[Too Big]\r\nCode=\"tbg\"\r\n\r\n");
@@ -849,7 +849,7 @@ private slots:
     // a character that GBK cannot hold refuses the command, naming it, with nothing changed.
     void typedTextTakesTheColourCodeAndRefusesWhatGbkLacks() {
         EntriesWindow w;
-        TMainForm& form = *w.form;
+        TestForm& form = *w.form;
         const QString smile = QStringLiteral("\u263A");
         const auto refusedWith = [&](const QString& message, const std::string& before) {
             QCOMPARE(w.Messages().last(), message);
@@ -908,7 +908,7 @@ private slots:
 
     void spaceAndReturnToggleAFlagLineAndTheMenuKeyOpensTheMenu() {
         EntriesWindow w;
-        TMainForm& form = *w.form;
+        TestForm& form = *w.form;
         form.OutputTree->expand(w.IndexOf(w.entries[1]));
         Node* flag = form.Tree().ChildAt(w.entries[1], 1);
         w.Click(flag);
@@ -946,7 +946,7 @@ private slots:
 
     void theCatalogueFilterShowsMatchingLinesAndKeepsTicks() {
         EntriesWindow w;
-        TMainForm& form = *w.form;
+        TestForm& form = *w.form;
         CheckListBox* box = form.ItemsBox;
         form.PageControl2->setCurrentIndex(1);
         box->SetTicked(CatalogueLine("Gold"), true);
@@ -1051,7 +1051,7 @@ private slots:
     // of the start and of the end come back exactly.
     void randomCommandsOverSeveralRowsUndoToTheByte() {
         EntriesWindow w;
-        TMainForm& form = *w.form;
+        TestForm& form = *w.form;
         // Eighty catalogue entries more, so that most random rows are entries or their lines.
         form.SelectTreeNode(w.first);
         for (int line = 0, ticked = 0; line < form.ItemsBox->LineCount() && ticked < 80; ++line)

@@ -70,38 +70,9 @@ const Place kFixedLayout[] = {
 // clang-format on
 const char* const kTopLevel[] = {"PageControl1", "PageControl2", "GroupBox4"};
 
-QWidget* Control(TMainForm& form, const QString& name) {
-    const QHash<QString, QWidget*> controls{
-        {"PageControl1", form.PageControl1},
-        {"PageControl2", form.PageControl2},
-        {"GroupBox4", form.GroupBox4},
-        {"OutputTree", form.OutputTree},
-        {"OutputMemo", form.OutputMemo},
-        {"GroupBox3", form.GroupBox3},
-        {"GroupNameEdit", form.GroupNameEdit},
-        {"AddGroupButton", form.AddGroupButton},
-        {"SubGroupButton", form.SubGroupButton},
-        {"ChangeGroupButton", form.ChangeGroupButton},
-        {"ItemNameEdit", form.ItemNameEdit},
-        {"AddButton", form.AddButton},
-        {"ModifyButton", form.ModifyButton},
-        {"DeleteButton", form.DeleteButton},
-        {"GroupBox2", form.GroupBox2},
-        {"CheckListBox1", form.CheckListBox1},
-        {"CodeEdit", form.CodeEdit},
-        {"DesMemo", form.DesMemo},
-        {"LevelName", form.LevelName},
-        {"ItemsFilter", form.ItemsFilter},
-        {"ItemsBox", form.ItemsBox},
-        {"TickAllButton", form.TickAllButton},
-        {"TickNoneButton", form.TickNoneButton},
-        {"StaticText1", form.StaticText1},
-        {"Bevel1", form.Bevel1},
-        {"Image1", form.Image1},
-        {"BatchAdd", form.BatchAdd},
-        {"MessageMemo", form.MessageMemo},
-    };
-    return controls.value(name);
+// The control by its object name, as the layout tables name it.
+QWidget* Control(TestForm& form, const QString& name) {
+    return Named<QWidget>(form, name.toLatin1().constData());
 }
 
 bool IsTopLevel(const QString& name) {
@@ -111,22 +82,22 @@ bool IsTopLevel(const QString& name) {
 }
 
 // Where a control stands as the layout tables give it.
-QRect PlaceOf(TMainForm& form, const QString& name) {
+QRect PlaceOf(TestForm& form, const QString& name) {
     QWidget* control = Control(form, name);
     if (!IsTopLevel(name)) return control->geometry();
     return QRect(control->mapTo(form.centralWidget(), QPoint(0, 0)), control->size());
 }
 
-QSize ClientSize(TMainForm& form) { return form.centralWidget()->size(); }
+QSize ClientSize(TestForm& form) { return form.centralWidget()->size(); }
 
 // Resizes the window and lets it lay itself out.
-void ResizeWindow(TMainForm& form, QSize size) {
+void ResizeWindow(TestForm& form, QSize size) {
     form.resize(size);
     QTest::qWait(0);
 }
 
 // The page of the control (a tab sheet) made current, so that it can be seen.
-void ShowPageOf(TMainForm& form, QWidget* control) {
+void ShowPageOf(TestForm& form, QWidget* control) {
     for (QTabWidget* pages : {form.PageControl1, form.PageControl2}) {
         for (int i = 0; i < pages->count(); ++i)
             if (pages->widget(i)->isAncestorOf(control)) pages->setCurrentIndex(i);
@@ -134,7 +105,7 @@ void ShowPageOf(TMainForm& form, QWidget* control) {
 }
 
 // Whether the control can be seen whole in the window's client area.
-bool SeenWhole(TMainForm& form, QWidget* control) {
+bool SeenWhole(TestForm& form, QWidget* control) {
     QWidget* client = form.centralWidget();
     QRect rect(control->mapTo(client, QPoint(0, 0)), control->size());
     for (QWidget* up = control->parentWidget(); up && up != client; up = up->parentWidget()) {
@@ -173,7 +144,7 @@ private slots:
     // message area keep their size beside the tree.
     void aLargerWindowGrowsTheTreeAndTheCatalogue() {
         Window w;
-        TMainForm& form = *w.form;
+        TestForm& form = *w.form;
         QHash<QString, QRect> before;
         for (const Place& place : kFixedLayout)
             before.insert(place.name, PlaceOf(form, place.name));
@@ -228,7 +199,7 @@ private slots:
         int given = 0;
         {
             Window w;
-            TMainForm& form = *w.form;
+            TestForm& form = *w.form;
             ResizeWindow(form, QSize(1000, 800));
             QSplitterHandle* handle = form.RightSplitter->handle(1);
             QVERIFY(handle->isVisible());
@@ -264,7 +235,7 @@ private slots:
     // scrolls, the Tab key brings the control it moves to into view.
     void theSmallestWindowKeepsEveryControlReachable() {
         Window w;
-        TMainForm& form = *w.form;
+        TestForm& form = *w.form;
         ResizeWindow(form, QSize(100, 100));
         const QSize smallest = form.size();
         QCOMPARE(smallest, form.minimumSize());

@@ -24,7 +24,7 @@ struct Shown {
     QStringList paths;
     QStringList texts;
 };
-Shown RecentMenu(TMainForm& form) {
+Shown RecentMenu(TestForm& form) {
     form.MenuRecent->Refill();
     Shown shown;
     for (QAction* entry : form.MenuRecent->actions()) {
@@ -35,7 +35,7 @@ Shown RecentMenu(TMainForm& form) {
     return shown;
 }
 
-QAction* ClearEntry(TMainForm& form) {
+QAction* ClearEntry(TestForm& form) {
     form.MenuRecent->Refill();
     return form.MenuRecent->findChild<QAction*>(QStringLiteral("MenuClearRecent"));
 }
@@ -46,14 +46,14 @@ QString Describe(const QRect& r) {
     return QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
 }
 
-// Settings written from now on go below path, until the object goes.
+// Settings written from now on go below path, until the object goes: in either format, since
+// the program keeps an INI file on Windows.
 struct SettingsAt {
-    explicit SettingsAt(const QString& path) {
-        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, path);
-    }
-    ~SettingsAt() {
-        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope,
-                           TemporaryUserFolder() + "/config");
+    explicit SettingsAt(const QString& path) { Set(path); }
+    ~SettingsAt() { Set(TemporaryUserFolder() + "/config"); }
+    static void Set(const QString& path) {
+        for (QSettings::Format format : {QSettings::NativeFormat, QSettings::IniFormat})
+            QSettings::setPath(format, QSettings::UserScope, path);
     }
 };
 
@@ -230,13 +230,13 @@ private slots:
         QFETCH(QString, kind);
         const QRect firstRun = Window().form->geometry();
         const QString root = dir.filePath(kind);
+        SettingsAt settings(root);
         if (kind == "unwritable") {
             WriteFile(root, "a file where the folder would be");
         } else {
             // The settings file is a folder.
-            QVERIFY(QDir(dir.path()).mkpath(kind + "/grabwell/IniEditor.conf"));
+            QVERIFY(QDir().mkpath(OpenProgramSettings()->fileName()));
         }
-        SettingsAt settings(root);
         const QString first = dir.filePath("one.ini");
         const QString second = dir.filePath("two.ini");
         WriteFile(first, "");

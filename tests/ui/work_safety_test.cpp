@@ -201,11 +201,8 @@ private slots:
     }
 
     void afterOpenThePreviewShowsTheFilesOwnLinesUntilAChange() {
-        Window w;
-        const QString path = dir.filePath("own.ini");
         const QByteArray lines = "[config]\r\nPickupRadius=12\r\n";  // no banner: not the tree's
-        WriteFile(path, lines);
-        w.Open(path);
+        WindowWithFile w(dir.filePath("own.ini"), lines);
         w.form->PageControl1->setCurrentIndex(1);
         QCOMPARE(w.form->PreviewBytes(), lines.toStdString());
         w.form->PageControl1->setCurrentIndex(0);
@@ -306,10 +303,8 @@ private slots:
     void saveAsksWhenAnotherProgramChangedTheFile() {
         QFETCH(int, answer);
         QFETCH(int, how);
-        Window w;
-        const QString path = dir.filePath("outside.ini");
-        WriteFile(path, kFile);
-        w.Open(path);
+        WindowWithFile w(dir.filePath("outside.ini"), kFile);
+        const QString& path = w.path;
         AddGroup(w, QStringLiteral("Mine"));
         const QByteArray theirs =
             Outside(how) == Outside::Append ? kFile + ";theirs\r\n" : kFile + ";other\r\n";
@@ -338,10 +333,8 @@ private slots:
     }
 
     void aDeletedFileIsSavedWithoutAsking() {
-        Window w;
-        const QString path = dir.filePath("gone.ini");
-        WriteFile(path, kFile);
-        w.Open(path);
+        WindowWithFile w(dir.filePath("gone.ini"), kFile);
+        const QString& path = w.path;
         ChangeOutside(path, Outside::Delete, {});
         w.form->MenuSave->trigger();
         QVERIFY(w.dialogs.outsideChangeQuestions.isEmpty());
@@ -349,10 +342,8 @@ private slots:
     }
 
     void aNoticedChangeReloadsACleanDocumentAndAsksOnceForAModifiedOne() {
-        Window w;
-        const QString path = dir.filePath("notice.ini");
-        WriteFile(path, kFile);
-        w.Open(path);
+        WindowWithFile w(dir.filePath("notice.ini"), kFile);
+        const QString& path = w.path;
         ChangeOutside(path, Outside::Append, ";one\r\n");
         w.form->NoticeOutsideChange();
         QVERIFY(w.FindNode(";one"));
@@ -395,10 +386,8 @@ private slots:
     }
     void aReloadIsAStepThatUndoTakesBack() {
         QFETCH(bool, modified);
-        Window w;
-        const QString path = dir.filePath("revert.ini");
-        WriteFile(path, kFile);
-        w.Open(path);
+        WindowWithFile w(dir.filePath("revert.ini"), kFile);
+        const QString& path = w.path;
         w.Click(w.FindNode("[E]"));
         w.dialogs.deleteAnswers.enqueue(true);
         w.form->DeleteButton->click();
@@ -433,10 +422,8 @@ private slots:
     // 覆盖 in the box about an outside change writes the document at once, the bytes Save
     // writes; 取消 changes nothing, and the next Save asks again.
     void overwriteInTheBoxSavesAtOnceAndCancelAsksAgainOnSave() {
-        Window w;
-        const QString path = dir.filePath("overwrite.ini");
-        WriteFile(path, kFile);
-        w.Open(path);
+        WindowWithFile w(dir.filePath("overwrite.ini"), kFile);
+        const QString& path = w.path;
         AddGroup(w, QStringLiteral("Mine"));
         const QByteArray mine = QByteArray::fromStdString(PreviewTextOf(w.form->Tree()));
         ChangeOutside(path, Outside::Append, ";theirs\r\n");
@@ -464,10 +451,8 @@ private slots:
     // 取消 leaves the outside change standing: noticing it again asks nothing, a new change
     // asks again, and Save still asks before it writes over the other program's bytes.
     void aChangeLeftStandingIsAskedAboutOnce() {
-        Window w;
-        const QString path = dir.filePath("once.ini");
-        WriteFile(path, kFile);
-        w.Open(path);
+        WindowWithFile w(dir.filePath("once.ini"), kFile);
+        const QString& path = w.path;
         AddGroup(w, QStringLiteral("Mine"));
         ChangeOutside(path, Outside::Append, ";one\r\n");
         w.dialogs.outsideChangeAnswers.enqueue(Answer::Cancel);
@@ -486,10 +471,8 @@ private slots:
     }
 
     void theWatchNoticesChangesButNotTheEditorsOwnSaves() {
-        Window w;
-        const QString path = dir.filePath("watched.ini");
-        WriteFile(path, kFile);
-        w.Open(path);
+        WindowWithFile w(dir.filePath("watched.ini"), kFile);
+        const QString& path = w.path;
         AddGroup(w, QStringLiteral("Mine"));
         auto* watch = w.form->findChild<FileWatch*>(QStringLiteral("FileWatch"));
         QVERIFY(watch);
@@ -530,10 +513,7 @@ private slots:
     // ---- The delete box says what it does
 
     void theDeleteBoxNamesWhatGoes() {
-        Window w;
-        const QString path = dir.filePath("delete.ini");
-        WriteFile(path, kFile);
-        w.Open(path);
+        WindowWithFile w(dir.filePath("delete.ini"), kFile);
         w.form->SelectTreeNode(w.FindNode("[E]"));
         w.form->DeleteButton->click();
         w.form->SelectTreeNode(w.FindNode("Code=\"eee\""));

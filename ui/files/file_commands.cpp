@@ -19,7 +19,6 @@
 #include "ui/files/recovery_keeper.h"
 #include "ui/preview/preview_page.h"
 #include "ui/window/dialogs.h"
-#include "ui/window/main_form_controls.h"
 
 namespace gw {
 
@@ -34,11 +33,12 @@ QString CaptionText(QString text) {
 
 }  // namespace
 
-FileCommands::FileCommands(QMainWindow& window, MainFormControls& controls,
+FileCommands::FileCommands(QMainWindow& window, QTabWidget& documentPages, QStatusBar& statusBar,
                            ConfigDocument& document, PreviewPage& preview, Dialogs& dialogs,
                            Hooks hooks)
     : window_(window),
-      c_(controls),
+      documentPages_(documentPages),
+      statusBar_(statusBar),
       document_(document),
       preview_(preview),
       dialogs_(dialogs),
@@ -52,7 +52,7 @@ FileCommands::FileCommands(QMainWindow& window, MainFormControls& controls,
                                         : RecoveryText{document_.Tree().Snapshot(), {}, false};
           },
           [this] { return IsModified(); },
-          [this](const QString& line) { c_.StatusBar1->showMessage(line); })) {
+          [this](const QString& line) { statusBar_.showMessage(line); })) {
     window_.setWindowTitle(kStartCaption + QStringLiteral("[*]"));
 }
 
@@ -67,7 +67,7 @@ void FileCommands::DocumentChanged() {
     recovery_->DocumentChanged();
 }
 
-void FileCommands::ShowTreePage() { c_.PageControl1->setCurrentIndex(0); }
+void FileCommands::ShowTreePage() { documentPages_.setCurrentIndex(0); }
 
 void FileCommands::New() {
     if (ConfirmDiscardChanges()) StartNewDocument({});
@@ -200,7 +200,7 @@ void FileCommands::ReadAgain(const QString& path) {
     preview_.ShowText(std::move(text), std::move(lines));
     ShowTreePage();
     FileChanged();
-    c_.StatusBar1->showMessage(QStringLiteral("已重新载入：") + CurrentFileName());
+    statusBar_.showMessage(QStringLiteral("已重新载入：") + CurrentFileName());
 }
 
 void FileCommands::Overwrite() {
@@ -208,8 +208,8 @@ void FileCommands::Overwrite() {
     document_.Save(document_.FilePath(), preview_.SaveBytes());
     recovery_->Remove();
     FileChanged();
-    c_.StatusBar1->showMessage(QStringLiteral("已保存：") + CurrentFileName() +
-                               QStringLiteral("（覆盖了其他程序的修改）"));
+    statusBar_.showMessage(QStringLiteral("已保存：") + CurrentFileName() +
+                           QStringLiteral("（覆盖了其他程序的修改）"));
 }
 
 void FileCommands::NoticeOutsideChange() {

@@ -6,6 +6,8 @@
 #include <string>
 
 class QMainWindow;
+class QStatusBar;
+class QTabWidget;
 
 namespace gw {
 
@@ -16,7 +18,6 @@ class FileWatch;
 class PreviewPage;
 class RecentFiles;
 class RecoveryKeeper;
-struct MainFormControls;
 
 // The window's file commands and the order of their steps: New, Open (from the dialog, the
 // recent files, the command line or a drop), Save and Save As, the unsaved-work question, a
@@ -35,8 +36,10 @@ public:
         // Where the user is in the tree, for the history step of a reload.
         std::function<TreePlace()> place;
     };
-    FileCommands(QMainWindow& window, MainFormControls& controls, ConfigDocument& document,
-                 PreviewPage& preview, Dialogs& dialogs, Hooks hooks);
+    // The window's caption names the file and the boxes belong to it; documentPages shows the
+    // tree's page (its first) after a file is opened; statusBar tells what a command did.
+    FileCommands(QMainWindow& window, QTabWidget& documentPages, QStatusBar& statusBar,
+                 ConfigDocument& document, PreviewPage& preview, Dialogs& dialogs, Hooks hooks);
     ~FileCommands();
 
     RecentFiles& Recent() { return *recent_; }
@@ -97,7 +100,8 @@ private:
     void ShowTreePage();
 
     QMainWindow& window_;
-    MainFormControls& c_;
+    QTabWidget& documentPages_;
+    QStatusBar& statusBar_;
     ConfigDocument& document_;
     PreviewPage& preview_;
     Dialogs& dialogs_;

@@ -17,11 +17,10 @@
 #include "ui/preview/preview_area.h"
 #include "ui/text/gbk_codec.h"
 #include "ui/tree/output_tree_view.h"
-#include "ui/window/main_form_controls.h"
 
 namespace gw {
 
-FindController::FindController(QMainWindow& window, MainFormControls& controls, ConfigTree& tree,
+FindController::FindController(QMainWindow& window, const Controls& controls, ConfigTree& tree,
                                std::function<void(Node*)> selectNode,
                                std::function<void()> showPicture)
     : window_(window),

@@ -8,15 +8,20 @@
 #include <optional>
 
 class QMainWindow;
+class QStatusBar;
+class QTabWidget;
 class QWidget;
 
 namespace gw {
 
+class CheckListBox;
 class ConfigTree;
+class FindBar;
 class Node;
+class OutputTreeView;
+class PreviewArea;
 class SearchText;
 class FindTextIndex;
-struct MainFormControls;
 enum class SearchDirection;
 
 // Find in the main window: shows and hides the find bar, decides where to search (the tree
@@ -26,9 +31,18 @@ enum class SearchDirection;
 // itself is editing/text_search's.
 class FindController : public QObject {
 public:
+    // The window's controls that find works on, under their names in the window.
+    struct Controls {
+        FindBar* FindBar1;
+        QTabWidget* PageControl1;  // the tree's page and the preview's
+        OutputTreeView* OutputTree;
+        PreviewArea* OutputMemo;
+        CheckListBox* ItemsBox;  // the catalogue
+        QStatusBar* StatusBar1;
+    };
     // selectNode shows a node found in the tree and makes it the row acted on; showPicture
     // refreshes the catalogue's picture after a catalogue line was found.
-    FindController(QMainWindow& window, MainFormControls& controls, ConfigTree& tree,
+    FindController(QMainWindow& window, const Controls& controls, ConfigTree& tree,
                    std::function<void(Node*)> selectNode, std::function<void()> showPicture);
     ~FindController() override;
 
@@ -56,7 +70,7 @@ private:
     bool FindInCatalogue(const SearchText& text, SearchDirection direction, bool& wrapped);
 
     QMainWindow& window_;
-    MainFormControls& c_;
+    const Controls c_;
     std::unique_ptr<FindTextIndex> index_;  // the tree's texts, kept until a change
     std::function<void(Node*)> selectNode_;
     std::function<void()> showPicture_;

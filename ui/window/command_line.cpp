@@ -123,8 +123,8 @@ void OpenFromCommandLine(TMainForm& form, const QStringList& files) {
             form.StartNewDocument(path);
     }
     if (files.size() == 1) return;
-    form.MessageMemo->appendPlainText(QStringLiteral("一次只能打开一个文件，以下文件没有打开："));
-    for (qsizetype i = 1; i < files.size(); ++i) form.MessageMemo->appendPlainText(files[i]);
+    form.AddMessage(QStringLiteral("一次只能打开一个文件，以下文件没有打开："));
+    for (qsizetype i = 1; i < files.size(); ++i) form.AddMessage(files[i]);
 }
 
 }  // namespace gw

@@ -12,13 +12,11 @@
 #include "ui/preview/preview_page.h"
 #include "ui/tree/config_tree_model.h"
 #include "ui/tree/output_tree_view.h"
-#include "ui/window/main_form_controls.h"
 
 namespace gw {
 
-HistoryView::HistoryView(MainFormControls& controls, ConfigDocument& document,
-                         ConfigTreeModel& model, ItemEditor& editor, PreviewPage& preview,
-                         FileCommands& files)
+HistoryView::HistoryView(const Controls& controls, ConfigDocument& document, ConfigTreeModel& model,
+                         ItemEditor& editor, PreviewPage& preview, FileCommands& files)
     : c_(controls),
       document_(document),
       model_(model),

@@ -2,13 +2,17 @@
 
 #include "document/config_document.h"
 
+class QAction;
+class QTabWidget;
+
 namespace gw {
 
 class ConfigTreeModel;
 class FileCommands;
 class ItemEditor;
 class PreviewPage;
-struct MainFormControls;
+class OutputTreeView;
+class PreviewArea;
 
 // How the window shows the document's history: 撤销 and 重做 (typing in the preview shown is
 // undone first, as in any text field), the rows each replayed step selects again, the view
@@ -16,7 +20,15 @@ struct MainFormControls;
 // items and caption that follow what can be undone.
 class HistoryView : public DocumentView {
 public:
-    HistoryView(MainFormControls& controls, ConfigDocument& document, ConfigTreeModel& model,
+    // The window's controls that show the history, under their names in the window.
+    struct Controls {
+        QTabWidget* PageControl1;  // the tree's page and the preview's
+        OutputTreeView* OutputTree;
+        PreviewArea* OutputMemo;
+        QAction* MenuUndo;
+        QAction* MenuRedo;
+    };
+    HistoryView(const Controls& controls, ConfigDocument& document, ConfigTreeModel& model,
                 ItemEditor& editor, PreviewPage& preview, FileCommands& files);
 
     // Where the tree stands: the selected rows and CurrentNode, what a step puts back.
@@ -38,7 +50,7 @@ private:
     bool PreviewUndoesFirst() const;
     void LetGoOfRows(bool replaying);
 
-    MainFormControls& c_;
+    const Controls c_;
     ConfigDocument& document_;
     ConfigTreeModel& model_;
     ItemEditor& editor_;

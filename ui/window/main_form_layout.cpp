@@ -322,6 +322,8 @@ void NameControls(MainFormControls& c) {
         {c.CodeEdit, "CodeEdit"},
         {c.DesMemo, "DesMemo"},
         {c.LevelName, "LevelName"},
+        {c.StaticText1, "StaticText1"},
+        {c.Bevel1, "Bevel1"},
         {c.Image1, "Image1"},
         {c.BatchAdd, "BatchAdd"},
         {c.MessageMemo, "MessageMemo"},
@@ -380,6 +382,7 @@ namespace {
 
 void BuildFileMenu(QMainWindow& window, MainFormControls& c, RecentFiles& recentFiles) {
     c.MenuFile = window.menuBar()->addMenu(QStringLiteral("文件(&F)"));
+    c.MenuFile->setObjectName(QStringLiteral("MenuFile"));
     c.MenuRecent =
         new RecentFilesMenu(QStringLiteral("最近打开的文件(&R)"), recentFiles, c.MenuFile);
     c.MenuRecent->setObjectName(QStringLiteral("MenuRecent"));

@@ -7,6 +7,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QIcon>
 #include <QItemSelectionModel>
@@ -39,6 +40,7 @@
 #include "ui/check/problems_panel.h"
 #include "ui/files/file_commands.h"
 #include "ui/files/file_drop.h"
+#include "ui/files/local_path.h"
 #include "ui/files/recent_files.h"
 #include "ui/find/find_bar.h"
 #include "ui/find/find_controller.h"
@@ -66,8 +68,16 @@ namespace gw {
 namespace {
 
 std::string WorkingDirectory() {
+#ifdef Q_OS_WIN
+    // The C library's getcwd gives the name in the system's ANSI code page, and no name longer
+    // than MAX_PATH: a folder named in Chinese on a system with another code page, or deep
+    // below the game's folder, would have lost its pictures. Qt asks Windows for the UTF-16
+    // name, which LocalPath makes the UTF-8 the file functions take.
+    return LocalPath(QDir::currentPath());
+#else
     std::vector<char> buffer(PATH_MAX);
     return ::getcwd(buffer.data(), buffer.size()) ? std::string(buffer.data()) : std::string();
+#endif
 }
 
 // A document cleared away for a new one is given back once the new one has been painted, in
@@ -106,23 +116,31 @@ TMainForm::TMainForm(Dialogs& dialogs, QWidget* parent) : QMainWindow(parent), d
     hooks.showError = [this](const std::string& message) { ShowError(message); };
     hooks.outsideChange = [this] { NoticeOutsideChange(); };
     hooks.place = [this] { return history_->CurrentPlace(); };
-    files_ = std::make_unique<FileCommands>(*this, *this, document_, *preview_, dialogs_,
-                                            std::move(hooks));
+    files_ = std::make_unique<FileCommands>(*this, *PageControl1, *StatusBar1, document_, *preview_,
+                                            dialogs_, std::move(hooks));
     BuildMenu(*this, *this, files_->Recent());
     BuildMenuCommands();
     OutputTree->setModel(model_.get());
     OutputTree->SetDropTakes(
         [this](const QModelIndex& index) { return DropTakesDraggedRows(model_->NodeOf(index)); });
     OutputTree->viewport()->installEventFilter(new ReleaseAfterPaint(this, Tree()));
-    ports_ = std::make_unique<WidgetPorts>(*this, *this, dialogs_);
+    ports_ = std::make_unique<WidgetPorts>(
+        *this,
+        WidgetPorts::Controls{GroupNameEdit, AddGroupButton, SubGroupButton, ChangeGroupButton,
+                              ItemNameEdit, AddButton, ModifyButton, DeleteButton, CheckListBox1,
+                              CodeEdit, DesMemo, LevelName, MessageMemo, OutputTree, OutputMemo},
+        dialogs_);
     editor_ = std::make_unique<ItemEditor>(Tree(), *ports_, *ports_, *ports_, *ports_);
     rows_ = std::make_unique<RowCommands>(Tree(), *editor_, *ports_, *ports_, *ports_, *ports_);
-    history_ =
-        std::make_unique<HistoryView>(*this, document_, *model_, *editor_, *preview_, *files_);
+    history_ = std::make_unique<HistoryView>(
+        HistoryView::Controls{PageControl1, OutputTree, OutputMemo, MenuUndo, MenuRedo}, document_,
+        *model_, *editor_, *preview_, *files_);
     document_.SetView(history_.get());
     find_ = std::make_unique<FindController>(
-        *this, *this, Tree(), [this](Node* node) { SelectTreeNode(node); },
-        [this] { ShowImgActionExecute(); });
+        *this,
+        FindController::Controls{FindBar1, PageControl1, OutputTree, OutputMemo, ItemsBox,
+                                 StatusBar1},
+        Tree(), [this](Node* node) { SelectTreeNode(node); }, [this] { ShowImgActionExecute(); });
     hints_ = new StatusHints(*this, *StatusBar1);
     new SelectedRowsCount(*OutputTree, *SelectedRowsLabel);
     picture_ = std::make_unique<ItemPicture>(*Image1, *Bevel1, *StatusBar1, *hints_);
@@ -172,8 +190,8 @@ void TMainForm::BuildActions() {
         void (TMainForm::*handler)();
         void (ItemEditor::*preset)();
     };
-    // The action list in its stored order: each name runs one handler; the presets run the
-    // item panel's rule of that name.
+    // The action list in its stored order: each name runs one handler; ckDisall runs the item
+    // panel's rule of that name, each key's preset comes from its row of kPropertyKeys.
     const Entry entries[] = {
         {"TreeViewClickCheck", "TreeViewAction", &TMainForm::TreeViewClickCheckExecute, nullptr},
         {"ExitAction", "", &TMainForm::ExitActionExecute, nullptr},
@@ -185,31 +203,33 @@ void TMainForm::BuildActions() {
         {"ModifyAction", "ItemProperty", &TMainForm::ModifyActionExecute, nullptr},
         {"DeleteItemAction", "ItemProperty", &TMainForm::DeleteItemActionExecute, nullptr},
         {"CheckList", "", &TMainForm::CheckListExecute, nullptr},
-        {"ckDisall", "CheckList", nullptr, &ItemEditor::ckDisall},
-        {"ckCode", "CheckList", nullptr, &ItemEditor::ckCode},
-        {"ckDescription", "CheckList", nullptr, &ItemEditor::ckDescription},
-        {"ckLevel", "CheckList", nullptr, &ItemEditor::ckLevel},
-        {"ckIdentified", "CheckList", nullptr, &ItemEditor::ckIdentified},
-        {"ckHasSockets", "CheckList", nullptr, &ItemEditor::ckHasSockets},
-        {"ckIsEth", "CheckList", nullptr, &ItemEditor::ckIsEth},
-        {"ckPickup", "CheckList", nullptr, &ItemEditor::ckPickup},
-        {"ckLog", "CheckList", nullptr, &ItemEditor::ckLog},
+        {"ckDisall", "CheckList", nullptr, &ItemEditor::ckDisall},  // then each key's preset
         {"Preeview", "", &TMainForm::PreeviewExecute, nullptr},
         {"SaveFileAction", "FileAction", &TMainForm::SaveFileActionExecute, nullptr},
         {"ShowImgAction", "", &TMainForm::ShowImgActionExecute, nullptr},
     };
-    for (const Entry& entry : entries) {
+    const auto add = [this](const QString& name, const char* category, std::function<void()> run) {
         auto* action = new QAction(this);
-        const QString name = QString::fromLatin1(entry.name);
         action->setObjectName(name);
-        action->setProperty("category", QString::fromLatin1(entry.category));
-        std::function<void()> run;
-        if (entry.handler)
-            run = [this, handler = entry.handler] { (this->*handler)(); };
-        else
-            run = [this, preset = entry.preset] { (*editor_.*preset)(); };
+        action->setProperty("category", QString::fromLatin1(category));
         connect(action, &QAction::triggered, this, [this, run] { Guarded(run); });
         actions_.insert(name, action);
+    };
+    for (const Entry& entry : entries) {
+        if (entry.handler)
+            add(QString::fromLatin1(entry.name), entry.category,
+                [this, handler = entry.handler] { (this->*handler)(); });
+        else
+            add(QString::fromLatin1(entry.name), entry.category,
+                [this, preset = entry.preset] { (*editor_.*preset)(); });
+        // Behind ckDisall, the preset of each written key, in the property order, from the
+        // table of the keys.
+        if (entry.preset == &ItemEditor::ckDisall)
+            for (const PropertyKey& key : kPropertyKeys)
+                if (key.Written())
+                    add(QString::fromLatin1(key.preset.data(),
+                                            static_cast<qsizetype>(key.preset.size())),
+                        "CheckList", [this, box = key.box] { editor_->Preset(box); });
     }
 }
 
@@ -499,6 +519,8 @@ std::string TMainForm::PreviewBytes() const { return preview_->Bytes(); }
 void TMainForm::SetPreviewBytes(std::string bytes) { OutputMemo->SetText(std::move(bytes)); }
 
 void TMainForm::SetPreviewBytes(SharedText bytes) { OutputMemo->SetText(std::move(bytes)); }
+
+void TMainForm::AddMessage(const QString& line) { MessageMemo->appendPlainText(line); }
 
 QString TMainForm::HintFor(QWidget* under) const { return gw::HintFor(this, under); }
 

@@ -33,8 +33,12 @@ class WidgetPorts;
 struct PropertySetting;
 
 // The editor's one window. Its controls are the members of MainFormControls, under their
-// names, built by BuildControls and BuildMenu (main_form_layout.h); the menu's commands and the
-// row commands each come from one table of the window's (BuildMenuCommands, BuildTreeMenu).
+// names, built by BuildControls and BuildMenu (main_form_layout.h, whose ClientAreaLayout lays
+// them all out) and kept to the window: each room it hands work to gets the controls it works on
+// (FileCommands the pages and the status bar; HistoryView, FindController and WidgetPorts their
+// own Controls), and code outside finds a control by its object name, which is the member's
+// name (the find bar's is "FindBar"). The menu's commands and the row commands each come from
+// one table of the window's (BuildMenuCommands, BuildTreeMenu).
 // The window itself only handles events: each handler runs one command, in a few lines that
 // call the document (ConfigDocument: the tree, its history and its file), the file commands
 // (FileCommands), the preview page (PreviewPage), the editing rules (ItemEditor, through the
@@ -42,7 +46,7 @@ struct PropertySetting;
 // state it holds ImageFolder and DropTarget itself; BannerLine lies with the document,
 // CurrentFileName with the file commands and CurrentNode with the editing rules, and it reads them
 // from there.
-class TMainForm : public QMainWindow, public MainFormControls {
+class TMainForm : public QMainWindow, private MainFormControls {
     Q_OBJECT
 public:
     // dialogs answers every file dialog and box; the window does not own it.
@@ -84,6 +88,9 @@ public:
     std::string PreviewBytes() const;
     void SetPreviewBytes(std::string bytes);
     void SetPreviewBytes(SharedText bytes);
+
+    // Appends line to the message area.
+    void AddMessage(const QString& line);
 
     // The hint the status bar shows for the widget under the pointer (nullptr: outside).
     QString HintFor(QWidget* underPointer) const;

@@ -12,7 +12,6 @@
 #include "ui/text/gbk_codec.h"
 #include "ui/tree/output_tree_view.h"
 #include "ui/window/dialogs.h"
-#include "ui/window/main_form_controls.h"
 
 namespace gw {
 

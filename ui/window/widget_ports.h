@@ -8,13 +8,18 @@
 #include "editing/ports.h"
 #include "editing/row_commands.h"
 
+class QComboBox;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
 class QWidget;
 
 namespace gw {
 
 class CheckListBox;
 class Dialogs;
-struct MainFormControls;
+class OutputTreeView;
+class PreviewArea;
 
 // The editing rules' ports, implemented on the window's real controls.
 class WidgetPorts : public ItemPanel,
@@ -24,8 +29,27 @@ class WidgetPorts : public ItemPanel,
                     public DeleteConfirmation,
                     public RowsDeleteConfirmation {
 public:
+    // The window's controls that the ports work on, under their names in the window: the item
+    // panel, the message area, the tree and the preview.
+    struct Controls {
+        QLineEdit* GroupNameEdit;
+        QPushButton* AddGroupButton;
+        QPushButton* SubGroupButton;
+        QPushButton* ChangeGroupButton;
+        QLineEdit* ItemNameEdit;
+        QPushButton* AddButton;
+        QPushButton* ModifyButton;
+        QPushButton* DeleteButton;
+        CheckListBox* CheckListBox1;
+        QLineEdit* CodeEdit;
+        QPlainTextEdit* DesMemo;
+        QComboBox* LevelName;
+        QPlainTextEdit* MessageMemo;
+        OutputTreeView* OutputTree;
+        PreviewArea* OutputMemo;
+    };
     // window: the main window, whose colour disabled fields take and over which boxes show.
-    WidgetPorts(QWidget& window, MainFormControls& controls, Dialogs& dialogs)
+    WidgetPorts(QWidget& window, const Controls& controls, Dialogs& dialogs)
         : window_(window), c_(controls), dialogs_(dialogs) {}
 
     // ItemPanel
@@ -65,7 +89,7 @@ private:
     QWidget* Widget(PanelControl control) const;
 
     QWidget& window_;
-    MainFormControls& c_;
+    const Controls c_;
     Dialogs& dialogs_;
     bool holding_ = false;
     QString held_;

@@ -736,9 +736,12 @@ int MeasureFeel(const std::string& file, int runs) {
     TestForm& form = bench.Form();
     bench.Open(copy);
     std::vector<double> down, toggle, toggleStall, type, typeStall;
-    Node* flag = ClickFlagLine(bench);
+    const int flagLine = form.Tree().AbsoluteIndex(ClickFlagLine(bench));
     for (int r = 0; r < runs; ++r) {
         form.PageControl1->setCurrentIndex(0);
+        // Found again each run: the typing of the run before, applied, read the preview's text
+        // into new nodes.
+        Node* flag = form.Tree().NodeAt(flagLine);
         bench.Click(flag);
         down.push_back(
             bench.UntilTreePainted([&] { QTest::keyClick(form.OutputTree, Qt::Key_Down); }));

@@ -663,6 +663,28 @@ Node* ConfigTree::NodeAt(int i) const {
     return found;
 }
 
+TextSnapshot ConfigTree::Snapshot() const {
+    TextSnapshot snapshot;
+    // Every text lies in a store of stores_ (or is empty): holding them holds every byte.
+    snapshot.memory_ = stores_;
+    ForEachTextRun([&snapshot](const TextRun& run) {
+        snapshot.runs_.emplace_back(run.begin, static_cast<std::size_t>(run.end - run.begin));
+    });
+    return snapshot;
+}
+
+std::string TextSnapshot::Joined() const {
+    std::size_t size = 0;
+    for (std::string_view run : runs_) size += run.size() + 2;
+    std::string text;
+    text.reserve(size);
+    for (std::string_view run : runs_) {
+        text.append(run);
+        text += "\r\n";
+    }
+    return text;
+}
+
 bool ConfigTree::SideBySide(const char* end, const char* begin) const {
     return begin == end + 2 && stores_ && stores_->InOneKeptText(end, begin) && end[0] == '\r' &&
            end[1] == '\n';

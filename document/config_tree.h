@@ -160,6 +160,22 @@ struct TextRun {
     const char* end = nullptr;  // the end of the last text
 };
 
+// The texts of a tree's nodes at one moment, in absolute-index order, as the runs of bytes
+// ForEachTextRun gives, with the memory they lie in. A tree never changes a text's bytes in
+// place and gives a store's memory back only once nothing holds it, so a snapshot may be read
+// on another thread while the tree goes on changing, or after it is cleared or gone. Taking one
+// costs a walk over the nodes (none right after reading a file), not a copy of the bytes.
+class TextSnapshot {
+public:
+    // The texts as flattening writes them (PreviewTextOf): each one followed by CR LF.
+    std::string Joined() const;
+
+private:
+    friend class ConfigTree;
+    std::vector<std::string_view> runs_;
+    std::shared_ptr<const NodeStores> memory_;
+};
+
 // The configuration document: an ordered tree of byte-string lines. Walking it in pre-order
 // gives the lines of the file in order. An absent (null) node argument means the root level.
 class ConfigTree {
@@ -250,6 +266,9 @@ public:
     // of its subtree alone, numbered from 0 at top.
     template <typename Visit>
     void ForEachTextRun(Visit&& visit, const Node* top = nullptr) const;
+
+    // The texts of every node as they are now, for reading elsewhere (TextSnapshot).
+    TextSnapshot Snapshot() const;
 
     // While observers hear the AfterClear that ends a reading into an empty tree (Appender)
     // and one of them WantsEntryLines: every entry line of the tree, in order, as the reader

@@ -210,6 +210,54 @@ std::string PreviewText::Text() const {
     return out;
 }
 
+PreviewTextSnapshot PreviewText::Snapshot() const {
+    PreviewTextSnapshot snapshot;
+    snapshot.text_ = text_;
+    if (pristine_) {
+        snapshot.pieces_.push_back({false, 0, text_.size()});
+        return snapshot;
+    }
+    const std::string_view text = text_.View();
+    std::vector<PreviewTextSnapshot::Piece>& pieces = snapshot.pieces_;
+    const std::size_t count = DisplayLineCount();
+    for (std::size_t i = 0; i < count; ++i) {
+        const LineRef ref = LineAt(i);
+        PreviewTextSnapshot::Piece* last = pieces.empty() ? nullptr : &pieces.back();
+        if (ref.start & kOwned) {
+            const std::string_view bytes = Bytes(ref);
+            if (last && last->copied) {
+                snapshot.copies_ += "\r\n";
+                last->size += 2 + bytes.size();
+            } else {
+                pieces.push_back({true, snapshot.copies_.size(), bytes.size()});
+            }
+            snapshot.copies_ += bytes;
+            continue;
+        }
+        // A line of the text right behind the last one, a CR LF between: the same piece.
+        const std::size_t end = last ? last->start + last->size : 0;
+        if (last && !last->copied && ref.start == end + 2 && text.substr(end, 2) == "\r\n")
+            last->size += 2 + ref.size;
+        else
+            pieces.push_back({false, ref.start, ref.size});
+    }
+    return snapshot;
+}
+
+std::string PreviewTextSnapshot::Joined() const {
+    std::size_t size = 0;
+    for (const Piece& piece : pieces_) size += piece.size + 2;
+    std::string out;
+    out.reserve(size);
+    for (std::size_t i = 0; i < pieces_.size(); ++i) {
+        if (i) out += "\r\n";
+        const Piece& piece = pieces_[i];
+        out +=
+            std::string_view(piece.copied ? copies_ : text_.View()).substr(piece.start, piece.size);
+    }
+    return out;
+}
+
 std::size_t PreviewText::LineCount() const {
     const std::size_t count = DisplayLineCount();
     return count - (LineAt(count - 1).size == 0 ? 1 : 0);

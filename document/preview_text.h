@@ -49,6 +49,28 @@ struct TextPlace {
     auto operator<=>(const TextPlace&) const = default;
 };
 
+// The text of a PreviewText at one moment, to be joined elsewhere: its lines as pieces that are
+// either runs of lines lying side by side in the text last set (shared, whose bytes never
+// change) or copies of the changed lines, which are few. It may be read on another thread
+// while the PreviewText goes on changing; taking one costs a pass over the line list, not a
+// copy of the text.
+class PreviewTextSnapshot {
+public:
+    // The display lines joined by CR LF, as PreviewText::Text() gave them.
+    std::string Joined() const;
+
+private:
+    friend class PreviewText;
+    struct Piece {
+        bool copied;  // in copies_, else in text_
+        std::size_t start;
+        std::size_t size;
+    };
+    SharedText text_;
+    std::string copies_;         // the changed lines, one after the other
+    std::vector<Piece> pieces_;  // joined by CR LF
+};
+
 // The text of the preview area: the GBK bytes of a whole file held as display lines, the pieces
 // between its CR LF breaks, with the history of the user's edits. Made for millions of lines:
 // taking a text costs one pass over its bytes, and an edit, an undo or a redo costs in
@@ -85,6 +107,8 @@ public:
     void SetText(std::string bytes) { SetText(SharedText(std::move(bytes))); }
     // The display lines joined by CR LF.
     std::string Text() const;
+    // The same, taken to be joined later or elsewhere.
+    PreviewTextSnapshot Snapshot() const;
 
     // The lines as the file counts them: the empty piece behind a final CR LF, or of the empty
     // text, is no line.

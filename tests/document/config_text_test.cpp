@@ -8,8 +8,10 @@
 
 #include <cstdio>
 #include <fstream>
+#include <memory>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "document/config_tree.h"
@@ -300,6 +302,49 @@ TEST(WritingConfigText, FlatteningNotesTheDisplayLinesWhereThePreviewFindsThem) 
     EXPECT_EQ(written, PreviewTextOf(tree));
     EXPECT_TRUE(lines == MarkDisplayLines(written));
     EXPECT_EQ(lines.Lines(), MarkDisplayLines(written).Lines());
+}
+
+// A snapshot of the texts keeps them to the byte whatever the tree does afterwards (texts set
+// again, nodes removed and their memory reused, the document cleared and its memory given
+// back, another text read, the tree gone), read here on another thread while the tree changes.
+// Taken right after reading (the runs reading found) and after edits (a walk over the nodes).
+TEST(WritingConfigText, ASnapshotKeepsTheTextsOfItsMomentWhateverTheTreeDoesLater) {
+    std::string file = kBanner + "\r\n";
+    for (int i = 0; i < 3000; ++i) file += "line " + std::to_string(i) + "\r\n";
+    for (const bool edited : {false, true}) {
+        for (const std::string later : {"edits", "clear", "read again", "gone"}) {
+            SCOPED_TRACE(later + (edited ? ", edited before" : ", as read"));
+            auto tree = std::make_unique<ConfigTree>();
+            ParseConfigText(SharedText(std::string(file)), *tree, kBannerLine);
+            if (edited) {
+                tree->SetNodeText(tree->NodeAt(70), "changed\r\nin two");
+                tree->AppendChild(nullptr, std::string(100000, 'x'));
+                tree->RemoveNode(tree->NodeAt(500));
+            }
+            const std::string expected = PreviewTextOf(*tree);
+            const TextSnapshot snapshot = tree->Snapshot();
+            std::string joined;
+            std::thread reader([&] { joined = snapshot.Joined(); });
+            if (later == "edits") {
+                for (int i = 0; i < 1000; ++i) {
+                    tree->SetNodeText(tree->NodeAt(i), "edited " + std::to_string(i));
+                    tree->RemoveNode(tree->NodeAt(tree->NodeCount() - 1));
+                    tree->AppendChild(nullptr, std::string(i, 'n'));
+                }
+            } else if (later == "gone") {
+                tree.reset();
+            } else {
+                tree->ClearTree();
+                if (later == "read again")
+                    ParseConfigText(SharedText(std::string(file.size(), 'r')), *tree, kBannerLine);
+                tree->ReleaseRetired();
+            }
+            reader.join();
+            EXPECT_EQ(joined, expected);
+            EXPECT_EQ(snapshot.Joined(), expected);
+        }
+    }
+    EXPECT_EQ(ConfigTree().Snapshot().Joined(), "");
 }
 
 TEST(ReplacingAPreviewLine, ChangesThatLineAlone) {

@@ -130,6 +130,36 @@ TEST(PreviewText, UndoAllAndRedoAllGiveBackTheBytes) {
     }
 }
 
+// A snapshot joins to the text of its moment, whatever the text does afterwards: each case's
+// edits, their undo and redo, a line replaced in a text never edited (its lines found from
+// the marks), then another text set over all of it.
+TEST(PreviewText, ASnapshotJoinsToTheTextOfItsMoment) {
+    std::vector<std::pair<PreviewTextSnapshot, std::string>> taken;
+    PreviewText text;
+    const auto take = [&] { taken.emplace_back(text.Snapshot(), text.Text()); };
+    for (const HistoryCase& c : kHistoryCases) {
+        text.SetText(c.text);
+        take();
+        TextPlace caret;
+        for (const Edit& edit : c.edits) {
+            caret =
+                text.Splice(edit.first, edit.last, edit.bytes, caret, edit.caretByte, edit.kind);
+            take();
+        }
+        while (text.Undo()) take();
+        while (text.Redo()) take();
+    }
+    std::string many;
+    for (int i = 0; i < 1000; ++i) many += "line " + std::to_string(i) + "\r\n";
+    text.SetText(many);
+    ASSERT_TRUE(text.ReplaceLine(700, "replaced\r\nin two"));
+    take();
+    text.Splice(3, 5, "three lines\r\nas two", {}, 0);
+    take();
+    text.SetText(std::string(many.size(), 'o'));
+    for (const auto& [snapshot, expected] : taken) EXPECT_EQ(snapshot.Joined(), expected);
+}
+
 TEST(PreviewText, CaretAfterAnEdit) {
     PreviewText text;
     text.SetText("ab\r\ncd");

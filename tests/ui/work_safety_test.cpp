@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
@@ -17,12 +18,16 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QWindow>
+#include <atomic>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <string>
+#include <thread>
 
 #include "document/config_text.h"
 #include "document/default_document.h"
+#include "document/recovery_copy.h"
 #include "document/save_text_file.h"
 #include "support/window_fixture.h"
 #include "ui/catalogue/check_list_box.h"
@@ -690,6 +695,62 @@ private slots:
         QVERIFY(QDir().mkpath(blocked + "/grabwell-editor"));
         QTRY_COMPARE_WITH_TIMEOUT(CopiesIn(blocked + "/grabwell-editor"), 1, 15000);
         QVERIFY(w.form->StatusBar1->currentMessage().isEmpty());
+    }
+
+    // Save, and closing the window with 保存, wait for a copy that is being written: a copy of
+    // the work as it was before the save cannot land after it, for the next start to offer.
+    // The copy goes to a slow disk: its write does not end before the file holds the saved work
+    // (so it still runs when the window saves, however late the test presses Save), and then
+    // takes half a second more, far longer than what Save has left to do.
+    void aSaveWaitsForTheCopyBeingWritten_data() {
+        QTest::addColumn<bool>("close");
+        QTest::newRow("保存") << false;
+        QTest::newRow("关闭窗口，保存") << true;
+    }
+    void aSaveWaitsForTheCopyBeingWritten() {
+        QFETCH(bool, close);
+        const QString path = dir.filePath("held.ini");
+        WriteFile(path, kFile);
+        std::atomic<bool> held = false;
+        std::atomic<bool> written = false;
+        std::string copied;  // the text of the copy, once written
+        auto w = std::make_unique<Window>();
+        w->Open(path);
+        auto* keeper = w->form->findChild<RecoveryKeeper*>(QStringLiteral("RecoveryKeeper"));
+        keeper->SetDelays(100, 500);
+        keeper->SetWriter([&, path](const std::string& file, const RecoveryCopy& copy) {
+            held = true;
+            const QDeadlineTimer deadline(20000);  // a window that never saves fails below
+            while (ReadFile(path) == kFile && !deadline.hasExpired())
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            std::this_thread::sleep_for(std::chrono::milliseconds(500));
+            WriteRecoveryCopy(file, copy);
+            copied = copy.text;
+            written = true;
+        });
+        AddGroup(*w, QStringLiteral("Held"));
+        QTRY_VERIFY_WITH_TIMEOUT(held, 5000);
+        QVERIFY(keeper->Writing());
+        if (close) {
+            w->dialogs.saveChangesAnswers.enqueue(Dialogs::SaveAnswer::Save);
+            QVERIFY(w->form->close());
+            QCOMPARE(w->dialogs.saveChangesQuestions, 1);
+        } else {
+            w->form->MenuSave->trigger();
+        }
+        // Looked at before any event is handled, so that the keeper's next turn cannot tidy up
+        // what the window left behind.
+        QVERIFY(written);
+        QCOMPARE(CopiesIn(RecoveryKeeper::Folder()), 0);
+        QVERIFY(!w->form->IsModified());
+        w.reset();
+        QCOMPARE(CopiesIn(RecoveryKeeper::Folder()), 0);
+        // The file holds the work, and so did the copy until it went.
+        ConfigTree work;
+        ParseConfigText(kFile.toStdString(), work, kBannerLine);
+        work.AppendChild(nullptr, ";=============== Held ===============");
+        QCOMPARE(ReadFile(path).toStdString(), PreviewTextOf(work));
+        QCOMPARE(copied, PreviewTextOf(work));
     }
 
 private:

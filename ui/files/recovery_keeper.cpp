@@ -102,14 +102,23 @@ void RecoveryKeeper::WriteOrRemove() {
     const QString time =
         QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
     RecoveryText text = text_();
-    RecoveryCopy copy = document_.MakeRecoveryCopy(std::move(text.bytes), time.toStdString());
+    RecoveryCopy copy = document_.MakeRecoveryCopy({}, time.toStdString());
     writing_ = true;
     writer_ = std::thread([this, generation = generation_, file = LocalPath(file_),
-                           copy = std::move(copy), typed = text.typed]() mutable {
+                           copy = std::move(copy), tree = std::move(text.tree),
+                           preview = std::move(text.preview), typed = text.typed,
+                           write = write_]() mutable {
         QString error;
         try {
-            if (typed) copy.text = NormaliseLineBreaks(copy.text);
-            WriteRecoveryCopy(file, copy);
+            // The memory of a document or a text gone meanwhile goes once joined.
+            if (typed) {
+                copy.text = NormaliseLineBreaks(preview.Joined());
+                preview = PreviewTextSnapshot();
+            } else {
+                copy.text = tree.Joined();
+                tree = TextSnapshot();
+            }
+            write(file, copy);
         } catch (const std::exception& failure) {
             error = QString::fromUtf8(failure.what());
             if (error.isEmpty()) error = QStringLiteral("?");

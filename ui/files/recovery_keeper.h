@@ -10,18 +10,21 @@
 #include <thread>
 #include <vector>
 
+#include "document/config_tree.h"
+#include "document/preview_text.h"
 #include "document/recovery_copy.h"
 
 namespace gw {
 
 class ConfigDocument;
 
-// The document's bytes for a copy, as cheaply as the window's thread can take them: the tree
-// flattened, or the preview's typed text as it stands (typed), whose line breaks the writing
-// thread makes CR LF as reading a file does, so that a restored copy reads as Save would have
-// written the text.
+// The document's bytes for a copy, as cheaply as the window's thread can take them: a snapshot
+// of the tree's texts, which the writing thread joins as flattening does; or a snapshot of the
+// preview's typed text as it stands (typed), whose line breaks the writing thread makes CR LF
+// as reading a file does, so that a restored copy reads as Save would have written the text.
 struct RecoveryText {
-    std::string bytes;
+    TextSnapshot tree;
+    PreviewTextSnapshot preview;
     bool typed = false;
 };
 
@@ -30,11 +33,12 @@ struct RecoveryText {
 // are written, a moment after the change that made it differ and never while a modal box is
 // open; the copy goes when the work is saved or dropped and when the window closes normally.
 //
-// The window's thread only takes the bytes; a thread of the keeper's own writes them, so that
-// a large document's write never stops the window. A change while a write runs waits for the
-// next turn. A write that fails is reported once and tried again a while later. Removing the
-// copy (a save, the work dropped, the window closed) waits for a running write first, so that
-// no copy of old work comes back behind it.
+// The window's thread only takes the bytes (RecoveryText: a snapshot of the tree's or the preview's
+// texts, not a copy of them); a thread of the keeper's own joins and writes them, so that a large
+// document's copy never stops the window. A change while a write runs waits for the next turn. A
+// write that fails is reported once and tried again a while later. Removing the copy (a save, the
+// work dropped, the window closed) waits for a running write first, so that no copy of old work
+// comes back behind it.
 //
 class RecoveryKeeper : public QObject {
     Q_OBJECT
@@ -74,6 +78,10 @@ public:
     }
     // Whether a write is running on the keeper's thread.
     bool Writing() const { return writing_; }
+    // How a copy is written, on the keeper's thread: WriteRecoveryCopy, unless a test holds the
+    // write there to see what waits for it. Taken by the next write.
+    using Writer = std::function<void(const std::string& file, const RecoveryCopy& copy)>;
+    void SetWriter(Writer writer) { write_ = std::move(writer); }
 
 signals:
     // A write of the copy has ended and been heard (ok: it succeeded); a write waited for by
@@ -91,6 +99,7 @@ private:
     std::function<RecoveryText()> text_;
     std::function<bool()> modified_;
     std::function<void(const QString&)> report_;
+    Writer write_ = WriteRecoveryCopy;
     QString folder_;
     QString file_;  // this window's copy
     std::unique_ptr<QLockFile> lock_;

@@ -12,6 +12,8 @@ PreviewPage::PreviewPage(PreviewArea& area, ConfigDocument& document)
 
 std::string PreviewPage::Bytes() const { return area_.Text(); }
 
+PreviewTextSnapshot PreviewPage::Snapshot() const { return area_.Snapshot(); }
+
 SharedText PreviewPage::SaveBytes() const {
     if (flattened_ && !area_.Changed() && version_ == document_.Version()) return shown_;
     return SharedText(area_.Text());

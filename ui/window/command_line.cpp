@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "ui/check/check_command.h"
+#include "ui/window/console.h"
 #include "ui/window/dialogs.h"
 #include "ui/window/main_window.h"
 #include "ui/window/program_info.h"
@@ -81,7 +82,7 @@ int ReportUsageError(const QString& why) {
     const QString program = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
     const QString text =
         program + QStringLiteral("：") + why + QStringLiteral("\n请用 --help 查看用法。\n");
-    std::fputs(text.toUtf8().constData(), stderr);
+    PrintText(stderr, text);
     return kUsageErrorStatus;
 }
 
@@ -104,7 +105,7 @@ std::optional<int> AnswerWithoutWindow(int& argc, char** argv) {
         return CheckFiles(commandLine.Files(), stdout, stderr);
     else
         return std::nullopt;
-    std::fputs(text.toUtf8().constData(), stdout);
+    PrintText(stdout, text);
     return 0;
 }
 

@@ -1,8 +1,4 @@
 // The window at start-up and its file commands, driven through the real menu and shortcuts.
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <QAbstractButton>
 #include <QAbstractItemModelTester>
 #include <QAbstractScrollArea>
@@ -270,7 +266,7 @@ private slots:
                  QStringLiteral("如果你不确定你所作的修改是正确的，请不要更改，保持其默认值。"));
         w.dialogs.openAnswers.enqueue(path);
         QTest::keyClick(w.form.get(), Qt::Key_O, Qt::ControlModifier);
-        QCOMPARE(w.form->CurrentFileName(), path);
+        QCOMPARE(w.form->CurrentFileName(), QDir::toNativeSeparators(path));
         QCOMPARE(w.form->PageControl1->currentIndex(), 0);
         QVERIFY(w.form->MenuSave->isEnabled());
         WriteFile(path, "changed on disk");
@@ -470,13 +466,16 @@ private slots:
     }
 
     void captionShowsThePathExactly() {
+#ifdef Q_OS_WIN
+        QSKIP("a Windows file name cannot hold the \"*\" of Qt's caption mark \"[*]\"");
+#endif
         Window w;
         QVERIFY(QDir(dir.path()).mkpath("odd [*] name"));
         const QString path = dir.filePath("odd [*] name/a[*]b.ini");
         WriteFile(path, kLayoutFile);
         w.Open(path);
         QCOMPARE(w.form->windowHandle()->title(),
-                 QStringLiteral("Tobrin's Grabwell.ini 编辑器  ") + path);
+                 QStringLiteral("Tobrin's Grabwell.ini 编辑器  ") + QDir::toNativeSeparators(path));
     }
 
     // The menu's access keys work wherever the focus is.
@@ -537,9 +536,9 @@ private slots:
         WriteFile(second, "");
         w.Open(first);
         w.Open(second);
-        QCOMPARE(w.form->windowHandle()->title(),
-                 QStringLiteral("Tobrin's Grabwell.ini 编辑器  ") + second);
-        QCOMPARE(w.form->CurrentFileName(), second);
+        QCOMPARE(w.form->windowHandle()->title(), QStringLiteral("Tobrin's Grabwell.ini 编辑器  ") +
+                                                      QDir::toNativeSeparators(second));
+        QCOMPARE(w.form->CurrentFileName(), QDir::toNativeSeparators(second));
         QCOMPARE(w.form->Tree().NodeCount(), 1);  // only the banner
         // The dialog starts with the path it returned last.
         QCOMPARE(w.dialogs.openStartPaths, (QStringList{"", first}));
@@ -547,7 +546,7 @@ private slots:
         w.form->PageControl1->setCurrentIndex(1);
         w.form->MenuOpen->trigger();
         QCOMPARE(w.form->PageControl1->currentIndex(), 0);
-        QCOMPARE(w.form->CurrentFileName(), second);
+        QCOMPARE(w.form->CurrentFileName(), QDir::toNativeSeparators(second));
     }
 
     void saveAfterOpenGivesBackTheSameBytes() {
@@ -577,13 +576,14 @@ private slots:
         QCOMPARE(ReadFile(other), QByteArray("keep me"));
         QCOMPARE(w.form->PageControl1->currentIndex(), 1);
 
-        QCOMPARE(w.form->CurrentFileName(), opened);  // refused: the document stays
+        QCOMPARE(w.form->CurrentFileName(),
+                 QDir::toNativeSeparators(opened));  // refused: the document stays
 
         w.dialogs.saveAnswers.enqueue(other);
         w.dialogs.overwriteAnswers.enqueue(true);
         w.form->MenuSaveas->trigger();
         QCOMPARE(ReadFile(other), kLayoutFile);
-        QCOMPARE(w.form->CurrentFileName(), other);
+        QCOMPARE(w.form->CurrentFileName(), QDir::toNativeSeparators(other));
         const QString fresh = dir.filePath("fresh");  // no extension is added, no question asked
         w.dialogs.saveAnswers.enqueue(fresh);
         w.form->MenuSaveas->trigger();
@@ -591,9 +591,9 @@ private slots:
         QCOMPARE(w.dialogs.overwriteQuestions.size(), 2);
         // The document now belongs to the file saved last: Save writes there, the file first
         // opened stays as it was, and the caption names the new file.
-        QCOMPARE(w.form->CurrentFileName(), fresh);
-        QCOMPARE(w.form->windowHandle()->title(),
-                 QStringLiteral("Tobrin's Grabwell.ini 编辑器  ") + fresh);
+        QCOMPARE(w.form->CurrentFileName(), QDir::toNativeSeparators(fresh));
+        QCOMPARE(w.form->windowHandle()->title(), QStringLiteral("Tobrin's Grabwell.ini 编辑器  ") +
+                                                      QDir::toNativeSeparators(fresh));
         WriteFile(opened, "");
         w.form->GroupNameEdit->setText(QStringLiteral("G"));
         w.form->SelectTreeNode(w.NodeAt(0));
@@ -614,7 +614,7 @@ private slots:
         QCOMPARE(w.dialogs.errors,
                  QStringList{"Cannot open file \"" + missing + "\". No such file or directory."});
         // A failed Open changes nothing at all, so a Save cannot wipe the last good file.
-        QCOMPARE(w.form->CurrentFileName(), good);
+        QCOMPARE(w.form->CurrentFileName(), QDir::toNativeSeparators(good));
         QCOMPARE(w.form->windowHandle()->title(), title);
         QCOMPARE(w.form->Tree().NodeCount(), 11);
         w.form->MenuSave->trigger();
@@ -624,8 +624,9 @@ private slots:
         const QString inMissingFolder = dir.filePath("nowhere/x.ini");
         w.dialogs.saveAnswers.enqueue(inMissingFolder);
         w.form->MenuSaveas->trigger();
-        QCOMPARE(w.dialogs.errors.last(),
-                 "Cannot create file \"" + inMissingFolder + "\". No such file or directory.");
+        QCOMPARE(w.dialogs.errors.last(), "Cannot create file \"" +
+                                              QDir::toNativeSeparators(inMissingFolder) +
+                                              "\". No such file or directory.");
         // The tree, the preview and the message area stay as the Preview left them.
         QCOMPARE(w.form->PageControl1->currentIndex(), 1);
         QCOMPARE(w.form->Tree().NodeCount(), 11);

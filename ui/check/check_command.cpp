@@ -1,6 +1,7 @@
 #include "ui/check/check_command.h"
 
 #include <QByteArray>
+#include <QDir>
 #include <QFileInfo>
 #include <QString>
 #include <algorithm>
@@ -26,7 +27,9 @@ int CheckFiles(const QStringList& files, std::FILE* out, std::FILE* err) {
     for (const QString& file : files) {
         SharedText text;
         try {
-            text = LoadTextFile(LocalPath(QFileInfo(file).absoluteFilePath()));
+            // Absolute and with the system's separators, as messages show paths.
+            text = LoadTextFile(
+                LocalPath(QDir::toNativeSeparators(QFileInfo(file).absoluteFilePath())));
         } catch (const std::exception& error) {
             PrintText(err, ErrorBoxText(error.what()) + QLatin1Char('\n'));
             status = 2;

@@ -1,6 +1,7 @@
 #include "ui/window/command_line.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <QPlainTextEdit>
 #include <QSet>
@@ -115,7 +116,9 @@ void OpenFromCommandLine(TMainForm& form, const QStringList& files) {
     const QString path = first.absoluteFilePath();
     // When unsaved work of that very file was just restored, it is the document already:
     // reading the file again would only ask whether to drop it.
-    const bool restored = form.IsModified() && form.CurrentFileName() == path;
+    // The window names its file with the system's separators.
+    const bool restored =
+        form.IsModified() && form.CurrentFileName() == QDir::toNativeSeparators(path);
     if (!restored) {
         // A file that does not exist yet is begun, as text editors do: Save writes it.
         if (first.exists())

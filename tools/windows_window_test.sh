@@ -11,7 +11,12 @@
 # - window_settings_test: it expects "/" paths where the window now shows native ones, and the
 #   restored geometry is off by the frame;
 # - editing_window_test, history_test, rows_window_test, translations_test, window_layout_test:
-#   they do not finish under Wine (cause not yet found).
+#   they do not finish under Wine (cause not yet found);
+# - work_safety_test: in each run one case or another hangs until the watchdog
+#   (previewAndTreeEditsBothReachTheFile(toggle, move), saveWithNoFileRunsSaveAsAndTheCaptionFollows),
+#   and aCopyThatCannotBeWrittenLosesNothingAndSaysSoOnce finds a second status message there
+#   (causes not yet found).
+# After the Qt Test programs it runs the program's own command line under Wine (see below).
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 qt_prefix="${QT_PREFIX:?QT_PREFIX names the cross-built Qt}"
@@ -19,7 +24,7 @@ jobs="${JOBS:-$(nproc)}"
 build="$root/build/windows-window-tests"
 toolchain="$root/tools/mingw-w64.cmake"
 programs=(config_tree_model_test find_test problems_test tree_selection_test escape_glyphs_test
-    preview_window_test preview_area_test desktop_test)
+    preview_window_test preview_area_test desktop_test main_window_test)
 
 cmake -S /usr/src/googletest -B "$build/googletest" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
     -DCMAKE_BUILD_TYPE=Release -DBUILD_GMOCK=OFF -DCMAKE_INSTALL_PREFIX="$build/googletest/install"

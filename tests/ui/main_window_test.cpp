@@ -315,7 +315,9 @@ private slots:
         else
             dialogs.ConfirmDelete(&parent, path);
         QCOMPARE(format, Qt::PlainText);
-        if (box != "delete") QVERIFY(text.contains(path));
+        // The overwrite question names the path with the system's separators.
+        if (box != "delete")
+            QVERIFY(text.contains(box == "overwrite" ? QDir::toNativeSeparators(path) : path));
     }
 
     // The question after a Save that was stopped halfway: its words, and the answer of each

@@ -384,8 +384,8 @@ private slots:
 
     void theWindowCarriesTheInstalledIcon() {
 #ifdef Q_OS_WIN
-        // Not yet so there: the Windows build's Qt has no SVG support, so the window's icon
-        // (drawn from the SVG) is empty; Explorer and the task bar show the exe's .ico.
+        // The Windows build's Qt has no SVG support, so the window's own icon (drawn from the
+        // SVG) is empty there; the title bar, the task bar and Explorer show the exe's .ico.
         QSKIP("the Windows build's Qt draws no SVG icon");
 #endif
         Window w;

@@ -70,7 +70,7 @@ std::wstring WidePath(const std::string& path) {
     const DWORD got = ::GetFullPathNameW(wide.c_str(), needed, full.data(), nullptr);
     if (got == 0 || got >= needed) return wide;
     full.resize(got);
-    if (full.size() < MAX_PATH - 12) return full;  // 12: room for the temporary name's suffix
+    if (full.size() < MAX_PATH - 32) return full;  // 32: room for the temporary name's suffix
     if (full.rfind(L"\\\\", 0) == 0) return L"\\\\?\\UNC\\" + full.substr(2);
     return L"\\\\?\\" + full;
 }

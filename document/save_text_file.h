@@ -52,7 +52,8 @@ struct FileSystemCalls {
 // so that a Save stopped halfway (the program killed, the machine off) can still be finished
 // (see TidySaveTemporaries). Every temporary file a Save makes is named ".NAME.XXXXXX.saving" or
 // ".NAME.XXXXXX.in-place" beside the file NAME, and a Save, as it ends, removes those of earlier
-// Saves of the same file that were stopped. On Windows the new file replaces the target through
+// Saves of the same file that were stopped (on Windows the name is ".NAME.PID-XXXXXX.saving", PID
+// the number of the process that writes it). On Windows the new file replaces the target through
 // ReplaceFileW, which keeps its attributes, security and creation time; a file with the
 // read-only attribute is refused, and a target that another program holds open is tried again
 // for about a second, then reported ("文件“PATH”正被其他程序使用，未保存。") with no new file left
@@ -71,9 +72,11 @@ struct UnfinishedSave {
 // Removes the temporary files that stopped Saves of the file at path left beside it: only those
 // named as a Save names them, regular files of this user with one link, that no running Save
 // holds (each Save holds a lock on its temporary file while it works, which the system drops
-// when the process ends). One that holds the finished new bytes of an in-place write while the
-// file holds neither its old bytes nor those is kept, and the newest such is returned: writing
-// its text with SaveTextFile finishes that Save and removes it, as any later Save does.
+// when the process ends; on Windows a Save's file is open with no sharing while it is written,
+// and its process is running until the replace). One that holds the finished new bytes of an
+// in-place write while the file holds neither its old bytes nor those is kept, and the newest such
+// is returned: writing its text with SaveTextFile finishes that Save and removes it, as any later
+// Save does.
 std::optional<UnfinishedSave> TidySaveTemporaries(const std::string& path);
 
 }  // namespace gw

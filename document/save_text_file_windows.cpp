@@ -8,6 +8,7 @@
 #include <optional>
 #include <random>
 #include <string>
+#include <string_view>
 #include <thread>
 
 #include "document/editor_error.h"
@@ -139,18 +140,112 @@ void SaveInPlace(const std::string& shown, const std::wstring& target, std::stri
     if (!calls.close(file)) ThrowWriteError();
 }
 
+// The temporary files of a Save: ".NAME.PID-XXXXXX.saving" beside the file NAME, PID the
+// decimal number of the process that writes it and XXXXXX six lowercase hex digits. The number
+// tells a later Save whether the one that made the file may still be running.
+constexpr std::wstring_view kSavingSuffix = L".saving";
+
+std::wstring FolderOf(const std::wstring& target) {
+    const std::size_t slash = target.find_last_of(L'\\');
+    return slash == std::wstring::npos ? L"" : target.substr(0, slash + 1);
+}
+
+std::wstring BaseNameOf(const std::wstring& target) {
+    const std::size_t slash = target.find_last_of(L'\\');
+    return slash == std::wstring::npos ? target : target.substr(slash + 1);
+}
+
 // A name for the new file beside the target that no other file has yet.
 std::wstring TemporaryName(const std::wstring& target) {
     static std::mt19937_64 random{std::random_device{}() ^
                                   static_cast<std::uint64_t>(::GetCurrentProcessId())};
-    const std::size_t slash = target.find_last_of(L'\\');
-    const std::wstring folder = slash == std::wstring::npos ? L"" : target.substr(0, slash + 1);
-    const std::wstring base = slash == std::wstring::npos ? target : target.substr(slash + 1);
     static constexpr wchar_t kDigits[] = L"0123456789abcdef";
     std::wstring suffix;
     std::uint64_t bits = random();
     for (int i = 0; i < 6; ++i, bits >>= 4) suffix += kDigits[bits & 15];
-    return folder + L"." + base + L"." + suffix;
+    return FolderOf(target) + L"." + BaseNameOf(target) + L"." +
+           std::to_wstring(::GetCurrentProcessId()) + L"-" + suffix + std::wstring(kSavingSuffix);
+}
+
+// The number of the process that made name when it is a temporary file of a Save of the file
+// base, else none.
+std::optional<DWORD> SaverOf(std::wstring_view name, std::wstring_view base) {
+    if (name.size() < base.size() + 2 || name[0] != L'.' || name.substr(1, base.size()) != base ||
+        name[base.size() + 1] != L'.')
+        return std::nullopt;
+    std::wstring_view rest = name.substr(base.size() + 2);
+    std::uint64_t process = 0;
+    std::size_t digits = 0;
+    while (digits < rest.size() && rest[digits] >= L'0' && rest[digits] <= L'9' && digits < 10)
+        process = process * 10 + static_cast<std::uint64_t>(rest[digits++] - L'0');
+    if (digits == 0 || (digits > 1 && rest[0] == L'0') || process > 0xFFFFFFFFULL)
+        return std::nullopt;
+    rest.remove_prefix(digits);
+    if (rest.size() != 1 + 6 + kSavingSuffix.size() || rest[0] != L'-' ||
+        rest.substr(7) != kSavingSuffix)
+        return std::nullopt;
+    for (const wchar_t c : rest.substr(1, 6))
+        if (!((c >= L'0' && c <= L'9') || (c >= L'a' && c <= L'f'))) return std::nullopt;
+    return static_cast<DWORD>(process);
+}
+
+std::uint64_t Ticks(const FILETIME& time) {
+    return (static_cast<std::uint64_t>(time.dwHighDateTime) << 32) | time.dwLowDateTime;
+}
+
+// Whether the process numbered process may still be the one that made a file at created. It is
+// not when no process has that number, when it has ended, or when the process that has it now
+// started well after the file was made (the number was given again); a process this one may not
+// look at counts as running.
+bool MayStillBeSaving(DWORD process, const FILETIME& created) {
+    if (process == ::GetCurrentProcessId()) return true;
+    const HANDLE handle =
+        ::OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION | SYNCHRONIZE, FALSE, process);
+    if (!handle) return ::GetLastError() != ERROR_INVALID_PARAMETER;
+    bool running = ::WaitForSingleObject(handle, 0) == WAIT_TIMEOUT;
+    FILETIME started{}, ended{}, kernel{}, user{};
+    // Two seconds of room for clocks that tell file and process times at different steps.
+    constexpr std::uint64_t kRoom = 2ULL * 10'000'000;
+    if (running && ::GetProcessTimes(handle, &started, &ended, &kernel, &user) &&
+        Ticks(started) > Ticks(created) + kRoom)
+        running = false;
+    ::CloseHandle(handle);
+    return running;
+}
+
+// Removes the temporary files that stopped Saves of target left beside it: only those named as
+// a Save names them, plain files with one link (no folder, no link of any kind), not read-only,
+// that no one has open (a running Save writes its file with no sharing at all, so opening it
+// fails) and whose process has ended. Each is removed through the handle that was checked.
+void Tidy(const std::wstring& target) {
+    const std::wstring folder = FolderOf(target);
+    const std::wstring base = BaseNameOf(target);
+    WIN32_FIND_DATAW found{};
+    const HANDLE search = ::FindFirstFileExW((folder + L"*").c_str(), FindExInfoBasic, &found,
+                                             FindExSearchNameMatch, nullptr, 0);
+    if (search == INVALID_HANDLE_VALUE) return;
+    do {
+        const std::optional<DWORD> process = SaverOf(found.cFileName, base);
+        if (!process ||
+            (found.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)))
+            continue;
+        const std::wstring name = folder + found.cFileName;
+        const HANDLE file = ::CreateFileW(name.c_str(), DELETE | FILE_READ_ATTRIBUTES, 0, nullptr,
+                                          OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+        if (file == INVALID_HANDLE_VALUE) continue;  // held open: a Save is writing it
+        BY_HANDLE_FILE_INFORMATION info{};
+        constexpr DWORD kNotOurs =
+            FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_READONLY;
+        if (::GetFileInformationByHandle(file, &info) && !(info.dwFileAttributes & kNotOurs) &&
+            info.nNumberOfLinks == 1 && !MayStillBeSaving(*process, info.ftCreationTime)) {
+            FILE_DISPOSITION_INFO disposition{};
+            disposition.DeleteFile = TRUE;
+            ::SetFileInformationByHandle(file, FileDispositionInfo, &disposition,
+                                         sizeof disposition);
+        }
+        ::CloseHandle(file);
+    } while (::FindNextFileW(search, &found));
+    ::FindClose(search);
 }
 
 // ERROR_SHARING_VIOLATION while another program has the file open in a way that forbids
@@ -185,13 +280,43 @@ void KeepAttributes(const std::wstring& target, DWORD old) {
     ::SetFileAttributesW(target.c_str(), wanted != 0 ? wanted : FILE_ATTRIBUTE_NORMAL);
 }
 
-}  // namespace
+// The file that path names after every symbolic link (or junction) on the way, so that a Save
+// through a link writes the file it points to and the link stays; path itself when it is no
+// link. Sets error for a link to nothing (a file that cannot be opened through it).
+std::wstring FinalPath(const std::wstring& path, DWORD& error) {
+    error = ERROR_SUCCESS;
+    const DWORD attributes = ::GetFileAttributesW(path.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_REPARSE_POINT))
+        return path;
+    const HANDLE file =
+        ::CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                      nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        error = ::GetLastError();
+        return path;
+    }
+    std::wstring named(MAX_PATH, L'\0');
+    DWORD length = ::GetFinalPathNameByHandleW(file, named.data(), static_cast<DWORD>(named.size()),
+                                               FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+    if (length >= named.size()) {
+        named.resize(length + 1);
+        length = ::GetFinalPathNameByHandleW(file, named.data(), static_cast<DWORD>(named.size()),
+                                             FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+    }
+    if (length == 0 || length >= named.size()) error = ::GetLastError();
+    ::CloseHandle(file);
+    if (error != ERROR_SUCCESS) return path;
+    named.resize(length);
+    // Without the \\?\ prefix it comes with where the path is short, as WidePath gives it.
+    if (named.rfind(L"\\\\?\\UNC\\", 0) == 0 && named.size() < MAX_PATH - 32 + 6)
+        return L"\\\\" + named.substr(8);
+    if (named.rfind(L"\\\\?\\", 0) == 0 && named.size() < MAX_PATH - 32 + 4) return named.substr(4);
+    return named;
+}
 
-void SaveTextFile(const std::string& path, std::string_view text, const FileSystemCalls& calls) {
-    const std::wstring target = platform::WidePath(path);
-    if (target.empty()) ThrowCreateError(path, ENOENT);
-    const std::string shown = ShownPath(target);
-
+// Writes the file as SaveTextFile says, target being the file that the path shown finally names.
+void WriteFile(const std::string& shown, const std::wstring& target, std::string_view text,
+               const FileSystemCalls& calls) {
     const DWORD attributes = ::GetFileAttributesW(target.c_str());
     const bool exists = attributes != INVALID_FILE_ATTRIBUTES;
     if (exists) {
@@ -278,8 +403,30 @@ void SaveTextFile(const std::string& path, std::string_view text, const FileSyst
     }
 }
 
+}  // namespace
+
+void SaveTextFile(const std::string& path, std::string_view text, const FileSystemCalls& calls) {
+    const std::wstring wide = platform::WidePath(path);
+    if (wide.empty()) ThrowCreateError(path, ENOENT);
+    const std::string shown = ShownPath(wide);
+    DWORD error = ERROR_SUCCESS;
+    const std::wstring target = FinalPath(wide, error);
+    // A link whose file cannot be reached is refused: what it points to is not known here.
+    if (error != ERROR_SUCCESS) ThrowCreateError(shown, error);
+    // Those that stopped Saves left take room that this one may need.
+    Tidy(target);
+    WriteFile(shown, target, text, calls);
+    Tidy(target);
+}
+
 // The Windows save sets no new bytes aside before an in-place write (it writes the old ones
-// back when one fails), so there is never an unfinished Save to finish here.
-std::optional<UnfinishedSave> TidySaveTemporaries(const std::string&) { return std::nullopt; }
+// back when one fails), so there is never an unfinished Save to finish here: only stopped
+// Saves' temporary files to remove.
+std::optional<UnfinishedSave> TidySaveTemporaries(const std::string& path) {
+    const std::wstring wide = platform::WidePath(path);
+    DWORD error = ERROR_SUCCESS;
+    if (!wide.empty()) Tidy(FinalPath(wide, error));
+    return std::nullopt;
+}
 
 }  // namespace gw

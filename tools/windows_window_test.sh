@@ -15,7 +15,12 @@
 # the host's DejaVu Sans, DejaVu Sans Mono and WenQuanYi Micro Hei, the fonts the Linux runs
 # draw with. Without fonts it draws no text at all, and the escape boxes' digits vanish.
 #
-# Run here: the programs listed in `programs` below, all that are built for Windows.
+# Run here: the programs listed in `programs` below. Built for Windows but not run under Wine:
+# - work_safety_test: in each run one case or another hangs until the watchdog
+#   (previewAndTreeEditsBothReachTheFile(toggle, move), saveWithNoFileRunsSaveAsAndTheCaptionFollows),
+#   and aCopyThatCannotBeWrittenLosesNothingAndSaysSoOnce finds a second status message there
+#   (causes not yet found).
+# After the Qt Test programs it runs the program's own command line under Wine (see below).
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 qt_prefix="${QT_PREFIX:?QT_PREFIX names the cross-built Qt}"
@@ -24,7 +29,8 @@ build="$root/build/windows-window-tests"
 toolchain="$root/tools/mingw-w64.cmake"
 programs=(config_tree_model_test find_test problems_test tree_selection_test escape_glyphs_test
     preview_window_test preview_area_test dialogs_test window_settings_test history_test
-    rows_window_test editing_window_test translations_test window_layout_test)
+    rows_window_test editing_window_test translations_test window_layout_test desktop_test
+    main_window_test file_commands_test)
 
 cmake -S /usr/src/googletest -B "$build/googletest" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
     -DCMAKE_BUILD_TYPE=Release -DBUILD_GMOCK=OFF -DCMAKE_INSTALL_PREFIX="$build/googletest/install"
@@ -34,7 +40,7 @@ cmake -S "$root" -B "$build/editor" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain"
     -DCMAKE_BUILD_TYPE=Release -DEDITOR_BUILD_BENCH=OFF \
     -DCMAKE_PREFIX_PATH="$qt_prefix;$build/googletest/install" -DQT_HOST_PATH=/usr \
     -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake
-nice cmake --build "$build/editor" -j"$jobs" --target "${programs[@]}"
+nice cmake --build "$build/editor" -j"$jobs" --target "${programs[@]}" grabwell-editor
 
 work="$(mktemp -d)"
 export WINEPREFIX="$work/prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
@@ -74,8 +80,40 @@ for program in "${programs[@]}"; do
         failed+=("$program")
     fi
 done
+# The program's own command line, with no display, as on Linux: --version, --help, a usage error
+# (status 2) and --check (tests/ui/check_command_test.sh, the exe started through wine).
+editor="$build/editor/ui/grabwell-editor.exe"
+version="$(sed -n 's/^project([^)]*VERSION \([0-9.]*\).*/\1/p' "$root/CMakeLists.txt")"
+printf '#!/bin/sh\nexec wine "%s" "$@"\n' "$editor" >"$work/grabwell-editor"
+chmod +x "$work/grabwell-editor"
+command_line() {
+    local status=0
+    (unset DISPLAY WAYLAND_DISPLAY QT_QPA_PLATFORM; timeout 120 "$work/grabwell-editor" "$@") \
+        >"$work/out.txt" 2>"$work/err.txt" || status=$?
+    tr -d '\r' <"$work/out.txt" >"$work/out" && tr -d '\r' <"$work/err.txt" >"$work/err"
+    return "$status"
+}
+started=$SECONDS
+status=0
+command_line --version || status=$?
+[ "$status" -eq 0 ] && [ "$(cat "$work/out")" = "Grabwell.ini 编辑器 $version" ] ||
+    { echo "--version: status $status, $(cat "$work/out" "$work/err")"; failed+=(--version); }
+status=0
+command_line --help || status=$?
+[ "$status" -eq 0 ] && grep -q -- '--version' "$work/out" && grep -q '文件' "$work/out" ||
+    { echo "--help: status $status"; failed+=(--help); }
+status=0
+command_line -platform xcb --bogus || status=$?
+[ "$status" -eq 2 ] && grep -q '^grabwell-editor.exe：.*bogus' "$work/err" &&
+    grep -q -- '--help' "$work/err" ||
+    { echo "--bogus: status $status, $(cat "$work/err")"; failed+=(--bogus); }
+(unset DISPLAY WAYLAND_DISPLAY QT_QPA_PLATFORM; NATIVE_PATH="winepath -w" \
+    sh "$root/tests/ui/check_command_test.sh" "$work/grabwell-editor") || failed+=(--check)
+printf '%-24s %s (%d s)\n' "the command line" "--version, --help, a usage error, --check" \
+    $((SECONDS - started))
+
 if [ "${#failed[@]}" -gt 0 ]; then
     echo "windows_window_test: failed under Wine: ${failed[*]}" >&2
     exit 1
 fi
-echo "windows_window_test: ${#programs[@]} Qt Test programs passed under Wine"
+echo "windows_window_test: ${#programs[@]} Qt Test programs and the command line passed under Wine"

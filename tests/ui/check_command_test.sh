@@ -1,7 +1,7 @@
 #!/bin/sh
 # grabwell-editor --check without any display: the findings as FILE:LINE: message in file order,
 # nothing for a clean file, and the exit status 0, 1 or 2.
-# Usage: check_command_test.sh PROGRAM
+# Usage: check_command_test.sh PROGRAM (a command: under Wine, a script that starts the exe)
 set -u
 program=$1
 dir=$(mktemp -d)
@@ -15,8 +15,11 @@ banner=$(printf ";=============== Tobrin's Grabwell.ini \261\340\274\255\306\367
 expect() {
     name=$1 status=$2 expected=$3
     shift 3
-    out=$("$program" --check "$@" 2>stderr.txt)
+    "$program" --check "$@" >stdout.txt 2>stderr.txt
     got=$?
+    # Line breaks as CR LF (Windows) or LF: the same lines.
+    out=$(tr -d '\r' <stdout.txt)
+    tr -d '\r' <stderr.txt >stderr.tmp && mv stderr.tmp stderr.txt
     if [ "$got" != "$status" ] || [ "$out" != "$expected" ]; then
         echo "FAIL $name: status $got (wanted $status)"
         echo "--- got:"; echo "$out"; cat stderr.txt
@@ -47,6 +50,10 @@ moved.ini:10: Log 的值应为 0 或 1，此处为“01”
 moved.ini:15: 重复的条目“[axe]”（另见第 5 行）" moved.ini
 # A file that cannot be read: Open's message on stderr, status 2 even beside findings.
 expect "a missing file" 2 "" clean.ini missing.ini
-grep -q "^Cannot open file \"$dir/missing.ini\"\. No such file or directory\.$" stderr.txt ||
+# The path as the program shows it: NATIVE_PATH names a command that gives it (winepath -w
+# for the Windows program under Wine).
+missing="$dir/missing.ini"
+[ -z "${NATIVE_PATH:-}" ] || missing=$($NATIVE_PATH "$missing")
+grep -qxF "Cannot open file \"$missing\". No such file or directory." stderr.txt ||
     { echo "FAIL a missing file: stderr"; cat stderr.txt; failed=1; }
 exit $failed

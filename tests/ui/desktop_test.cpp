@@ -1,6 +1,8 @@
 // The window as a desktop program: files from the command line, files dropped from the file
 // manager, the command line itself and the program icon.
-#include <sys/stat.h>
+#ifndef _WIN32
+#include <sys/stat.h>  // mkfifo
+#endif
 
 #include <QDir>
 #include <QDragEnterEvent>
@@ -43,8 +45,9 @@ void VerifyStartUpDocument(const Window& w) {
 }
 
 void VerifyOpened(const Window& w, const QString& path) {
-    QCOMPARE(w.form->CurrentFileName(), path);
-    QCOMPARE(w.form->windowHandle()->title(), kStartCaption + "  " + path);
+    QCOMPARE(w.form->CurrentFileName(), QDir::toNativeSeparators(path));
+    QCOMPARE(w.form->windowHandle()->title(),
+             kStartCaption + "  " + QDir::toNativeSeparators(path));
     QVERIFY(w.form->MenuSave->isEnabled());
     QCOMPARE(w.form->Tree().NodeCount(), 3);  // the banner and the file's two lines
     QCOMPARE(w.form->PreviewBytes(), kFile.toStdString());
@@ -132,8 +135,9 @@ private slots:
         const QString missing = dir.filePath("begun.ini");
         OpenFromCommandLine(*w.form, {missing});
         QVERIFY(w.dialogs.errors.isEmpty());
-        QCOMPARE(w.form->CurrentFileName(), missing);
-        QCOMPARE(w.form->windowHandle()->title(), kStartCaption + "  " + missing);
+        QCOMPARE(w.form->CurrentFileName(), QDir::toNativeSeparators(missing));
+        QCOMPARE(w.form->windowHandle()->title(),
+                 kStartCaption + "  " + QDir::toNativeSeparators(missing));
         QVERIFY(w.form->MenuSave->isEnabled());
         QCOMPARE(w.form->Tree().NodeCount(), 65);
         QVERIFY(!w.form->IsModified());
@@ -157,7 +161,7 @@ private slots:
         QVERIFY(w.form->CurrentFileName().isEmpty());
         w.dialogs.saveChangesAnswers.enqueue(Dialogs::SaveAnswer::Discard);
         OpenFromCommandLine(*w.form, {missing});
-        QCOMPARE(w.form->CurrentFileName(), missing);
+        QCOMPARE(w.form->CurrentFileName(), QDir::toNativeSeparators(missing));
         QVERIFY(!w.form->IsModified());
     }
 
@@ -307,7 +311,9 @@ private slots:
         QTest::newRow("two files") << "two files";
         QTest::newRow("folder") << "folder";
         QTest::newRow("missing file") << "missing";
-        QTest::newRow("fifo") << "fifo";
+#ifndef _WIN32
+        QTest::newRow("fifo") << "fifo";  // Windows has no FIFO in a folder
+#endif
         QTest::newRow("remote address") << "remote";
         QTest::newRow("text only") << "text";
         QTest::newRow("move only") << "move only";
@@ -318,8 +324,10 @@ private slots:
         const QString second = dir.filePath("second.ini");
         WriteFile(second, kFile);
         const QString fifo = dir.filePath("fifo.ini");
+#ifndef _WIN32
         QVERIFY(QFileInfo::exists(fifo) ||
                 ::mkfifo(QFile::encodeName(fifo).constData(), 0600) == 0);
+#endif
         std::unique_ptr<QMimeData> mime;
         Qt::DropActions actions = Qt::CopyAction | Qt::MoveAction;
         if (kind == "two files") mime.reset(UrlsOf({path, second}));
@@ -375,6 +383,11 @@ private slots:
     }
 
     void theWindowCarriesTheInstalledIcon() {
+#ifdef Q_OS_WIN
+        // The Windows build's Qt has no SVG support, so the window's own icon (drawn from the
+        // SVG) is empty there; the title bar, the task bar and Explorer show the exe's .ico.
+        QSKIP("the Windows build's Qt draws no SVG icon");
+#endif
         Window w;
         const QImage shown = w.form->windowIcon().pixmap(64, 64).toImage();
         QVERIFY(!shown.isNull());

@@ -27,11 +27,14 @@ private slots:
     void init() { QVERIFY(dir.isValid()); }
 
     void captionShowsThePathExactly() {
+#ifdef Q_OS_WIN
+        QSKIP("a Windows file name cannot hold the \"*\" of Qt's caption mark \"[*]\"");
+#endif
         QVERIFY(QDir(dir.path()).mkpath("odd [*] name"));
         const WindowWithFile w(dir.filePath("odd [*] name/a[*]b.ini"), kLayoutFile);
         const QString& path = w.path;
         QCOMPARE(w.form->windowHandle()->title(),
-                 QStringLiteral("Tobrin's Grabwell.ini 编辑器  ") + path);
+                 QStringLiteral("Tobrin's Grabwell.ini 编辑器  ") + QDir::toNativeSeparators(path));
     }
     void openThenPreviewShowsTheBannerFirst() {
         WindowWithFile w(dir.filePath("nobanner.ini"), "[config]\nPickupRadius=12\n");
@@ -53,9 +56,9 @@ private slots:
         WriteFile(second, "");
         w.Open(first);
         w.Open(second);
-        QCOMPARE(w.form->windowHandle()->title(),
-                 QStringLiteral("Tobrin's Grabwell.ini 编辑器  ") + second);
-        QCOMPARE(w.form->CurrentFileName(), second);
+        QCOMPARE(w.form->windowHandle()->title(), QStringLiteral("Tobrin's Grabwell.ini 编辑器  ") +
+                                                      QDir::toNativeSeparators(second));
+        QCOMPARE(w.form->CurrentFileName(), QDir::toNativeSeparators(second));
         QCOMPARE(w.form->Tree().NodeCount(), 1);  // only the banner
         // The dialog starts with the path it returned last.
         QCOMPARE(w.dialogs.openStartPaths, (QStringList{"", first}));
@@ -63,7 +66,7 @@ private slots:
         w.form->PageControl1->setCurrentIndex(1);
         w.form->MenuOpen->trigger();
         QCOMPARE(w.form->PageControl1->currentIndex(), 0);
-        QCOMPARE(w.form->CurrentFileName(), second);
+        QCOMPARE(w.form->CurrentFileName(), QDir::toNativeSeparators(second));
     }
 
     void saveAfterOpenGivesBackTheSameBytes() {
@@ -91,13 +94,14 @@ private slots:
         QCOMPARE(ReadFile(other), QByteArray("keep me"));
         QCOMPARE(w.form->PageControl1->currentIndex(), 1);
 
-        QCOMPARE(w.form->CurrentFileName(), opened);  // refused: the document stays
+        QCOMPARE(w.form->CurrentFileName(),
+                 QDir::toNativeSeparators(opened));  // refused: the document stays
 
         w.dialogs.saveAnswers.enqueue(other);
         w.dialogs.overwriteAnswers.enqueue(true);
         w.form->MenuSaveas->trigger();
         QCOMPARE(ReadFile(other), kLayoutFile);
-        QCOMPARE(w.form->CurrentFileName(), other);
+        QCOMPARE(w.form->CurrentFileName(), QDir::toNativeSeparators(other));
         const QString fresh = dir.filePath("fresh");  // no extension is added, no question asked
         w.dialogs.saveAnswers.enqueue(fresh);
         w.form->MenuSaveas->trigger();
@@ -105,9 +109,9 @@ private slots:
         QCOMPARE(w.dialogs.overwriteQuestions.size(), 2);
         // The document now belongs to the file saved last: Save writes there, the file first
         // opened stays as it was, and the caption names the new file.
-        QCOMPARE(w.form->CurrentFileName(), fresh);
-        QCOMPARE(w.form->windowHandle()->title(),
-                 QStringLiteral("Tobrin's Grabwell.ini 编辑器  ") + fresh);
+        QCOMPARE(w.form->CurrentFileName(), QDir::toNativeSeparators(fresh));
+        QCOMPARE(w.form->windowHandle()->title(), QStringLiteral("Tobrin's Grabwell.ini 编辑器  ") +
+                                                      QDir::toNativeSeparators(fresh));
         WriteFile(opened, "");
         w.form->GroupNameEdit->setText(QStringLiteral("G"));
         w.form->SelectTreeNode(w.NodeAt(0));
@@ -126,7 +130,7 @@ private slots:
         QCOMPARE(w.dialogs.errors,
                  QStringList{"Cannot open file \"" + missing + "\". No such file or directory."});
         // A failed Open changes nothing at all, so a Save cannot wipe the last good file.
-        QCOMPARE(w.form->CurrentFileName(), good);
+        QCOMPARE(w.form->CurrentFileName(), QDir::toNativeSeparators(good));
         QCOMPARE(w.form->windowHandle()->title(), title);
         QCOMPARE(w.form->Tree().NodeCount(), 11);
         w.form->MenuSave->trigger();
@@ -136,8 +140,9 @@ private slots:
         const QString inMissingFolder = dir.filePath("nowhere/x.ini");
         w.dialogs.saveAnswers.enqueue(inMissingFolder);
         w.form->MenuSaveas->trigger();
-        QCOMPARE(w.dialogs.errors.last(),
-                 "Cannot create file \"" + inMissingFolder + "\". No such file or directory.");
+        QCOMPARE(w.dialogs.errors.last(), "Cannot create file \"" +
+                                              QDir::toNativeSeparators(inMissingFolder) +
+                                              "\". No such file or directory.");
         // The tree, the preview and the message area stay as the Preview left them.
         QCOMPARE(w.form->PageControl1->currentIndex(), 1);
         QCOMPARE(w.form->Tree().NodeCount(), 11);

@@ -1,9 +1,5 @@
 // The window at start-up: its controls, menus, boxes and shortcuts, driven through the real
 // widgets (the file commands have file_commands_test of their own).
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <QAbstractButton>
 #include <QAbstractItemModelTester>
 #include <QAbstractScrollArea>
@@ -259,7 +255,7 @@ private slots:
                  QStringLiteral("如果你不确定你所作的修改是正确的，请不要更改，保持其默认值。"));
         w.dialogs.openAnswers.enqueue(path);
         QTest::keyClick(w.form.get(), Qt::Key_O, Qt::ControlModifier);
-        QCOMPARE(w.form->CurrentFileName(), path);
+        QCOMPARE(w.form->CurrentFileName(), QDir::toNativeSeparators(path));
         QCOMPARE(w.form->PageControl1->currentIndex(), 0);
         QVERIFY(w.form->MenuSave->isEnabled());
         WriteFile(path, "changed on disk");
@@ -308,7 +304,9 @@ private slots:
         else
             dialogs.ConfirmDelete(&parent, path);
         QCOMPARE(format, Qt::PlainText);
-        if (box != "delete") QVERIFY(text.contains(path));
+        // The overwrite question names the path with the system's separators.
+        if (box != "delete")
+            QVERIFY(text.contains(box == "overwrite" ? QDir::toNativeSeparators(path) : path));
     }
 
     // The question after a Save that was stopped halfway: its words, and the answer of each

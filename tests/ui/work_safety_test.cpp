@@ -1,10 +1,10 @@
 // The user's work is never lost or silently changed: the preview never brings back an old text
 // over tree edits, Save As moves the document, the caption tells the truth, 修改 keeps flags,
 // changes by other programs are noticed, and a crash leaves a copy that the next start offers.
-#include <fcntl.h>
-#include <sys/stat.h>
+#ifndef _WIN32
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -22,6 +22,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <thread>
 
@@ -73,26 +74,29 @@ void TypeAtEndOfPreview(Window& w, const QString& text) {
 // or putting a new file in its place by a rename.
 enum class Outside { Append, Rewrite, Rename, Delete };
 void ChangeOutside(const QString& path, Outside how, const QByteArray& bytes) {
-    const QByteArray local = QFile::encodeName(path);
     if (how == Outside::Delete) {
-        QVERIFY(::unlink(local.constData()) == 0);
+        QVERIFY(QFile::remove(path));
         return;
     }
     if (how == Outside::Rename) {
-        const QByteArray temp = local + ".tmp";
-        WriteFile(QString::fromLocal8Bit(temp), bytes);
-        QVERIFY(::rename(temp.constData(), local.constData()) == 0);
+        // Over the file, as a rename does on both systems (QFile::rename would not replace it).
+        const QString temp = path + ".tmp";
+        WriteFile(temp, bytes);
+        std::error_code error;
+        std::filesystem::rename(std::filesystem::path(temp.toStdU16String()),
+                                std::filesystem::path(path.toStdU16String()), error);
+        QVERIFY2(!error, error.message().c_str());
         return;
     }
-    const int fd =
-        ::open(local.constData(), O_WRONLY | (how == Outside::Append ? O_APPEND : O_TRUNC));
-    QVERIFY(fd >= 0);
-    QVERIFY(::write(fd, bytes.constData(), bytes.size()) == bytes.size());
-    ::close(fd);
+    QFile file(path);
+    QVERIFY(file.open(how == Outside::Append ? QIODevice::Append
+                                             : QIODevice::WriteOnly | QIODevice::Truncate));
+    QCOMPARE(file.write(bytes), bytes.size());
 }
 
 }  // namespace
 
+#ifndef _WIN32
 // Saves bytes to path in a child process that is killed (as by kill -9) once half of the bytes
 // went into the file itself, as a Save that writes in place (a file with a second link) does.
 void KillSaveHalfwayThroughTheFile(const QString& path, const QByteArray& bytes) {
@@ -111,6 +115,7 @@ void KillSaveHalfwayThroughTheFile(const QString& path, const QByteArray& bytes)
     ::waitpid(pid, &status, 0);
     QVERIFY(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
 }
+#endif
 
 QStringList NamesIn(const QString& folder) {
     return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot,
@@ -121,8 +126,15 @@ class WorkSafetyTest : public QObject {
     Q_OBJECT
 private slots:
     void initTestCase() {
+#ifdef Q_OS_WIN
+        // The recovery copies go under %LOCALAPPDATA%: a folder of this run's own, never the
+        // user's; the child processes the test starts inherit it.
+        QVERIFY(stateFolder.isValid());
+        qputenv("LOCALAPPDATA", QDir::toNativeSeparators(stateFolder.path()).toLocal8Bit());
+#else
         // The state folder is the test's own (see CMakeLists.txt); nothing of an earlier run.
         QVERIFY(!qEnvironmentVariableIsEmpty("XDG_STATE_HOME"));
+#endif
         QDir(RecoveryKeeper::Folder()).removeRecursively();
     }
     void init() { QVERIFY(dir.isValid()); }
@@ -234,23 +246,23 @@ private slots:
         const QString path = dir.filePath("new.ini");
         w.dialogs.saveAnswers.enqueue(path);
         w.form->MenuSave->trigger();
-        QCOMPARE(w.form->CurrentFileName(), path);
-        QCOMPARE(Shown(w), kCaption + "  " + path);
+        QCOMPARE(w.form->CurrentFileName(), QDir::toNativeSeparators(path));
+        QCOMPARE(Shown(w), kCaption + "  " + QDir::toNativeSeparators(path));
         QCOMPARE(ReadFile(path).toStdString(), PreviewTextOf(w.form->Tree()));
         AddGroup(w, QStringLiteral("Y"));
-        QCOMPARE(Shown(w), kCaption + "  " + path + "*");
+        QCOMPARE(Shown(w), kCaption + "  " + QDir::toNativeSeparators(path) + "*");
         w.form->MenuSave->trigger();  // no dialog this time
-        QCOMPARE(Shown(w), kCaption + "  " + path);
+        QCOMPARE(Shown(w), kCaption + "  " + QDir::toNativeSeparators(path));
         QVERIFY(w.dialogs.saveAnswers.isEmpty());
         QVERIFY(ReadFile(path).contains("Y ==="));
         // Undoing to the saved state takes the marker away; typing in the preview brings it.
         w.form->MenuUndo->trigger();
-        QCOMPARE(Shown(w), kCaption + "  " + path + "*");
+        QCOMPARE(Shown(w), kCaption + "  " + QDir::toNativeSeparators(path) + "*");
         w.form->MenuRedo->trigger();
-        QCOMPARE(Shown(w), kCaption + "  " + path);
+        QCOMPARE(Shown(w), kCaption + "  " + QDir::toNativeSeparators(path));
         w.form->PageControl1->setCurrentIndex(1);
         QTest::keyClicks(w.form->OutputMemo, QStringLiteral("z"));
-        QCOMPARE(Shown(w), kCaption + "  " + path + "*");
+        QCOMPARE(Shown(w), kCaption + "  " + QDir::toNativeSeparators(path) + "*");
     }
 
     void theCaptionNamesOnlyTheFileOpenedLast() {
@@ -261,7 +273,7 @@ private slots:
         WriteFile(second, kFile);
         w.Open(first);
         w.Open(second);
-        QCOMPARE(Shown(w), kCaption + "  " + second);
+        QCOMPARE(Shown(w), kCaption + "  " + QDir::toNativeSeparators(second));
     }
 
     // ---- 修改 keeps the flags the user set
@@ -312,7 +324,7 @@ private slots:
         w.dialogs.outsideChangeAnswers.enqueue(Answer(answer));
         w.dialogs.saveChangesAnswers.enqueue(Dialogs::SaveAnswer::Discard);  // for 重新载入
         w.form->MenuSave->trigger();
-        QCOMPARE(w.dialogs.outsideChangeQuestions, QStringList{path});
+        QCOMPARE(w.dialogs.outsideChangeQuestions, QStringList{QDir::toNativeSeparators(path)});
         switch (Answer(answer)) {
             case Answer::Overwrite:
                 QVERIFY(ReadFile(path).contains("Mine"));
@@ -347,7 +359,8 @@ private slots:
         ChangeOutside(path, Outside::Append, ";one\r\n");
         w.form->NoticeOutsideChange();
         QVERIFY(w.FindNode(";one"));
-        QCOMPARE(w.form->StatusBar1->currentMessage(), QStringLiteral("已重新载入：") + path);
+        QCOMPARE(w.form->StatusBar1->currentMessage(),
+                 QStringLiteral("已重新载入：") + QDir::toNativeSeparators(path));
         QVERIFY(w.form->Document().CanUndo());  // the reload is a step (see the next test)
         QVERIFY(w.dialogs.outsideChangeQuestions.isEmpty());
 
@@ -403,7 +416,8 @@ private slots:
         QCOMPARE(w.dialogs.outsideChangeQuestions.size(), modified ? 1 : 0);
         QCOMPARE(QByteArray::fromStdString(PreviewTextOf(w.form->Tree())), kFile);
         QVERIFY(!w.form->IsModified());
-        QCOMPARE(w.form->StatusBar1->currentMessage(), QStringLiteral("已重新载入：") + path);
+        QCOMPARE(w.form->StatusBar1->currentMessage(),
+                 QStringLiteral("已重新载入：") + QDir::toNativeSeparators(path));
 
         w.form->MenuUndo->trigger();
         QCOMPARE(PreviewTextOf(w.form->Tree()), beforeReload);
@@ -432,7 +446,8 @@ private slots:
         QCOMPARE(ReadFile(path), mine);
         QVERIFY(!w.form->IsModified());
         QCOMPARE(w.form->StatusBar1->currentMessage(),
-                 QStringLiteral("已保存：") + path + QStringLiteral("（覆盖了其他程序的修改）"));
+                 QStringLiteral("已保存：") + QDir::toNativeSeparators(path) +
+                     QStringLiteral("（覆盖了其他程序的修改）"));
 
         AddGroup(w, QStringLiteral("More"));
         ChangeOutside(path, Outside::Append, ";again\r\n");
@@ -505,7 +520,8 @@ private slots:
         AddGroup(second, QStringLiteral("Second"));
         second.dialogs.outsideChangeAnswers.enqueue(Answer::Cancel);
         second.form->MenuSave->trigger();
-        QCOMPARE(second.dialogs.outsideChangeQuestions, QStringList{path});
+        QCOMPARE(second.dialogs.outsideChangeQuestions,
+                 QStringList{QDir::toNativeSeparators(path)});
         QVERIFY(ReadFile(path).contains("First"));
         QVERIFY(first.dialogs.outsideChangeQuestions.isEmpty());
     }
@@ -537,6 +553,9 @@ private slots:
         QTest::newRow("start, 完成保存") << false << true;
     }
     void aSaveKilledHalfwayIsFinishedWhenTheUserSays() {
+#ifdef _WIN32
+        QSKIP("the Windows save keeps no copy of the new bytes beside a file it writes in place");
+#else
         QFETCH(bool, fromMenu);
         QFETCH(bool, finish);
         const QString folder = dir.filePath(QString::fromLatin1(QTest::currentDataTag()));
@@ -559,9 +578,9 @@ private slots:
             w.Open(path);
         else
             OpenFromCommandLine(*w.form, {path});
-        QCOMPARE(w.dialogs.finishSaveQuestions, QStringList{path});
+        QCOMPARE(w.dialogs.finishSaveQuestions, QStringList{QDir::toNativeSeparators(path)});
         QCOMPARE(w.dialogs.errors, QStringList());
-        QCOMPARE(w.form->CurrentFileName(), path);
+        QCOMPARE(w.form->CurrentFileName(), QDir::toNativeSeparators(path));
         QCOMPARE(ReadFile(path), finish ? newBytes : mix);
         QCOMPARE(ReadFile(folder + "/second.ini"), ReadFile(path));
         QCOMPARE(w.form->PreviewBytes(), ReadFile(path).toStdString());
@@ -573,6 +592,7 @@ private slots:
         QCOMPARE(w.dialogs.errors, QStringList());
         QCOMPARE(NamesIn(folder), QStringList({"Grabwell.ini", "second.ini"}));
         QCOMPARE(ReadFile(folder + "/second.ini"), ReadFile(path));
+#endif
     }
 
     void aKilledWindowsWorkIsOfferedAndRestoredToTheByte() {
@@ -583,7 +603,7 @@ private slots:
         QProcess crashing;
         crashing.start(QCoreApplication::applicationFilePath(), {kCrashingWindow, path});
         QVERIFY(crashing.waitForReadyRead(20000));
-        QCOMPARE(crashing.readLine(), QByteArray("copy written\n"));
+        QCOMPARE(crashing.readLine().trimmed(), QByteArray("copy written"));  // LF or CR LF
         crashing.kill();
         QVERIFY(crashing.waitForFinished(5000));
 
@@ -596,14 +616,15 @@ private slots:
             later.dialogs.recoveryAnswers.enqueue(Dialogs::RecoveryAnswer::Later);
             later.form->OfferRecovery();
             QCOMPARE(later.dialogs.recoveryQuestions.size(), 1);
-            QVERIFY(later.dialogs.recoveryQuestions.first().startsWith(path + "（"));
+            QVERIFY(later.dialogs.recoveryQuestions.first().startsWith(
+                QDir::toNativeSeparators(path) + "（"));
 
             Window next;
             next.dialogs.recoveryAnswers.enqueue(Dialogs::RecoveryAnswer::Restore);
             next.form->OfferRecovery();
             QCOMPARE(next.dialogs.recoveryQuestions.size(), 1);  // kept for it by 稍后
             QVERIFY(next.form->IsModified());
-            QCOMPARE(next.form->CurrentFileName(), path);
+            QCOMPARE(next.form->CurrentFileName(), QDir::toNativeSeparators(path));
             QVERIFY(next.FindNode(";=============== Unsaved ==============="));
             // The same file named on the command line is the restored document already.
             OpenFromCommandLine(*next.form, {path});
@@ -633,7 +654,8 @@ private slots:
         Window w;
         w.dialogs.recoveryAnswers.enqueue(Dialogs::RecoveryAnswer::Discard);
         w.form->OfferRecovery();
-        QCOMPARE(w.dialogs.recoveryQuestions, QStringList{QStringLiteral("/t（t）")});
+        QCOMPARE(w.dialogs.recoveryQuestions,
+                 QStringList{QDir::toNativeSeparators("/t") + "（t）"});
         QVERIFY(!QFile::exists(copy));
         QVERIFY(!w.form->IsModified());
     }
@@ -665,13 +687,20 @@ private slots:
     // user, root included, can write into): the work stays, one line in the status bar says so,
     // and the copy is written once the folder can hold it.
     void aCopyThatCannotBeWrittenLosesNothingAndSaysSoOnce() {
-        const QByteArray state = qgetenv("XDG_STATE_HOME");
+#ifdef Q_OS_WIN
+        const char* const variable = "LOCALAPPDATA";
+        const QString copies = QStringLiteral("/grabwell-editor/recovery");
+#else
+        const char* const variable = "XDG_STATE_HOME";
+        const QString copies = QStringLiteral("/grabwell-editor");
+#endif
+        const QByteArray state = qgetenv(variable);
         const QString blocked = dir.filePath("blocked");
         QVERIFY(QDir().mkpath(blocked));
         WriteFile(blocked + "/grabwell-editor", "not a folder");
-        qputenv("XDG_STATE_HOME", QFile::encodeName(blocked));
+        qputenv(variable, QFile::encodeName(QDir::toNativeSeparators(blocked)));
         Window w;
-        qputenv("XDG_STATE_HOME", state);
+        qputenv(variable, state);
         auto* keeper = w.form->findChild<RecoveryKeeper*>(QStringLiteral("RecoveryKeeper"));
         QVERIFY(keeper);
         keeper->SetDelays(100, 500);
@@ -685,15 +714,16 @@ private slots:
         // The next write (the keeper's retry, which also takes the new change) has failed too.
         QVERIFY(written.wait(15000));
         QCOMPARE(written.first().first().toBool(), false);
-        QVERIFY(w.form->StatusBar1->currentMessage().isEmpty());  // said once
+        QVERIFY2(w.form->StatusBar1->currentMessage().isEmpty(),  // said once
+                 qPrintable(w.form->StatusBar1->currentMessage()));
         QVERIFY(w.form->IsModified());
         QVERIFY(w.dialogs.errors.isEmpty());
         QCOMPARE(ReadFile(blocked + "/grabwell-editor"), QByteArray("not a folder"));
         // Once the folder can hold it, the copy is written without another change: the keeper
         // tries again by itself.
         QVERIFY(QFile::remove(blocked + "/grabwell-editor"));
-        QVERIFY(QDir().mkpath(blocked + "/grabwell-editor"));
-        QTRY_COMPARE_WITH_TIMEOUT(CopiesIn(blocked + "/grabwell-editor"), 1, 15000);
+        QVERIFY(QDir().mkpath(blocked + copies));
+        QTRY_COMPARE_WITH_TIMEOUT(CopiesIn(blocked + copies), 1, 15000);
         QVERIFY(w.form->StatusBar1->currentMessage().isEmpty());
     }
 
@@ -760,6 +790,9 @@ private:
     }
 
     QTemporaryDir dir;
+#ifdef Q_OS_WIN
+    QTemporaryDir stateFolder;
+#endif
 };
 
 // The crashing window of aKilledWindowsWorkIsOfferedAndRestoredToTheByte: opens path, adds a

@@ -1,6 +1,7 @@
 #include "ui/check/check_command.h"
 
 #include <QByteArray>
+#include <QDir>
 #include <QFileInfo>
 #include <QString>
 #include <algorithm>
@@ -16,6 +17,7 @@
 #include "document/shared_text.h"
 #include "ui/files/local_path.h"
 #include "ui/text/gbk_codec.h"
+#include "ui/window/console.h"
 #include "ui/window/main_window.h"  // ErrorBoxText
 
 namespace gw {
@@ -25,9 +27,11 @@ int CheckFiles(const QStringList& files, std::FILE* out, std::FILE* err) {
     for (const QString& file : files) {
         SharedText text;
         try {
-            text = LoadTextFile(LocalPath(QFileInfo(file).absoluteFilePath()));
+            // Absolute and with the system's separators, as messages show paths.
+            text = LoadTextFile(
+                LocalPath(QDir::toNativeSeparators(QFileInfo(file).absoluteFilePath())));
         } catch (const std::exception& error) {
-            std::fputs((ErrorBoxText(error.what()) + QLatin1Char('\n')).toUtf8().constData(), err);
+            PrintText(err, ErrorBoxText(error.what()) + QLatin1Char('\n'));
             status = 2;
             continue;
         }
@@ -62,16 +66,14 @@ int CheckFiles(const QStringList& files, std::FILE* out, std::FILE* err) {
             return std::pair(a.line, static_cast<int>(a.kind)) <
                    std::pair(b.line, static_cast<int>(b.kind));
         });
-        const QByteArray name = file.toUtf8();
         for (const Finding& finding : findings) {
             // A line break inside a quoted text (a lead byte takes a CR as its trail) would
             // split the finding over two lines.
             QString message = DecodeGbk(finding.message);
             message.replace(QLatin1Char('\r'), QLatin1Char(' '))
                 .replace(QLatin1Char('\n'), QLatin1Char(' '));
-            const QByteArray line =
-                name + ':' + QByteArray::number(finding.line) + ": " + message.toUtf8() + '\n';
-            std::fwrite(line.constData(), 1, static_cast<std::size_t>(line.size()), out);
+            PrintText(out, file + QLatin1Char(':') + QString::number(finding.line) +
+                               QStringLiteral(": ") + message + QLatin1Char('\n'));
         }
         if (!findings.empty() && status == 0) status = 1;
     }

@@ -1,12 +1,14 @@
 #include "ui/window/command_line.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <QPlainTextEdit>
 #include <QSet>
 #include <cstdio>
 
 #include "ui/check/check_command.h"
+#include "ui/window/console.h"
 #include "ui/window/dialogs.h"
 #include "ui/window/main_window.h"
 #include "ui/window/program_info.h"
@@ -81,7 +83,7 @@ int ReportUsageError(const QString& why) {
     const QString program = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
     const QString text =
         program + QStringLiteral("：") + why + QStringLiteral("\n请用 --help 查看用法。\n");
-    std::fputs(text.toUtf8().constData(), stderr);
+    PrintText(stderr, text);
     return kUsageErrorStatus;
 }
 
@@ -104,7 +106,7 @@ std::optional<int> AnswerWithoutWindow(int& argc, char** argv) {
         return CheckFiles(commandLine.Files(), stdout, stderr);
     else
         return std::nullopt;
-    std::fputs(text.toUtf8().constData(), stdout);
+    PrintText(stdout, text);
     return 0;
 }
 
@@ -114,7 +116,9 @@ void OpenFromCommandLine(TMainForm& form, const QStringList& files) {
     const QString path = first.absoluteFilePath();
     // When unsaved work of that very file was just restored, it is the document already:
     // reading the file again would only ask whether to drop it.
-    const bool restored = form.IsModified() && form.CurrentFileName() == path;
+    // The window names its file with the system's separators.
+    const bool restored =
+        form.IsModified() && form.CurrentFileName() == QDir::toNativeSeparators(path);
     if (!restored) {
         // A file that does not exist yet is begun, as text editors do: Save writes it.
         if (first.exists())

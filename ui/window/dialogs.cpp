@@ -1,6 +1,7 @@
 #include "ui/window/dialogs.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFileDialog>
 #include <QFileSystemModel>
 #include <QFontMetrics>
@@ -92,9 +93,10 @@ QString QtDialogs::SaveFileName(QWidget* parent, const QString& startPath) {
 }
 
 bool QtDialogs::ConfirmOverwrite(QWidget* parent, const QString& path) {
-    QMessageBox box(QMessageBox::Question, QStringLiteral("Confirm"),
-                    QStringLiteral("Overwrite ") + path + QStringLiteral("?"),
-                    QMessageBox::Yes | QMessageBox::No, parent);
+    QMessageBox box(
+        QMessageBox::Question, QStringLiteral("Confirm"),
+        QStringLiteral("Overwrite ") + QDir::toNativeSeparators(path) + QStringLiteral("?"),
+        QMessageBox::Yes | QMessageBox::No, parent);
     ShowAsPlainText(box);
     box.setDefaultButton(QMessageBox::Yes);
     return box.exec() == QMessageBox::Yes;

@@ -468,7 +468,9 @@ def main(argv):
         own = programs[0] if programs else None
         for program in programs[1:]:
             row("%s / %s, exec to the file shown" % (own, program), "",
-                [(mark(r, 1 / 20) if n == goal_size and program == "featherpad" else fmt(r))
+                [("1/%.2f %s" % (1 / r, "✓" if r <= 1 / 20 else "✗")
+                  if n == goal_size and program == "featherpad" and r > 0 else
+                  "1/%s" % fmt(1 / r) if r > 0 else fmt(r))
                  if (r := ratio(shown_median(n, own, "shown"), shown_median(n, program, "shown"))) is not None
                  else None for n in sizes],
                 "≤ 1/20 at 10^6" if program == "featherpad" else "reported")

@@ -1,12 +1,13 @@
 #!/usr/bin/env python3
 """Turns the figures of one benchmark run into one markdown table.
 
-    make_table.py FILE_BENCH_JSON CONFIGPARSER_JSONL WINDOW_JSONL MEMORY_JSONL CORE_MEMORY_JSONL
-                  [FEEL_JSONL FIRST_OPEN_JSONL]
+    make_table.py FILE_BENCH_JSON[,MORE_JSON] CONFIGPARSER_JSONL WINDOW_JSONL MEMORY_JSONL
+                  CORE_MEMORY_JSONL [FEEL_JSONL FIRST_OPEN_JSONL [EXEC_TO_SHOWN_JSONL]]
 
-FILE_BENCH_JSON is Google Benchmark's JSON output of file_bench (with median aggregates); the
-others hold one JSON object per line from configparser_bench.py and window_bench (--time,
---memory, --memory-core, --feel, --first-open). A figure that is missing shows as "-". Every ratio is taken between
+FILE_BENCH_JSON is Google Benchmark's JSON output of file_bench (with median aggregates; several
+files separated by commas, such as a second run at 10^7 lines); the others hold one JSON
+object per line from configparser_bench.py, window_bench (--time, --memory, --memory-core,
+--feel, --first-open) and exec_to_shown.py. A figure that is missing shows as "-". Every ratio is taken between
 figures of this one run; where both sides come from the same round of the same process (the
 window rows and their references) it is the median of the per-round ratios.
 """
@@ -41,13 +42,15 @@ def read_window(path):
         out.append(obj)
 
 
-def core_figures(path):
+def core_figures(paths):
     """{(stage, lines): {"ns": median real time in ns, counters...}}"""
-    with open(path) as f:
-        data = json.load(f)
+    benchmarks = []
+    for path in paths.split(","):
+        with open(path) as f:
+            benchmarks += json.load(f)["benchmarks"]
     scale = {"ns": 1.0, "us": 1e3, "ms": 1e6, "s": 1e9}
     out = {}
-    for b in data["benchmarks"]:
+    for b in benchmarks:
         if b.get("run_type") != "aggregate" or b.get("aggregate_name") != "median":
             continue
         m = re.match(r"([A-Za-z]+)/lines:(\d+)", b["run_name"])
@@ -92,19 +95,25 @@ def lines_of(obj):
 
 
 def main(argv):
-    if len(argv) not in (6, 8):
+    if len(argv) not in (6, 8, 9):
         sys.exit(__doc__)
-    feel, first_open = {}, {}
-    if len(argv) == 8:
+    feel, first_open, shown = {}, {}, {}
+    if len(argv) >= 8:
         for f in read_window(argv[6]):
             feel.setdefault(lines_of(f), []).append(f)
         for f in read_lines(argv[7]):
             first_open.setdefault(lines_of(f), []).append(f)
+    if len(argv) == 9:
+        for f in read_lines(argv[8]):
+            shown.setdefault(lines_of(f), {})[f["program"]] = f
     core = core_figures(argv[1])
     peers = {p["lines"]: p for p in read_lines(argv[2])}
     window = {w["lines"]: w for w in read_window(argv[3])}
     memory = {}
     for m in read_lines(argv[4]):
+        if m.get("applications", 20) == 0:  # no preview edits applied: no figures after them
+            for key in ("rss_preview_edits", "heap_preview_edits", "held_document_nodes"):
+                m.pop(key, None)
         memory.setdefault(m["bytes"], []).append(m)
     core_memory = {}
     for m in read_lines(argv[5]):
@@ -112,6 +121,8 @@ def main(argv):
 
     sizes = sorted({lines for (_, lines) in core} | set(window))
     largest = sizes[-1] if sizes else 0
+    # The size most goals are set at; a run that stops below it holds its largest to them.
+    goal_size = 1000000 if 1000000 in sizes else largest
     smallest = sizes[0] if sizes else 0
     rows = []
 
@@ -282,12 +293,18 @@ def main(argv):
     def mem(n, key, table):
         b = file_bytes(n)
         runs = table.get(b, []) if b else []
-        return median([m[key] for m in runs]) if runs else None
+        return median([m[key] for m in runs if m.get(key) is not None and m[key] >= 0]) if runs else None
 
     mem_runs = sorted({len(v) for v in memory.values()})
     mem_label = "/".join(map(str, mem_runs)) + " runs" if mem_runs else ""
     row("peak RSS after Open", mem_label, [fmt(mib(mem(n, "rss_after", memory))) for n in sizes])
     row("peak RSS of the window before Open", mem_label, [fmt(mib(mem(n, "rss_before", memory))) for n in sizes])
+    row("private memory after Open (Private_Clean + Private_Dirty)", mem_label,
+        [fmt(mib(mem(n, "private_after", memory))) for n in sizes])
+    row("private memory of the window before Open", mem_label,
+        [fmt(mib(mem(n, "private_before", memory))) for n in sizes])
+    row("of the private memory after Open: anonymous (not backed by a file)", mem_label,
+        [fmt(mib(mem(n, "anonymous_after", memory))) for n in sizes])
     row("peak RSS, file read into a ConfigTree only (no window)", mem_label,
         [fmt(mib(mem(n, "rss_after", core_memory))) for n in sizes])
     row("peak RSS after Open and 1,000 flag toggles", mem_label,
@@ -325,7 +342,7 @@ def main(argv):
         "reported")
     base_batch = win("batch_add", smallest)
     row("batch add / batch add at %s" % size_label(smallest), "",
-        [(mark(ratio(win("batch_add", n), base_batch), 10) if n == largest else fmt(ratio(win("batch_add", n), base_batch)))
+        [(mark(ratio(win("batch_add", n), base_batch), 10) if n == goal_size else fmt(ratio(win("batch_add", n), base_batch)))
          for n in sizes], "≤ 10 at 10^6")
     for key, label in (("toggle", "flag toggle"), ("remove", "delete")):
         base = win(key, smallest)
@@ -352,12 +369,20 @@ def main(argv):
     for top, bottom, label in (("open", "parse_ref", "Open to paint / file to tree"),
                                ("preview", "write_ref", "Preview / (flatten + write)"),
                                ("save", "write_ref", "Save / (flatten + write)")):
-        row(label, "", [(mark(win_ratio(top, bottom, n), 3) if n == largest else fmt(win_ratio(top, bottom, n)))
+        row(label, "", [(mark(win_ratio(top, bottom, n), 3) if n == goal_size else fmt(win_ratio(top, bottom, n)))
                         for n in sizes], "≤ 3 at 10^6")
+
+    for top, bottom, label, limit in (
+            ("set_property", "write_ref", "设置属性 on 10,000 entries / (flatten + write)", 1.5),
+            ("undo_set_property", "write_ref", "its undo / (flatten + write)", 1.5),
+            ("save", "write_ref", "Save / (flatten + write), the tighter goal", 1.3)):
+        row(label, "", [(mark(win_ratio(top, bottom, n), limit) if n == goal_size
+                         else fmt(win_ratio(top, bottom, n))) for n in sizes],
+            "≤ %g at 10^6" % limit)
 
     for top, bottom, label in (("FindEnd", "MemmemEnd", "find, text at the end / memmem of it"),
                                ("FindMissing", "MemmemMissing", "find, text missing / memmem of it")):
-        row(label, "", [(mark(ratio(core_ns(top, n), core_ns(bottom, n)), 3) if n == largest
+        row(label, "", [(mark(ratio(core_ns(top, n), core_ns(bottom, n)), 3) if n == goal_size
                          else fmt(ratio(core_ns(top, n), core_ns(bottom, n)))) for n in sizes],
             "≤ 3 at 10^6")
     row("find, text missing / count lines with memchr", "",
@@ -378,8 +403,9 @@ def main(argv):
             value -= mem(n, minus, table)
         return value / b
     row("peak RSS after Open / file size", "",
-        [(mark(mem_ratio(n, "rss_after", memory), 10, True) if n == largest else fmt(mem_ratio(n, "rss_after", memory)))
-         for n in sizes], "< 10 at 10^6")
+        [mark(mem_ratio(n, "rss_after", memory), 5) for n in sizes], "≤ 5")
+    row("private memory after Open / file size", "",
+        [mark(mem_ratio(n, "private_after", memory), 3) for n in sizes], "≤ 3")
     for key, label, goal in (("rss_toggles", "peak RSS after 1,000 toggles / after Open",
                               "about 1 (kilobytes added)"),
                              ("rss_preview_edits", "peak RSS after 20 preview edits applied / after Open",
@@ -418,6 +444,36 @@ def main(argv):
         row("first Open / a later Open in the same process", "",
             [fmt(median([f["first_open"] / f["second_open"] for f in first_open.get(n, [])
                          if f.get("second_open")])) for n in sizes], "≤ 2 at 10^6")
+
+    if shown:
+        section("Exec to the file shown, on a virtual X server (exec_to_shown.py), ms")
+        programs = []
+        for by_program in shown.values():
+            programs += [p for p in by_program if p not in programs]
+
+        def shown_median(n, program, key):
+            f = shown.get(n, {}).get(program)
+            return median([r[key] for r in f["runs"] if r.get(key) is not None]) if f else None
+
+        def shown_runs(program):
+            counts = sorted({len(by[program]["runs"]) for by in shown.values() if program in by})
+            return "/".join(map(str, counts)) + " runs" if counts else ""
+        for program in programs:
+            row("%s: exec to the file shown" % program, shown_runs(program),
+                [fmt(1000 * v) if (v := shown_median(n, program, "shown")) is not None else None
+                 for n in sizes])
+        for program in programs:
+            row("%s: peak RSS then, MiB" % program, shown_runs(program),
+                [fmt(mib(shown_median(n, program, "peak_rss"))) for n in sizes])
+        own = programs[0] if programs else None
+        for program in programs[1:]:
+            row("%s / %s, exec to the file shown" % (own, program), "",
+                [("1/%.2f %s" % (1 / r, "✓" if r <= 1 / 20 else "✗")
+                  if n == goal_size and program == "featherpad" and r > 0 else
+                  "1/%s" % fmt(1 / r) if r > 0 else fmt(r))
+                 if (r := ratio(shown_median(n, own, "shown"), shown_median(n, program, "shown"))) is not None
+                 else None for n in sizes],
+                "≤ 1/20 at 10^6" if program == "featherpad" else "reported")
 
     header = ["measure", "runs"] + [size_label(n) for n in sizes] + ["goal"]
     out = ["| " + " | ".join(header) + " |", "|" + "|".join(["---"] * 2 + ["---:"] * len(sizes) + ["---"]) + "|"]

@@ -51,12 +51,16 @@
 //              history, until the preview area has painted; the history is then emptied,
 //              untimed.
 // --warmup runs the same commands once on another (small) file first and keeps no figures.
+// --no-bare-memo leaves out decode_ref and memo_ref (a bare QPlainTextEdit given 10^7 lines
+// takes over a minute and gigabytes).
 //
 // --memory opens FILE once in a fresh window and prints the peak resident size
 // (getrusage ru_maxrss) before and after Open, after 1,000 flag toggles of one line (the
 // double-click command, each a step of the history) and after 20 edits of the preview applied
-// (one character typed at the end of the preview, then ApplyPreviewEdits), in bytes, with the
-// heap in use (mallinfo2) after each of the last three. --memory-core does the same as far as
+// (one character typed at the end of the preview, then ApplyPreviewEdits; --applications N
+// makes it N), in bytes, with the heap in use (mallinfo2) after each of the last three, and the
+// memory no other process shares (Private_Clean + Private_Dirty of /proc/self/smaps_rollup)
+// before and after Open. --memory-core does the same as far as
 // Open without any window: the file read into a ConfigTree, the text kept as Open keeps it.
 //
 // --paste FILE opens FILE, then for 10^3, 10^4, 10^5 and 10^6 foreign entry lines ("[Paste n]",
@@ -131,6 +135,33 @@ long PeakRssBytes() {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     return usage.ru_maxrss * 1024L;  // kilobytes on Linux
+}
+
+// Memory of this process now, from /proc/self/smaps_rollup, in bytes (-1 where the kernel
+// offers no such file): what no other process shares (Private_Clean + Private_Dirty; the clean
+// part is mostly pages of libraries and fonts that no other running program maps, so it moves
+// with what else runs) and what of it is backed by no file (Anonymous).
+struct PrivateMemory {
+    long unshared = -1;
+    long anonymous = -1;
+};
+
+PrivateMemory PrivateBytes() {
+    PrivateMemory memory;
+    std::FILE* smaps = std::fopen("/proc/self/smaps_rollup", "r");
+    if (!smaps) return memory;
+    long clean = -1, dirty = -1;
+    char line[256];
+    while (std::fgets(line, sizeof line, smaps)) {
+        long kilobytes = 0;
+        if (std::sscanf(line, "Private_Clean: %ld kB", &kilobytes) == 1) clean = kilobytes * 1024L;
+        if (std::sscanf(line, "Private_Dirty: %ld kB", &kilobytes) == 1) dirty = kilobytes * 1024L;
+        if (std::sscanf(line, "Anonymous: %ld kB", &kilobytes) == 1)
+            memory.anonymous = kilobytes * 1024L;
+    }
+    std::fclose(smaps);
+    if (clean >= 0 && dirty >= 0) memory.unshared = clean + dirty;
+    return memory;
 }
 
 // The bytes malloc has handed out and not yet taken back: unlike the peak resident size, this
@@ -294,6 +325,8 @@ struct Figures {
     bool foundEnd = true;
     bool undoneRedone = true;  // undo and redo of the batch add and the group's delete
     bool applied = true;
+    bool bareMemo =
+        true;  // the two references of the preview widget alone, decode_ref and memo_ref
 };
 
 // The flag line toggled over and over: the "Pickup=1" line of the middle subgroup's first
@@ -490,14 +523,14 @@ void RunOnce(Bench& bench, const std::string& path, const std::string& refTarget
     }
 
     // The preview widget on its own, with the file's text.
-    {
+    if (f.bareMemo) {
         const gw::SharedText text = gw::LoadTextFile(path);
         const auto start = Clock::now();
         const QString shown = gw::ToMultiLineText(text);
         f.decodeRef.push_back(Ms(start, Clock::now()));
         f.memoRef.push_back(bench.BareMemo(shown));
+        bench.BareMemo(QString());
     }
-    bench.BareMemo(QString());
 
     // Find next from the top of the tree, for the last entry's name and for a missing text,
     // next to one memmem pass of each over the file's bytes.
@@ -567,7 +600,7 @@ std::string CopyNextTo(const std::string& path, const char* suffix) {
     return copy;
 }
 
-int TimeCommands(const std::string& file, int runs, const std::string& warmup) {
+int TimeCommands(const std::string& file, int runs, const std::string& warmup, bool bareMemo) {
     Bench bench;
     if (!warmup.empty()) {
         const std::string copy = CopyNextTo(warmup, ".window-warmup.ini");
@@ -580,6 +613,7 @@ int TimeCommands(const std::string& file, int runs, const std::string& warmup) {
     const std::string refTarget = copy + ".ref";
     const std::string original = ReadBytes(copy);
     Figures f;
+    f.bareMemo = bareMemo;
     for (int r = 0; r < runs; ++r) {
         RunOnce(bench, copy, refTarget, original, f);
         std::fprintf(
@@ -638,13 +672,15 @@ int TimeCommands(const std::string& file, int runs, const std::string& warmup) {
     return 0;
 }
 
-int MeasureMemory(const std::string& file) {
+int MeasureMemory(const std::string& file, int applications) {
     Bench bench;
     TestForm& form = bench.Form();
     QCoreApplication::processEvents();
     const long before = PeakRssBytes();
+    const PrivateMemory privateBefore = PrivateBytes();
     const double open = bench.Open(file);
     const long after = PeakRssBytes();
+    const PrivateMemory privateAfter = PrivateBytes();
 
     // 1,000 toggles of one flag line by the double-click command, each a step of the history.
     ClickFlagLine(bench);
@@ -657,10 +693,11 @@ int MeasureMemory(const std::string& file) {
     const long heapToggles = HeapInUseBytes();
     const int toggleSteps = form.Document().StepCount();
 
-    // 20 edits of the preview applied, each keeping the document it replaced in the history.
+    // The edits of the preview applied (20 unless told), each keeping the document it replaced in
+    // the history.
     form.MenuPreeview->trigger();
     QCoreApplication::processEvents();
-    for (int i = 0; i < 20; ++i) {
+    for (int i = 0; i < applications; ++i) {
         TypeAtPreviewEnd(form);
         form.ApplyPreviewEdits();
         QCoreApplication::processEvents();
@@ -672,12 +709,15 @@ int MeasureMemory(const std::string& file) {
         "{\"file\": \"%s\", \"bytes\": %lld, \"rss_before\": %ld, \"rss_after\": %ld, "
         "\"open\": %.4f, \"nodes\": %d, \"rss_toggles\": %ld, \"rss_preview_edits\": %ld, "
         "\"heap_open\": %ld, \"heap_toggles\": %ld, \"heap_preview_edits\": %ld, "
+        "\"private_before\": %ld, \"private_after\": %ld, \"anonymous_before\": %ld, "
+        "\"anonymous_after\": %ld, \"applications\": %d, "
         "\"toggle_steps\": %d, \"steps\": %d, \"held_document_nodes\": %zu, \"errors\": "
         "%lld}\n",
         file.c_str(), static_cast<long long>(std::filesystem::file_size(file)), before, after, open,
-        form.Tree().NodeCount(), toggles, edits, heapOpen, heapToggles, heapEdits, toggleSteps,
-        form.Document().StepCount(), form.Document().HeldDocumentNodes(),
-        static_cast<long long>(bench.Errors().size()));
+        form.Tree().NodeCount(), toggles, edits, heapOpen, heapToggles, heapEdits,
+        privateBefore.unshared, privateAfter.unshared, privateBefore.anonymous,
+        privateAfter.anonymous, applications, toggleSteps, form.Document().StepCount(),
+        form.Document().HeldDocumentNodes(), static_cast<long long>(bench.Errors().size()));
     return 0;
 }
 
@@ -831,6 +871,8 @@ int main(int argc, char** argv) {
     QStandardPaths::setTestModeEnabled(true);
     std::string mode, file, warmup;
     int runs = 5;
+    int applications = 20;
+    bool bareMemo = true;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if ((arg == "--time" || arg == "--memory" || arg == "--memory-core" ||
@@ -841,6 +883,10 @@ int main(int argc, char** argv) {
             file = argv[++i];
         } else if (arg == "--runs" && i + 1 < argc) {
             runs = std::max(1, std::stoi(argv[++i]));
+        } else if (arg == "--no-bare-memo") {
+            bareMemo = false;
+        } else if (arg == "--applications" && i + 1 < argc) {
+            applications = std::max(0, std::stoi(argv[++i]));
         } else if (arg == "--warmup" && i + 1 < argc) {
             warmup = argv[++i];
         } else {
@@ -850,15 +896,16 @@ int main(int argc, char** argv) {
     }
     if (mode.empty()) {
         std::fprintf(stderr,
-                     "usage: %s --time FILE [--runs N] [--warmup FILE] | --memory FILE | "
+                     "usage: %s --time FILE [--runs N] [--warmup FILE] [--no-bare-memo] | "
+                     "--memory FILE [--applications N] | "
                      "--memory-core FILE | --profile-open FILE | --paste FILE | "
                      "--feel FILE [--runs N] | --first-open FILE\n",
                      argv[0]);
         return 2;
     }
     try {
-        if (mode == "--time") return TimeCommands(file, runs, warmup);
-        if (mode == "--memory") return MeasureMemory(file);
+        if (mode == "--time") return TimeCommands(file, runs, warmup, bareMemo);
+        if (mode == "--memory") return MeasureMemory(file, applications);
         if (mode == "--profile-open") return ProfileOpen(file);
         if (mode == "--paste") return MeasurePaste(file);
         if (mode == "--feel") return MeasureFeel(file, runs);

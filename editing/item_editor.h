@@ -96,6 +96,7 @@ private:
     DeleteConfirmation& confirmation_;
 
     Node* currentNode_ = nullptr;
+    std::string told_;  // the message line being told, its memory kept from line to line
     std::vector<std::string> memo2_;
     EntryLineIndex index_{tree_, memo2_};  // the add command's duplicate test
 };

@@ -6,6 +6,7 @@
 #include "document/config_text.h"
 #include "document/config_tree.h"
 #include "document/gbk_text.h"
+#include "document/shared_text.h"
 #include "editing/item_editor.h"
 #include "editing/ports.h"
 #include "editing/property_lines.h"
@@ -101,8 +102,11 @@ struct PastePlaces {
 // The text read as Open reads a file: line breaks made CR LF, the text ended at a NUL, lines
 // cut to their first 4,096 bytes, banner lines left out (the scratch tree's first root is the
 // banner itself).
+// Text whose line breaks are CR LF already is taken as it is, as Open takes such a file, and
+// copied once, into the text the scratch tree keeps.
 void ReadPasted(std::string_view text, std::string_view banner, ConfigTree& scratch) {
-    ParseConfigText(NormaliseLineBreaks(text), scratch, banner);
+    ParseConfigText(SharedText(InNormalForm(text) ? std::string(text) : NormaliseLineBreaks(text)),
+                    scratch, banner);
 }
 
 // The row in front of an entry's closing empty line, or behind its last line.

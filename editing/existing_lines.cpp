@@ -49,6 +49,10 @@ bool EntryLineIndex::Contains(std::string_view line) {
     return false;
 }
 
+void EntryLineIndex::Prefetch(std::string_view line) const {
+    if (Indexed(line)) __builtin_prefetch(&slots_[gbk::FoldedHash(line) & (slots_.size() - 1)]);
+}
+
 void EntryLineIndex::Fill() {
     // Sized at once from a count of the entry lines: growing the table would read every
     // indexed text again, from all over the document. A document just read comes with its

@@ -51,6 +51,9 @@ public:
     EntryLineIndex& operator=(const EntryLineIndex&) = delete;
 
     bool Contains(std::string_view line) override;
+    // Asks the memory for the table's slots where line would be, ahead of the question about
+    // it: a paste asks about a million lines, each a wait for memory in a large table.
+    void Prefetch(std::string_view line) const;
 
 private:
     void Add(Node* node);

@@ -321,6 +321,10 @@ RowCommands::PasteResult RowCommands::Paste(std::string_view text, std::string_v
             result.stopped = true;
             return result;
         }
+        // The duplicate test of a line some rows on is readied while this one goes in.
+        constexpr int kAhead = 8;
+        if (i + kAhead < scratch.RootCount())
+            editor_.PrefetchEntry(scratch.RootAt(i + kAhead)->Text());
         Node* root = scratch.RootAt(i);
         const PastedKind where = KindOf(root->Text());
         Node* parent = nullptr;

@@ -65,7 +65,9 @@
 //
 // --paste FILE opens FILE, then for 10^3, 10^4, 10^5 and 10^6 foreign entry lines ("[Paste n]",
 // CR LF, as text on the clipboard) pastes them on a subgroup with Ctrl+V in the tree and prints
-// the milliseconds until the tree has painted, then those of the paste's undo and redo.
+// the milliseconds until the tree has painted, then those of the paste's undo and redo;
+// --lines N pastes N lines only. The paste runs inside ProfiledPaste, for callgrind's count
+// (--toggle-collect=ProfiledPaste).
 // --feel FILE [--runs N] and --first-open FILE: see MeasureFeel and MeasureFirstOpen.
 //
 // --profile-open opens FILE twice in one window, the second time (a document replacing another,
@@ -838,8 +840,16 @@ int ProfileOpen(const std::string& file) {
 
 }  // namespace
 
-int MeasurePaste(const std::string& file) {
-    for (int lines : {1000, 10000, 100000, 1000000}) {
+extern "C" __attribute__((noinline)) double ProfiledPaste(Bench& bench) {
+    gw::test::TestForm& form = bench.Form();
+    return bench.UntilTreePainted(
+        [&] { QTest::keyClick(form.OutputTree, Qt::Key_V, Qt::ControlModifier); });
+}
+
+int MeasurePaste(const std::string& file, int only) {
+    std::vector<int> sizes{1000, 10000, 100000, 1000000};
+    if (only > 0) sizes = {only};
+    for (int lines : sizes) {
         Bench bench;
         bench.Open(file);
         TestForm& form = bench.Form();
@@ -850,8 +860,7 @@ int MeasurePaste(const std::string& file) {
         QGuiApplication::clipboard()->setText(text);
         form.OutputTree->setFocus();
         const int before = form.Tree().NodeCount();
-        const double paste = bench.UntilTreePainted(
-            [&] { QTest::keyClick(form.OutputTree, Qt::Key_V, Qt::ControlModifier); });
+        const double paste = ProfiledPaste(bench);
         const int added = form.Tree().NodeCount() - before;
         const double undo = bench.UntilTreePainted([&] { form.MenuUndo->trigger(); });
         const double redo = bench.UntilTreePainted([&] { form.MenuRedo->trigger(); });
@@ -873,6 +882,7 @@ int main(int argc, char** argv) {
     int runs = 5;
     int applications = 20;
     bool bareMemo = true;
+    int lines = 0;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if ((arg == "--time" || arg == "--memory" || arg == "--memory-core" ||
@@ -887,6 +897,8 @@ int main(int argc, char** argv) {
             bareMemo = false;
         } else if (arg == "--applications" && i + 1 < argc) {
             applications = std::max(0, std::stoi(argv[++i]));
+        } else if (arg == "--lines" && i + 1 < argc) {
+            lines = std::max(1, std::stoi(argv[++i]));
         } else if (arg == "--warmup" && i + 1 < argc) {
             warmup = argv[++i];
         } else {
@@ -898,7 +910,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr,
                      "usage: %s --time FILE [--runs N] [--warmup FILE] [--no-bare-memo] | "
                      "--memory FILE [--applications N] | "
-                     "--memory-core FILE | --profile-open FILE | --paste FILE | "
+                     "--memory-core FILE | --profile-open FILE | --paste FILE [--lines N] | "
                      "--feel FILE [--runs N] | --first-open FILE\n",
                      argv[0]);
         return 2;
@@ -907,7 +919,7 @@ int main(int argc, char** argv) {
         if (mode == "--time") return TimeCommands(file, runs, warmup, bareMemo);
         if (mode == "--memory") return MeasureMemory(file, applications);
         if (mode == "--profile-open") return ProfileOpen(file);
-        if (mode == "--paste") return MeasurePaste(file);
+        if (mode == "--paste") return MeasurePaste(file, lines);
         if (mode == "--feel") return MeasureFeel(file, runs);
         if (mode == "--first-open") return MeasureFirstOpen(file);
         return MeasureCoreMemory(file);

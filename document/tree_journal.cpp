@@ -17,6 +17,7 @@ std::vector<std::pair<Node*, bool>> FlagsOf(const ConfigTree& tree, Node* node, 
 }  // namespace
 
 TreeChange::Record& TreeJournal::Add(Kind kind, Node* node) {
+    openInsert_ = nullptr;
     TreeChange::Record& record = change_.records_.emplace_back();
     record.kind = kind;
     record.node = node;
@@ -24,9 +25,21 @@ TreeChange::Record& TreeJournal::Add(Kind kind, Node* node) {
 }
 
 void TreeChange::Append(TreeChange&& later) {
+    const auto texts = static_cast<std::uint32_t>(texts_.size());
+    const auto flags = static_cast<std::uint32_t>(flags_.size());
+    for (Record& record : later.records_) {
+        if (record.kind == Kind::Text) record.detail += texts;
+        if (record.kind == Kind::Expansion) record.detail += flags;
+    }
     records_.insert(records_.end(), std::make_move_iterator(later.records_.begin()),
                     std::make_move_iterator(later.records_.end()));
+    texts_.insert(texts_.end(), std::make_move_iterator(later.texts_.begin()),
+                  std::make_move_iterator(later.texts_.end()));
+    flags_.insert(flags_.end(), std::make_move_iterator(later.flags_.begin()),
+                  std::make_move_iterator(later.flags_.end()));
     later.records_.clear();
+    later.texts_.clear();
+    later.flags_.clear();
 }
 
 void TreeChange::Undo(ConfigTree& tree) {
@@ -40,8 +53,10 @@ void TreeChange::Undo(ConfigTree& tree) {
             case Kind::Move:
                 tree.InsertNode(record->parent, record->row, tree.TakeNode(record->node));
                 break;
-            case Kind::Text: tree.SetNodeText(record->node, record->oldText); break;
-            case Kind::Expansion: tree.RestoreExpanded(record->node, record->before); break;
+            case Kind::Text: tree.SetNodeText(record->node, texts_[record->detail].oldText); break;
+            case Kind::Expansion:
+                tree.RestoreExpanded(record->node, flags_[record->detail].before);
+                break;
         }
     }
 }
@@ -57,8 +72,10 @@ void TreeChange::Redo(ConfigTree& tree) {
             case Kind::Move:
                 tree.InsertNode(record.newParent, record.newRow, tree.TakeNode(record.node));
                 break;
-            case Kind::Text: tree.SetNodeText(record.node, record.newText); break;
-            case Kind::Expansion: tree.RestoreExpanded(record.node, record.after); break;
+            case Kind::Text: tree.SetNodeText(record.node, texts_[record.detail].newText); break;
+            case Kind::Expansion:
+                tree.RestoreExpanded(record.node, flags_[record.detail].after);
+                break;
         }
     }
 }
@@ -80,27 +97,37 @@ TreeJournal::~TreeJournal() {
 void TreeJournal::Begin() {
     change_ = TreeChange();
     recording_ = true;
+    openInsert_ = nullptr;
     tree_.SetRemovedNodeKeeper(this);
 }
 
 TreeChange TreeJournal::End() {
     recording_ = false;
     tree_.SetRemovedNodeKeeper(nullptr);
+    openInsert_ = nullptr;
     // The flags after the command, of the same nodes whose flags it was about to change.
-    for (TreeChange::Record& record : change_.records_) {
-        if (record.kind != Kind::Expansion) continue;
-        record.after.reserve(record.before.size());
-        for (const auto& [node, expanded] : record.before)
-            record.after.emplace_back(node, node->Expanded());
+    for (TreeChange::Flags& flags : change_.flags_) {
+        flags.after.reserve(flags.before.size());
+        for (const auto& [node, expanded] : flags.before)
+            flags.after.emplace_back(node, node->Expanded());
     }
     return std::move(change_);
 }
 
 void TreeJournal::AfterInsert(Node* node) {
     if (!recording_) return;
+    // A node put in below the node of the last insert, with nothing else changed since, needs
+    // no record: undoing that insert takes the subtree out whole, as it then stands, and redoing
+    // it puts it back so. A paste of a million entries thus makes a record per entry instead
+    // of one per line.
+    if (openInsert_) {
+        for (const Node* up = tree_.NodeParent(node); up; up = tree_.NodeParent(up))
+            if (up == openInsert_) return;
+    }
     TreeChange::Record& record = Add(Kind::Insert, node);
     record.parent = tree_.NodeParent(node);
     record.row = tree_.SiblingIndex(node);
+    openInsert_ = node;
 }
 
 void TreeJournal::Keep(Node* parent, int row, HeldNode node) {
@@ -131,14 +158,14 @@ void TreeJournal::BeforeTextChange(Node* node) {
 
 void TreeJournal::TextChanged(Node* node) {
     if (!recording_) return;
-    TreeChange::Record& record = Add(Kind::Text, node);
-    record.oldText = std::move(oldText_);
-    record.newText = std::string(node->Text());
+    Add(Kind::Text, node).detail = static_cast<std::uint32_t>(change_.texts_.size());
+    change_.texts_.push_back({std::move(oldText_), std::string(node->Text())});
 }
 
 void TreeJournal::BeforeExpansionChange(Node* node, bool wholeSubtree) {
     if (!recording_) return;
-    Add(Kind::Expansion, node).before = FlagsOf(tree_, node, wholeSubtree);
+    Add(Kind::Expansion, node).detail = static_cast<std::uint32_t>(change_.flags_.size());
+    change_.flags_.push_back({FlagsOf(tree_, node, wholeSubtree), {}});
 }
 
 }  // namespace gw

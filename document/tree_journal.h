@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <utility>
@@ -32,19 +33,28 @@ public:
 
 private:
     friend class TreeJournal;
-    enum class Kind { Insert, Remove, Move, Text, Expansion };
+    enum class Kind : std::uint8_t { Insert, Remove, Move, Text, Expansion };
+    // One change of the tree. A paste of a million rows makes a record per row, so a record
+    // keeps only what every kind needs; the texts and flags of the other kinds lie beside.
     struct Record {
         Kind kind = Kind::Insert;
+        int row = 0;               // Insert, Remove: where; Move: from
+        int newRow = 0;            // Move: to
+        std::uint32_t detail = 0;  // Text: its texts_; Expansion: its flags_
         Node* node = nullptr;
-        Node* parent = nullptr;  // Insert, Remove: where; Move: from
-        int row = 0;
+        Node* parent = nullptr;     // Insert, Remove: where; Move: from
         Node* newParent = nullptr;  // Move: to
-        int newRow = 0;
-        HeldNode held;  // the subtree while it is out of the tree
+        HeldNode held;              // the subtree while it is out of the tree
+    };
+    struct Texts {
         std::string oldText, newText;
-        std::vector<std::pair<Node*, bool>> before, after;  // Expansion: the flags
+    };
+    struct Flags {
+        std::vector<std::pair<Node*, bool>> before, after;
     };
     std::vector<Record> records_;
+    std::vector<Texts> texts_;
+    std::vector<Flags> flags_;
 };
 
 // Records the changes a command makes to a tree between Begin and End. While recording, the
@@ -73,6 +83,8 @@ private:
     ConfigTree& tree_;
     bool recording_ = false;
     TreeChange change_;
+    // The node of the last insert recorded, while nothing but inserts below it has followed.
+    Node* openInsert_ = nullptr;
     Node* moveFrom_ = nullptr;
     int moveRow_ = 0;
     std::string oldText_;

@@ -38,10 +38,19 @@ bool EntryLineIndex::Contains(std::string_view line) {
     if (!Indexed(line)) return scan_.Contains(line);
     const std::size_t mask = slots_.size() - 1;
     const std::size_t hash = gbk::FoldedHash(line);
-    for (std::size_t at = hash & mask; slots_[at].node; at = (at + 1) & mask)
+    std::size_t at = hash & mask;
+    for (; slots_[at].node; at = (at + 1) & mask)
         if (slots_[at].hash == hash && gbk::EqualsIgnoringCase(slots_[at].node->Text(), line))
             return true;
+    missed_.valid = true;
+    missed_.text.assign(line);
+    missed_.hash = hash;
+    missed_.slot = at;  // the first free slot from the hash's home: where Place would put it
     return false;
+}
+
+void EntryLineIndex::Prefetch(std::string_view line) const {
+    if (Indexed(line)) __builtin_prefetch(&slots_[gbk::FoldedHash(line) & (slots_.size() - 1)]);
 }
 
 void EntryLineIndex::Fill() {
@@ -69,6 +78,7 @@ void EntryLineIndex::Fill() {
     if (slots_.capacity() > 4 * size && tree_.NodeCount() > 0) std::vector<Slot>().swap(slots_);
     slots_.assign(size, Slot{nullptr, 0});
     count_ = 0;
+    missed_.valid = false;
     if (read)
         AddEntryLines(*read);
     else
@@ -89,6 +99,7 @@ void EntryLineIndex::AddEntryLines(const std::vector<EntryLine>& lines) {
 }
 
 void EntryLineIndex::Grow() {
+    missed_.valid = false;
     std::vector<Slot> old(slots_.size() * 2, Slot{nullptr, 0});
     old.swap(slots_);
     count_ = 0;
@@ -97,12 +108,22 @@ void EntryLineIndex::Grow() {
 }
 
 void EntryLineIndex::Add(Node* node) {
-    if (!Indexed(node->Text())) return;
-    if (4 * (count_ + 1) > 3 * slots_.size()) Grow();
-    Place(node, gbk::FoldedHash(node->Text()));
+    const std::string_view text = node->Text();
+    if (!Indexed(text)) return;
+    const bool asked = missed_.valid && text == missed_.text;
+    const std::size_t hash = asked ? missed_.hash : gbk::FoldedHash(text);
+    if (4 * (count_ + 1) > 3 * slots_.size()) Grow();  // which forgets the free slot
+    if (asked && missed_.valid) {
+        missed_.valid = false;
+        slots_[missed_.slot] = Slot{node, hash};
+        ++count_;
+        return;
+    }
+    Place(node, hash);
 }
 
 void EntryLineIndex::Place(Node* node, std::size_t hash) {
+    missed_.valid = false;
     const std::size_t mask = slots_.size() - 1;
     std::size_t at = hash & mask;
     while (slots_[at].node) at = (at + 1) & mask;
@@ -112,6 +133,7 @@ void EntryLineIndex::Place(Node* node, std::size_t hash) {
 
 void EntryLineIndex::Remove(const Node* node) {
     if (!Indexed(node->Text())) return;
+    missed_.valid = false;
     const std::size_t mask = slots_.size() - 1;
     std::size_t at = gbk::FoldedHash(node->Text()) & mask;
     while (slots_[at].node && slots_[at].node != node) at = (at + 1) & mask;
@@ -138,16 +160,28 @@ void EntryLineIndex::RemoveSubtree(const Node* top) {
     tree_.ForEachInPreorder(top, [this](const Node* node) { Remove(node); });
 }
 
-// An undo puts back whole subtrees.
-void EntryLineIndex::AfterInsert(Node* node) { AddSubtree(node); }
+// An undo puts back whole subtrees; a new line has none.
+void EntryLineIndex::AfterInsert(Node* node) {
+    if (tree_.ChildCount(node) == 0)
+        Add(node);
+    else
+        AddSubtree(node);
+}
 
 void EntryLineIndex::BeforeRemove(Node* parent, int first, int last) {
-    for (int row = first; row <= last; ++row) RemoveSubtree(tree_.ChildAt(parent, row));
+    for (int row = first; row <= last; ++row) {
+        const Node* node = tree_.ChildAt(parent, row);
+        if (tree_.ChildCount(node) == 0)
+            Remove(node);
+        else
+            RemoveSubtree(node);
+    }
 }
 
 void EntryLineIndex::BeforeClear() {
     std::fill(slots_.begin(), slots_.end(), Slot{nullptr, 0});
     count_ = 0;
+    missed_.valid = false;
 }
 
 void EntryLineIndex::AfterClear() { Fill(); }

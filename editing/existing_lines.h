@@ -51,6 +51,9 @@ public:
     EntryLineIndex& operator=(const EntryLineIndex&) = delete;
 
     bool Contains(std::string_view line) override;
+    // Asks the memory for the table's slots where line would be, ahead of the question about
+    // it: a paste asks about a million lines, each a wait for memory in a large table.
+    void Prefetch(std::string_view line) const;
 
 private:
     void Add(Node* node);
@@ -82,6 +85,15 @@ private:
     };
     std::vector<Slot> slots_;
     std::size_t count_ = 0;
+    // The last line asked about that was not there, while the table has not changed since:
+    // the add command and a paste put in the very line they asked about, whose hash and free
+    // slot are then known.
+    struct Missed {
+        bool valid = false;
+        std::string text;
+        std::size_t hash = 0;
+        std::size_t slot = 0;
+    } missed_;
 };
 
 }  // namespace gw

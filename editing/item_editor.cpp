@@ -238,11 +238,9 @@ bool ItemEditor::AdmitEntry(std::string_view entryLine, std::string_view name, b
         return false;
     }
     if (!quiet) {
-        // One string per line told: a paste tells as many as it has entries.
-        std::string line;
-        line.reserve(kAddedMessage.size() + name.size());
-        line.append(kAddedMessage).append(name);
-        log_.AppendLine(line);
+        // Built in memory kept from line to line: a paste tells as many as it has entries.
+        told_.assign(kAddedMessage).append(name);
+        log_.AppendLine(told_);
     }
     return true;
 }

@@ -57,6 +57,8 @@ public:
     // case) stands in the tree; name + "  已经存在！" + "   跳过！" and false when one does.
     // Whether a line equal to entryLine (ignoring ASCII case) stands in the tree.
     bool EntryStands(std::string_view entryLine) { return index_.Contains(entryLine); }
+    // Readies the duplicate test of an entry line that is to be asked about soon.
+    void PrefetchEntry(std::string_view entryLine) const { index_.Prefetch(entryLine); }
     // Quiet: the same test without a message (the paste that completes a move).
     bool AdmitEntry(std::string_view entryLine, std::string_view name, bool quiet = false);
     // Rewrites the entry of CurrentNode from the panel; moves CurrentNode from a property line
@@ -98,6 +100,7 @@ private:
     DeleteConfirmation& confirmation_;
 
     Node* currentNode_ = nullptr;
+    std::string told_;  // the message line being told, its memory kept from line to line
     std::vector<std::string> memo2_;
     EntryLineIndex index_{tree_, memo2_};  // the add command's duplicate test
 };

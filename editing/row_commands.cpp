@@ -6,6 +6,7 @@
 #include "document/config_text.h"
 #include "document/config_tree.h"
 #include "document/gbk_text.h"
+#include "document/shared_text.h"
 #include "editing/item_editor.h"
 #include "editing/ports.h"
 #include "editing/property_lines.h"
@@ -101,8 +102,11 @@ struct PastePlaces {
 // The text read as Open reads a file: line breaks made CR LF, the text ended at a NUL, lines
 // cut to their first 4,096 bytes, banner lines left out (the scratch tree's first root is the
 // banner itself).
+// Text whose line breaks are CR LF already is taken as it is, as Open takes such a file, and
+// copied once, into the text the scratch tree keeps.
 void ReadPasted(std::string_view text, std::string_view banner, ConfigTree& scratch) {
-    ParseConfigText(NormaliseLineBreaks(text), scratch, banner);
+    ParseConfigText(SharedText(InNormalForm(text) ? std::string(text) : NormaliseLineBreaks(text)),
+                    scratch, banner);
 }
 
 // The row in front of an entry's closing empty line, or behind its last line.
@@ -178,30 +182,28 @@ std::string_view NoPlaceFor(PastedKind kind) {
     return kNoTarget;
 }
 
-// Every entry of the pasted text ends as an added entry ends: with exactly one closing empty
-// line.
-void EndEntriesWithOneEmptyLine(ConfigTree& scratch, Node* node) {
-    if (IsEntryLine(node->Text())) {
-        int count = scratch.ChildCount(node);
-        while (count > 1 && scratch.ChildAt(node, count - 1)->Text().empty() &&
-               scratch.ChildAt(node, count - 2)->Text().empty())
-            scratch.RemoveNode(scratch.ChildAt(node, --count));
-        if (count == 0 || !scratch.ChildAt(node, count - 1)->Text().empty())
-            scratch.AppendChild(node, "");
-        return;
-    }
-    for (int i = 0; i < scratch.ChildCount(node); ++i)
-        EndEntriesWithOneEmptyLine(scratch, scratch.ChildAt(node, i));
-}
-
 // Appends a copy of node of scratch with its subtree behind parent's last child (parent null:
 // as the last root); returns the copy. Copying leaves scratch as it is: taking its rows out one
 // by one from the front would renumber the rows behind each, which costs the square of a large
-// paste.
-Node* AppendCopy(ConfigTree& tree, Node* parent, const ConfigTree& scratch, const Node* node) {
+// paste. Every entry (not within another) ends as an added entry ends: with exactly one closing
+// empty line; of its trailing empty lines only the first is copied, and one is added to an
+// entry that has none.
+Node* AppendCopy(ConfigTree& tree, Node* parent, const ConfigTree& scratch, const Node* node,
+                 bool inEntry = false) {
     Node* copy = tree.AppendChild(parent, node->Text());
     const int count = scratch.ChildCount(node);
-    for (int i = 0; i < count; ++i) AppendCopy(tree, copy, scratch, scratch.ChildAt(node, i));
+    const bool entry = !inEntry && IsEntryLine(node->Text());
+    int copied = count;
+    bool closed = true;
+    if (entry) {
+        int lines = count;  // the children before the trailing empty lines
+        while (lines > 0 && scratch.ChildAt(node, lines - 1)->Text().empty()) --lines;
+        closed = lines < count;
+        copied = closed ? lines + 1 : count;
+    }
+    for (int i = 0; i < copied; ++i)
+        AppendCopy(tree, copy, scratch, scratch.ChildAt(node, i), inEntry || entry);
+    if (!closed) tree.AppendChild(copy, "");
     return copy;
 }
 
@@ -227,7 +229,7 @@ Node* ChildWithText(const ConfigTree& tree, const Node* parent, std::string_view
 }  // namespace
 
 // The pasted text as Paste places it: read as Open reads a file, the banner and empty lines at
-// the top level left out, each entry ended with one empty line.
+// the top level left out. Each entry is ended with one empty line as it is copied (AppendCopy).
 struct RowCommands::PastedRows {
     ConfigTree scratch;
     PastedRows(std::string_view text, std::string_view banner) {
@@ -235,8 +237,6 @@ struct RowCommands::PastedRows {
         scratch.RemoveNode(scratch.RootAt(0));  // the banner
         for (int i = scratch.RootCount() - 1; i >= 0; --i)
             if (scratch.RootAt(i)->Text().empty()) scratch.RemoveNode(scratch.RootAt(i));
-        for (int i = 0; i < scratch.RootCount(); ++i)
-            EndEntriesWithOneEmptyLine(scratch, scratch.RootAt(i));
     }
 };
 
@@ -321,6 +321,10 @@ RowCommands::PasteResult RowCommands::Paste(std::string_view text, std::string_v
             result.stopped = true;
             return result;
         }
+        // The duplicate test of a line some rows on is readied while this one goes in.
+        constexpr int kAhead = 8;
+        if (i + kAhead < scratch.RootCount())
+            editor_.PrefetchEntry(scratch.RootAt(i + kAhead)->Text());
         Node* root = scratch.RootAt(i);
         const PastedKind where = KindOf(root->Text());
         Node* parent = nullptr;

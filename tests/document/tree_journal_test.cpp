@@ -104,6 +104,77 @@ TEST(TreeJournal, UndoAndRedoGiveBackTheExactTrees) {
     }
 }
 
+// Commands that build below what they have just put in, as a paste copies an entry with its
+// lines, then change things there (a move, a removal, a text, a flag) or elsewhere; and
+// commands joined to the one before, as a cut and the paste that moves its rows make one step.
+TEST(TreeJournal, SubtreesBuiltInOneCommandAndJoinedCommandsUndoExactly) {
+    for (unsigned seed = 1; seed <= 40; ++seed) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        std::mt19937 random(seed);
+        ConfigTree tree;
+        AppendDefaultDocument(tree);
+        TreeJournal journal(tree);
+        std::vector<TreeChange> changes;
+        std::vector<std::vector<NodeState>> states{StateOf(tree)};
+        for (int step = 0; step < 30; ++step) {
+            journal.Begin();
+            Node* built = nullptr;  // the top of what this command put in, or null
+            const auto pick = [&]() -> Node* {
+                // Mostly within what was just built, otherwise anywhere.
+                if (built && random() % 4 != 0) {
+                    std::vector<Node*> below;
+                    tree.ForEachInPreorder(built, [&below](Node* n) { below.push_back(n); });
+                    return below[random() % below.size()];
+                }
+                return tree.NodeAt(
+                    static_cast<int>(random() % static_cast<unsigned>(tree.NodeCount())));
+            };
+            const int operations = 2 + static_cast<int>(random() % 8);
+            for (int k = 0; k < operations; ++k) {
+                Node* a = pick();
+                const std::string text = "n" + std::to_string(random() % 1000);
+                switch (random() % 10) {
+                    case 0:
+                    case 1:
+                    case 2:
+                    case 3: {
+                        Node* added = tree.AppendChild(a, text);
+                        if (!built) built = added;
+                        break;
+                    }
+                    case 4: tree.PrependChild(a, text); break;
+                    case 5:
+                        if (a != built && tree.NodeCount() > 20) tree.RemoveNode(a);
+                        break;
+                    case 6: tree.MoveUnder(a, pick()); break;
+                    case 7: tree.SetNodeText(a, text); break;
+                    case 8: tree.ExpandSubtree(a); break;
+                    default: built = nullptr; break;
+                }
+            }
+            TreeChange change = journal.End();
+            if (change.Empty()) continue;
+            if (!changes.empty() && random() % 4 == 0) {
+                changes.back().Append(std::move(change));
+                states.back() = StateOf(tree);
+            } else {
+                changes.push_back(std::move(change));
+                states.push_back(StateOf(tree));
+            }
+        }
+        for (std::size_t i = changes.size(); i-- > 0;) {
+            changes[i].Undo(tree);
+            ASSERT_EQ(StateOf(tree), states[i]) << "after undoing change " << i;
+        }
+        for (std::size_t i = 0; i < changes.size(); ++i) {
+            changes[i].Redo(tree);
+            ASSERT_EQ(StateOf(tree), states[i + 1]) << "after redoing change " << i;
+        }
+        for (std::size_t i = changes.size(); i-- > 0;) changes[i].Undo(tree);
+        ASSERT_EQ(StateOf(tree), states.front()) << "after undoing all again";
+    }
+}
+
 TEST(TreeJournal, KeepsOnlyWhatChanged) {
     ConfigTree tree;
     AppendDefaultDocument(tree);

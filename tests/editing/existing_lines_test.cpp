@@ -80,5 +80,47 @@ TEST(EntryLineIndex, AnswersAsTheScanThroughRandomChanges) {
     }
 }
 
+// The add command and a paste ask about a line, then put in that very line: the index then
+// places it by what the question found, unless the table changed meanwhile (another line put
+// in or taken out, the table grown). Every line stays found where the scan finds it, and gone
+// once taken out.
+TEST(EntryLineIndex, PutsInTheLineJustAskedAboutAsIfAskedAnew) {
+    std::mt19937 random(11);
+    auto pick = [&](std::size_t n) {
+        return std::uniform_int_distribution<std::size_t>(0, n - 1)(random);
+    };
+    ConfigTree tree;
+    std::vector<std::string> scratch;
+    TreeLineScan scan(tree, scratch);
+    EntryLineIndex index(tree, scratch);
+    Node* sub = tree.AppendChild(tree.AppendChild(nullptr, "G"), "S");
+    const auto line = [&] { return "[Item " + std::to_string(pick(600)) + "]"; };
+    for (int step = 0; step < 2000; ++step) {
+        const std::string asked = line();
+        if (index.Contains(asked)) continue;
+        switch (pick(4)) {
+            case 0: tree.AppendChild(sub, line()); break;  // another line first
+            case 1:
+                if (tree.ChildCount(sub) > 0)
+                    tree.RemoveNode(
+                        tree.ChildAt(sub, static_cast<int>(pick(tree.ChildCount(sub)))));
+                break;
+            default: break;
+        }
+        Node* added = tree.AppendChild(sub, asked);
+        ASSERT_TRUE(index.Contains(asked)) << "step " << step;
+        if (pick(5) == 0) {
+            tree.RemoveNode(added);
+            ASSERT_EQ(index.Contains(asked), scan.Contains(asked)) << "step " << step;
+        }
+        if (step % 50 == 0) {
+            for (int i = 0; i < 600; i += 7) {
+                const std::string probe = "[Item " + std::to_string(i) + "]";
+                ASSERT_EQ(index.Contains(probe), scan.Contains(probe)) << "step " << step;
+            }
+        }
+    }
+}
+
 }  // namespace
 }  // namespace gw

@@ -79,6 +79,8 @@ private slots:
         QTest::newRow("invalid pair") << Bytes({0x81, 0x30}) << Escape(0x81) + "0";
         QTest::newRow("lead byte before CR LF")
             << Bytes({0xB1, 0x0D, 0x0A}) << Escape(0xB1) + "\r\n";
+        // The message area decodes lines joined by line breaks at once, as one by one.
+        QTest::newRow("lead byte before LF") << Bytes({0xB1, 0x0A}) << Escape(0xB1) + "\n";
         QTest::newRow("lead byte before NUL") << Bytes({0xB1, 0x00}) << Escape(0xB1) + QChar(0);
         QTest::newRow("lead byte before 0xFF")
             << Bytes({0x81, 0xFF}) << Escape(0x81) + Escape(0xFF);

@@ -744,6 +744,49 @@ private slots:
         QCOMPARE(model->rowCount(w.IndexOf(w.first)), rowsBefore);
     }
 
+    // Every entry a paste puts in is told in the message area, in order, as its own line, also
+    // when the message area takes them as one edit: a name in GBK among them, and the lines
+    // as the area shows and copies them. A paste of a few thousand entries keeps a paragraph
+    // per line (a triple click takes one line); a larger one is put in as paragraphs of many.
+    void everyEntryOfALargePasteIsToldInTheMessageArea_data() {
+        QTest::addColumn<int>("count");
+        QTest::addColumn<bool>("paragraphPerLine");
+        QTest::newRow("300 entries") << 300 << true;
+        QTest::newRow("5,000 entries") << 5000 << false;
+    }
+    void everyEntryOfALargePasteIsToldInTheMessageArea() {
+        QFETCH(int, count);
+        QFETCH(bool, paragraphPerLine);
+        EntriesWindow w;
+        TestForm& form = *w.form;
+        std::string lines;
+        QStringList told = w.Messages();
+        const int blocksBefore = form.MessageMemo->document()->blockCount();
+        for (int i = 0; i < count; ++i) {
+            std::string name = "Told " + std::to_string(i);
+            if (i == 7) name = "\xB1\xE0\xBC\xAD 7";  // 编辑 7
+            lines += "[" + name + "]\r\n";
+            told << QStringLiteral("成功添加  ") + DecodeGbk(name);
+        }
+        auto* mime = new QMimeData;
+        mime->setData(QString::fromLatin1(kTreeLinesMimeType), QByteArray::fromStdString(lines));
+        QGuiApplication::clipboard()->setMimeData(mime);
+        w.Click(w.entries[9]);
+        w.Key(Qt::Key_V, Qt::ControlModifier);
+        QVERIFY(w.FindNode("[Told " + std::to_string(count - 1) + "]"));
+        QCOMPARE(w.Messages(), told);
+        QPlainTextEdit& area = *form.MessageMemo;
+        const int blocksAdded = area.document()->blockCount() - blocksBefore;
+        QCOMPARE(blocksAdded >= count, paragraphPerLine);
+        area.selectAll();
+        area.copy();
+        QCOMPARE(QGuiApplication::clipboard()->text(), area.toPlainText());
+        // Scrolled to the end, the area's last line shows the last entry's message.
+        QTextCursor bottom = area.cursorForPosition(QPoint(4, area.viewport()->height() - 4));
+        bottom.select(QTextCursor::LineUnderCursor);
+        QCOMPARE(bottom.selectedText(), told.last());
+    }
+
     // A paste that runs past the threshold shows its progress dialog; its 取消 leaves the bytes,
     // the history and the modified state as they were, and says so. The threshold is lowered
     // to nothing, so the test does not hang on the machine's speed.

@@ -1,7 +1,11 @@
 #include "ui/tree/tree_selection.h"
 
+#include <QItemSelectionModel>
 #include <QStandardItemModel>
 #include <QTest>
+#include <algorithm>
+
+#include "ui/tree/config_tree_model.h"
 
 namespace gw {
 
@@ -48,6 +52,45 @@ private slots:
         // The same rows of another parent leave the current row alone.
         QCOMPARE(CurrentAfterRemoval(model, in(currentRow), other->index(), start, end),
                  QModelIndex());
+    }
+
+    // Rows given in any order, some twice, become the selection exactly, neighbours of one
+    // parent as one range, with the current row as given.
+    void selectsTheRowsGivenAsRangesOfNeighbours_data() {
+        QTest::addColumn<QList<int>>("rows");  // 0..4: rows of subgroup a, 10..14 of b
+        QTest::addColumn<int>("ranges");
+        QTest::newRow("in order") << QList<int>{0, 1, 2, 3, 4} << 1;
+        QTest::newRow("scrambled, twice, two parents")
+            << QList<int>{13, 1, 2, 14, 1, 4, 10, 2} << 4;
+        QTest::newRow("one row") << QList<int>{12} << 1;
+        QTest::newRow("every other row, backwards") << QList<int>{14, 12, 10, 4, 2, 0} << 6;
+    }
+    void selectsTheRowsGivenAsRangesOfNeighbours() {
+        QFETCH(QList<int>, rows);
+        QFETCH(int, ranges);
+        ConfigTree tree;
+        Node* group = tree.AppendChild(nullptr, "group");
+        Node* subgroups[] = {tree.AppendChild(group, "a"), tree.AppendChild(group, "b")};
+        std::vector<Node*> nodes;
+        for (Node* subgroup : subgroups)
+            for (int row = 0; row < 5; ++row)
+                nodes.push_back(tree.AppendChild(subgroup, "[" + std::to_string(row) + "]"));
+        ConfigTreeModel model(tree);
+        QItemSelectionModel selection(&model);
+        selection.select(model.IndexOf(group), QItemSelectionModel::Select);
+        std::vector<Node*> given;
+        for (int row : rows)
+            given.push_back(nodes[static_cast<std::size_t>(row / 10 * 5 + row % 10)]);
+        SelectRows(model, selection, given, given.front());
+        QCOMPARE(selection.selection().size(), ranges);
+        std::vector<Node*> selected = SelectedRowNodes(model, &selection);
+        std::vector<Node*> expected = given;
+        for (auto* list : {&selected, &expected}) {
+            std::sort(list->begin(), list->end());
+            list->erase(std::unique(list->begin(), list->end()), list->end());
+        }
+        QCOMPARE(selected, expected);
+        QCOMPARE(model.NodeOf(selection.currentIndex()), given.front());
     }
 
     void currentAfterRemovingEveryTopRowIsNone() {

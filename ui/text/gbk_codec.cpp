@@ -111,7 +111,7 @@ QString DecodeGbk(std::string_view bytes) {
     return out;
 }
 
-std::string EncodeGbk(QStringView text) {
+std::string EncodeGbk(QStringView text, bool* lossy) {
     const Tables& t = GetTables();
     const char16_t* in = text.utf16();
     const char16_t* const end = in + text.size();
@@ -119,6 +119,7 @@ std::string EncodeGbk(QStringView text) {
     // No unit gives more than two bytes.
     std::string out(static_cast<std::size_t>(text.size()) * 2, '\0');
     char* o = out.data();
+    bool lost = false;
     while (in < end) {
         const char16_t u = *in++;
         const std::uint16_t code = t.encode[u];
@@ -129,11 +130,15 @@ std::string EncodeGbk(QStringView text) {
             *o++ = static_cast<char>(code & 0xFF);
         } else if (QChar::isHighSurrogate(u) && in < end && QChar::isLowSurrogate(*in)) {
             const char32_t cp = QChar::surrogateToUcs4(u, *in++);
-            *o++ = cp - kGbkEscapeBase < 0x100 ? static_cast<char>(cp - kGbkEscapeBase) : '?';
+            const bool escape = cp - kGbkEscapeBase < 0x100;
+            lost = lost || !escape;
+            *o++ = escape ? static_cast<char>(cp - kGbkEscapeBase) : '?';
         } else {
+            lost = true;
             *o++ = '?';
         }
     }
+    if (lossy) *lossy = lost;
     out.resize(static_cast<std::size_t>(o - out.data()));
     if (out.capacity() - out.size() > out.size() / 4) out.shrink_to_fit();
     return out;

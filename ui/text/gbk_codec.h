@@ -33,7 +33,8 @@ QString DecodeGbk(std::string_view bytes);
 //
 // "ÿ" (U+00FF), which GBK lacks, becomes the byte 0xFF: a Latin-1 text editor shows the
 // colour-code byte so, and a text copied from there comes back with the byte it stood for.
-std::string EncodeGbk(QStringView text);
+// With lossy, it says whether any character became "?" (FirstUnencodable then finds it).
+std::string EncodeGbk(QStringView text, bool* lossy = nullptr);
 
 // The first character of text that GBK cannot hold (what EncodeGbk writes as "?"), with its
 // line, counted from 1 (CR LF, a lone CR, a lone LF and U+2028/U+2029 each end a line). The

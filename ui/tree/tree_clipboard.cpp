@@ -35,11 +35,16 @@ std::optional<std::string> TreeLinesOnClipboard(QString* refusal, std::size_t ca
     // Every character GBK holds takes at least one byte, so more characters than the capacity
     // are too many bytes before any is encoded.
     if (static_cast<std::size_t>(text.size()) > capacity) return refuseSize();
-    if (const std::optional<UnencodableChar> bad = FirstUnencodable(text)) {
-        if (refusal) *refusal = UnencodableMessage(*bad, QStringLiteral("未粘贴"));
-        return std::nullopt;
+    // One pass in the common case: only a text that lost a character is looked through again
+    // for it (a line separator, which the text fields take as a line break, also becomes "?").
+    bool lossy = false;
+    std::string bytes = EncodeGbk(text, &lossy);
+    if (lossy) {
+        if (const std::optional<UnencodableChar> bad = FirstUnencodable(text)) {
+            if (refusal) *refusal = UnencodableMessage(*bad, QStringLiteral("未粘贴"));
+            return std::nullopt;
+        }
     }
-    std::string bytes = EncodeGbk(text);
     if (bytes.size() > capacity) return refuseSize();
     return bytes;
 }

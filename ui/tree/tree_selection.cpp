@@ -61,24 +61,35 @@ void SelectRows(const ConfigTreeModel& document, QItemSelectionModel& selection,
         return;
     }
     // Neighbouring rows of one parent as one range: the view draws and asks about a range of
-    // rows as fast as about one.
-    std::vector<QModelIndex> indexes;
-    indexes.reserve(rows.size());
-    for (const Node* row : rows) indexes.push_back(document.IndexOf(row));
-    const auto key = [](const QModelIndex& index) {
-        return std::pair(reinterpret_cast<std::uintptr_t>(index.parent().internalPointer()),
-                         index.row());
+    // rows as fast as about one. Each row's parent is looked up once, not in every comparison
+    // of the sort; rows that come in order (a paste's, a batch add's) are not sorted at all.
+    struct Row {
+        std::uintptr_t parent;
+        int row;
+        QModelIndex index;
+        bool operator<(const Row& other) const {
+            return std::pair(parent, row) < std::pair(other.parent, other.row);
+        }
+        bool operator==(const Row& other) const {
+            return parent == other.parent && row == other.row;
+        }
     };
-    std::sort(indexes.begin(), indexes.end(),
-              [&key](const QModelIndex& a, const QModelIndex& b) { return key(a) < key(b); });
-    indexes.erase(std::unique(indexes.begin(), indexes.end()), indexes.end());
+    std::vector<Row> ordered;
+    ordered.reserve(rows.size());
+    for (const Node* node : rows) {
+        const QModelIndex index = document.IndexOf(node);
+        ordered.push_back({reinterpret_cast<std::uintptr_t>(index.parent().internalPointer()),
+                           index.row(), index});
+    }
+    if (!std::is_sorted(ordered.begin(), ordered.end())) std::sort(ordered.begin(), ordered.end());
+    ordered.erase(std::unique(ordered.begin(), ordered.end()), ordered.end());
     QItemSelection ranges;
-    for (std::size_t i = 0; i < indexes.size();) {
+    for (std::size_t i = 0; i < ordered.size();) {
         std::size_t last = i;
-        while (last + 1 < indexes.size() && indexes[last + 1].parent() == indexes[i].parent() &&
-               indexes[last + 1].row() == indexes[last].row() + 1)
+        while (last + 1 < ordered.size() && ordered[last + 1].parent == ordered[i].parent &&
+               ordered[last + 1].row == ordered[last].row + 1)
             ++last;
-        ranges.select(indexes[i], indexes[last]);
+        ranges.select(ordered[i].index, ordered[last].index);
         i = last + 1;
     }
     // Cleared first: the selection model compares an old selection with a new one range by

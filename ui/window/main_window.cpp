@@ -838,9 +838,19 @@ void TMainForm::PasteTreeLines(const std::string& lines) {
     clock.start();
     const QPointer<QWidget> focused = QApplication::focusWidget();
     std::unique_ptr<QProgressDialog> dialog;
+    // Once it shows, the dialog is brought up to date some thirty times a second: each update
+    // paints its bar and lets the window paint and answer, which costs as much as pasting a
+    // few thousand rows.
+    constexpr qint64 kProgressEveryMs = 30;
+    qint64 told = -1;  // when it was last brought up to date while showing
     const RowCommands::PasteProgress progress = [&](std::size_t done, std::size_t total) {
+        const qint64 now = clock.elapsed();
+        if (dialog && dialog->isVisible()) {
+            if (told >= 0 && now - told < kProgressEveryMs) return true;
+            told = now;
+        }
         if (!dialog) {
-            if (clock.elapsed() < pasteLimits_.progressAfterMs) return true;
+            if (now < pasteLimits_.progressAfterMs) return true;
             dialog = std::make_unique<QProgressDialog>(QStringLiteral("正在粘贴…"),
                                                        QStringLiteral("取消"), 0,
                                                        static_cast<int>(total), this);

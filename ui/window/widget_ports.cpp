@@ -97,17 +97,35 @@ void WidgetPorts::SelectRows(const std::vector<Node*>& rows, Node* current) {
 
 void WidgetPorts::AppendLine(std::string_view line) {
     if (!holding_) return c_.MessageMemo->appendPlainText(DecodeGbk(line));
-    if (!held_.isEmpty()) held_ += u'\n';
-    held_ += DecodeGbk(line);
+    if (heldLines_++ > 0) held_ += '\n';
+    held_.append(line);
 }
 
 void WidgetPorts::HoldLines() { holding_ = true; }
 
 void WidgetPorts::ReleaseLines() {
     holding_ = false;
-    if (held_.isEmpty()) return;
-    c_.MessageMemo->appendPlainText(held_);
-    held_.clear();
+    if (heldLines_ == 0) return;
+    // Decoded at once: a line break is one byte that no GBK character contains, so the lines
+    // decode as they would one by one.
+    QString text = DecodeGbk(held_);
+    // The area keeps a paragraph (a block of its document) per line it is given, and a block
+    // costs it some microseconds to make: a paste of a million entries would take seconds in
+    // the message area alone. So the held lines go in as paragraphs of kLinesPerBlock lines,
+    // divided by line separators: shown, scrolled, selected and copied as the same lines (only
+    // a triple click, which selects a paragraph, takes the lines of its paragraph). Up to a few
+    // thousand lines, such as a batch add of the whole catalogue, each line keeps a paragraph
+    // of its own, so a triple click takes one line, as it does everywhere else in the area.
+    constexpr std::size_t kOwnParagraphsUpTo = 4096;
+    constexpr std::size_t kLinesPerBlock = 64;
+    const std::size_t count = heldLines_;
+    DiscardLines();
+    if (count > kOwnParagraphsUpTo) {
+        std::size_t line = 0;
+        for (QChar& unit : text)
+            if (unit == u'\n' && ++line % kLinesPerBlock != 0) unit = QChar::LineSeparator;
+    }
+    c_.MessageMemo->appendPlainText(text);
 }
 
 bool WidgetPorts::ConfirmDelete(std::string_view text, int linesBelow) {

@@ -78,7 +78,10 @@ public:
     void HoldLines();
     void ReleaseLines();
     // Forgets the lines gathered so far (of a command that was taken back).
-    void DiscardLines() { held_.clear(); }
+    void DiscardLines() {
+        held_.clear();
+        heldLines_ = 0;
+    }
 
     // DeleteConfirmation
     bool ConfirmDelete(std::string_view text, int linesBelow) override;
@@ -92,7 +95,8 @@ private:
     const Controls c_;
     Dialogs& dialogs_;
     bool holding_ = false;
-    QString held_;
+    std::string held_;  // the held lines as given, each behind a line break but the first
+    std::size_t heldLines_ = 0;
 };
 
 // The lines of ItemsBox as batch add sees them.

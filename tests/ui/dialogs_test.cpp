@@ -1,6 +1,7 @@
 #include "ui/window/dialogs.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
@@ -129,7 +130,8 @@ std::vector<Box> Boxes() {
         {"overwrite",
          [](QtDialogs& d, QWidget* p) { return YesNo(d.ConfirmOverwrite(p, kPath)); },
          QStringLiteral("Confirm"),
-         QStringLiteral("Overwrite /tmp/a.ini?"),
+         // The path as the system writes it ("\tmp\a.ini" on Windows).
+         "Overwrite " + QDir::toNativeSeparators(kPath) + "?",
          QMessageBox::Question,
          {QStringLiteral("&Yes"), QStringLiteral("&No")},
          QStringLiteral("&Yes"),

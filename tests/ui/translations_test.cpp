@@ -3,6 +3,7 @@
 #include "ui/window/translations.h"
 
 #include <QAction>
+#include <QDir>
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -85,7 +86,7 @@ private slots:
         const ShownBox overwrite =
             Capture([&] { QVERIFY(!dialogs.ConfirmOverwrite(nullptr, "/tmp/x.ini")); });
         QCOMPARE(overwrite.title, QStringLiteral("Confirm"));
-        QCOMPARE(overwrite.text, QStringLiteral("Overwrite /tmp/x.ini?"));
+        QCOMPARE(overwrite.text, "Overwrite " + QDir::toNativeSeparators("/tmp/x.ini") + "?");
         QCOMPARE(overwrite.buttons, (QStringList{"是(&Y)", "否(&N)"}));
 
         const QString message = "Cannot open file \"/nowhere/x.ini\". No such file or directory.";

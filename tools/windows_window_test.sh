@@ -15,11 +15,7 @@
 # the host's DejaVu Sans, DejaVu Sans Mono and WenQuanYi Micro Hei, the fonts the Linux runs
 # draw with. Without fonts it draws no text at all, and the escape boxes' digits vanish.
 #
-# Run here: the programs listed in `programs` below. Built for Windows but not run under Wine:
-# - work_safety_test: in each run one case or another hangs until the watchdog
-#   (previewAndTreeEditsBothReachTheFile(toggle, move), saveWithNoFileRunsSaveAsAndTheCaptionFollows),
-#   and aCopyThatCannotBeWrittenLosesNothingAndSaysSoOnce finds a second status message there
-#   (causes not yet found).
+# Run here: the programs listed in `programs` below, all that are built for Windows.
 # After the Qt Test programs it runs the program's own command line under Wine (see below).
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -30,7 +26,7 @@ toolchain="$root/tools/mingw-w64.cmake"
 programs=(config_tree_model_test find_test problems_test tree_selection_test escape_glyphs_test
     preview_window_test preview_area_test dialogs_test window_settings_test history_test
     rows_window_test editing_window_test translations_test window_layout_test desktop_test
-    main_window_test file_commands_test)
+    main_window_test file_commands_test work_safety_test)
 
 cmake -S /usr/src/googletest -B "$build/googletest" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
     -DCMAKE_BUILD_TYPE=Release -DBUILD_GMOCK=OFF -DCMAKE_INSTALL_PREFIX="$build/googletest/install"

@@ -41,6 +41,14 @@ class TestForm : public TMainForm {
 public:
     explicit TestForm(Dialogs& dialogs, QWidget* parent = nullptr) : TMainForm(dialogs, parent) {}
 
+    // The window's state that only tests and benchmarks read.
+    using TMainForm::Action;
+    using TMainForm::Actions;
+    using TMainForm::DropTarget;
+    using TMainForm::ImageFolder;
+    using TMainForm::SetPasteLimits;
+    using TMainForm::TreeMenu;
+
     QTabWidget* const PageControl1 = Named<QTabWidget>(*this, "PageControl1");
     QTabWidget* const PageControl2 = Named<QTabWidget>(*this, "PageControl2");
     QWidget* const TabSheet3 = PageControl2->widget(0);  // 手动添加

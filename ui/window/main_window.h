@@ -43,7 +43,7 @@ struct PropertySetting;
 // call the document (ConfigDocument: the tree, its history and its file), the file commands
 // (FileCommands), the preview page (PreviewPage), the editing rules (ItemEditor, through the
 // ports that WidgetPorts implements on the controls) or find (FindController). Of the window-level
-// state it holds ImageFolder and DropTarget itself; BannerLine lies with the document,
+// state it holds the picture folder and the drop target itself; BannerLine lies with the document,
 // CurrentFileName with the file commands and CurrentNode with the editing rules, and it reads them
 // from there.
 class TMainForm : public QMainWindow, private MainFormControls {
@@ -52,11 +52,6 @@ public:
     // dialogs answers every file dialog and box; the window does not own it.
     explicit TMainForm(Dialogs& dialogs, QWidget* parent = nullptr);
     ~TMainForm() override;
-
-    // The window's named actions; null for a name that is none. The program itself calls the
-    // handlers, never an action by its name.
-    QAction* Action(const QString& name) const { return actions_.value(name); }
-    const QHash<QString, QAction*>& Actions() const { return actions_; }
 
     // The document: the tree, the steps that undo takes back, the file.
     ConfigDocument& Document() { return document_; }
@@ -67,16 +62,13 @@ public:
         // A paste still running after this many milliseconds shows its progress, with 取消.
         int progressAfterMs = 500;
     };
-    void SetPasteLimits(const PasteLimits& limits) { pasteLimits_ = limits; }
     ConfigTree& Tree() { return document_.Tree(); }
 
     // Window-level state.
     const std::string& BannerLine() const { return document_.BannerLine(); }
-    const std::string& ImageFolder() const { return imageFolder_; }
     // The file last opened, empty before the first Open.
     QString CurrentFileName() const;
     Node* CurrentNode() const;
-    Node* DropTarget() const { return dropTarget_; }
 
     // The document differs from what was last opened or saved (edits in the preview count).
     bool IsModified() const;
@@ -151,7 +143,6 @@ public:
     void ItemsBoxHeadingActivated(int line);
     // The label beside the catalogue's buttons counts the ticked lines (catalogue_filter.h).
     void ShowTickCount();
-    TreeContextMenu& TreeMenu() { return *treeMenu_; }
 
     // Shows node in the tree (its ancestors expanded), makes it the tree's current and selected
     // row and runs the selection command unless node is CurrentNode already.
@@ -176,6 +167,17 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+
+    // What only a window made for tests or benchmarks reads (tests/support/test_form.h): the
+    // program itself asks none of these.
+    // The window's named actions; null for a name that is none. The program itself calls the
+    // handlers, never an action by its name.
+    QAction* Action(const QString& name) const { return actions_.value(name); }
+    const QHash<QString, QAction*>& Actions() const { return actions_; }
+    void SetPasteLimits(const PasteLimits& limits) { pasteLimits_ = limits; }
+    const std::string& ImageFolder() const { return imageFolder_; }
+    Node* DropTarget() const { return dropTarget_; }
+    TreeContextMenu& TreeMenu() { return *treeMenu_; }
 
 private:
     // Runs a handler; a failure ends it and is shown in the error box, and the program goes on.

@@ -81,7 +81,7 @@ def main():
     if len(sys.argv) < 4:
         sys.exit(__doc__)
     runs, source = int(sys.argv[1]), sys.argv[2]
-    programs = [spec.split("=", 1) for spec in sys.argv[3:]]
+    programs = [arg.split("=", 1) for arg in sys.argv[3:]]
     scratch = tempfile.mkdtemp(prefix="exec-to-shown.")
     try:
         for name, command in programs:

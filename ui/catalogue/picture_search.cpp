@@ -15,7 +15,7 @@
 #include "catalogue/item_catalogue.h"
 #include "catalogue/picture_path.h"
 #include "document/editor_error.h"
-#include "ui/files/local_path.h"
+#include "ui/platform/platform.h"
 #include "ui/window/status_hints.h"
 
 namespace gw {
@@ -53,13 +53,9 @@ PictureSearch FindPicture(const std::string& imageFolder, const std::string& ope
     PictureSearch search;
     search.name = PicturePath("", lineText);
     search.folders = PictureFolders(imageFolder, openFile, PictureDataFolders());
-#ifdef Q_OS_WIN
-    // The Items folder that the zip and the installer put beside the program.
-    const std::string besideProgram = LocalPath(QCoreApplication::applicationDirPath()) + "/Items/";
-    if (std::find(search.folders.begin(), search.folders.end(), besideProgram) ==
-        search.folders.end())
-        search.folders.push_back(besideProgram);
-#endif
+    for (std::string& folder : ProgramPictureFolders())
+        if (std::find(search.folders.begin(), search.folders.end(), folder) == search.folders.end())
+            search.folders.push_back(std::move(folder));
     for (const std::string& folder : search.folders) {
         std::string path = PicturePath(folder, lineText);
         if (QFileInfo(DisplayPath(path)).isFile()) {

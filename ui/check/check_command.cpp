@@ -15,9 +15,8 @@
 #include "document/config_tree.h"
 #include "document/default_document.h"
 #include "document/shared_text.h"
-#include "ui/files/local_path.h"
+#include "ui/platform/platform.h"
 #include "ui/text/gbk_codec.h"
-#include "ui/window/console.h"
 #include "ui/window/main_window.h"  // ErrorBoxText
 
 namespace gw {

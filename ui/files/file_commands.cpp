@@ -14,9 +14,9 @@
 #include "document/preview_text.h"
 #include "document/save_text_file.h"
 #include "ui/files/file_watch.h"
-#include "ui/files/local_path.h"
 #include "ui/files/recent_files.h"
 #include "ui/files/recovery_keeper.h"
+#include "ui/platform/platform.h"
 #include "ui/preview/preview_page.h"
 #include "ui/window/dialogs.h"
 

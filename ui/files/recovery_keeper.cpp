@@ -11,7 +11,7 @@
 
 #include "document/config_document.h"
 #include "document/config_text.h"
-#include "ui/files/local_path.h"
+#include "ui/platform/platform.h"
 
 namespace gw {
 
@@ -28,12 +28,7 @@ const QString kLockSuffix = QStringLiteral(".lock");
 }  // namespace
 
 QString RecoveryKeeper::Folder() {
-#ifdef Q_OS_WIN
-    // %LOCALAPPDATA%: the machine's own folder of the user, not carried with a roaming profile.
-    const QString local = qEnvironmentVariable("LOCALAPPDATA");
-    if (!local.isEmpty() && !QDir::isRelativePath(local))
-        return QDir::fromNativeSeparators(local) + QStringLiteral("/grabwell-editor/recovery");
-#endif
+    if (QString system = SystemRecoveryFolder(); !system.isEmpty()) return system;
     QString state = qEnvironmentVariable("XDG_STATE_HOME");
     if (state.isEmpty() || QDir::isRelativePath(state))
         state = QDir::homePath() + QStringLiteral("/.local/state");

@@ -8,7 +8,7 @@
 #include <cstdio>
 
 #include "ui/check/check_command.h"
-#include "ui/window/console.h"
+#include "ui/platform/platform.h"
 #include "ui/window/dialogs.h"
 #include "ui/window/main_window.h"
 #include "ui/window/program_info.h"

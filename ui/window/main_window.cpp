@@ -1,7 +1,5 @@
 #include "ui/window/main_window.h"
 
-#include <unistd.h>
-
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
@@ -20,7 +18,6 @@
 #include <QStatusBar>
 #include <QTabWidget>
 #include <algorithm>
-#include <climits>
 #include <utility>
 #include <vector>
 
@@ -40,10 +37,10 @@
 #include "ui/check/problems_panel.h"
 #include "ui/files/file_commands.h"
 #include "ui/files/file_drop.h"
-#include "ui/files/local_path.h"
 #include "ui/files/recent_files.h"
 #include "ui/find/find_bar.h"
 #include "ui/find/find_controller.h"
+#include "ui/platform/platform.h"
 #include "ui/preview/preview_area.h"
 #include "ui/preview/preview_page.h"
 #include "ui/text/gbk_codec.h"
@@ -66,19 +63,6 @@
 namespace gw {
 
 namespace {
-
-std::string WorkingDirectory() {
-#ifdef Q_OS_WIN
-    // The C library's getcwd gives the name in the system's ANSI code page, and no name longer
-    // than MAX_PATH: a folder named in Chinese on a system with another code page, or deep
-    // below the game's folder, would have lost its pictures. Qt asks Windows for the UTF-16
-    // name, which LocalPath makes the UTF-8 the file functions take.
-    return LocalPath(QDir::currentPath());
-#else
-    std::vector<char> buffer(PATH_MAX);
-    return ::getcwd(buffer.data(), buffer.size()) ? std::string(buffer.data()) : std::string();
-#endif
-}
 
 // A document cleared away for a new one is given back once the new one has been painted, in
 // the event loop's next round: the user sees the new document without waiting for that.

@@ -2,7 +2,10 @@
 
 #include <QApplication>
 #include <QFont>
+#include <QStringList>
 #include <QStyleFactory>
+
+#include "ui/platform/platform.h"
 
 namespace gw {
 
@@ -14,13 +17,9 @@ QString ProgramIconPath() { return QStringLiteral(":/icons/" EDITOR_DESKTOP_ID "
 
 void ApplyProgramLook() {
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
-    QFont font(QStringLiteral("WenQuanYi Micro Hei"));
-#ifdef Q_OS_WIN
-    // The Chinese fonts every Chinese Windows has, the Linux one last (Wine finds it on the
-    // host).
-    font.setFamilies({QStringLiteral("Microsoft YaHei"), QStringLiteral("SimSun"),
-                      QStringLiteral("WenQuanYi Micro Hei")});
-#endif
+    const QStringList families = ProgramFontFamilies();
+    QFont font(families.first());
+    font.setFamilies(families);
     font.setPixelSize(12);
     QApplication::setFont(font);
 }

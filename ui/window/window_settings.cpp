@@ -9,6 +9,7 @@
 #include <QWidget>
 #include <algorithm>
 
+#include "ui/platform/platform.h"
 #include "ui/window/program_info.h"
 
 namespace gw {
@@ -91,14 +92,8 @@ private:
 std::unique_ptr<QSettings> OpenProgramSettings() {
     // The desktop id is the program's reverse domain name: org.grabwell.IniEditor.
     const QStringList id = DesktopId().split(QLatin1Char('.'));
-#ifdef Q_OS_WIN
-    // An INI file in the user's roaming folder (%APPDATA%\grabwell\IniEditor.ini), not the
-    // registry: it travels with the user's profile and can be read, copied and reset by hand.
-    return std::make_unique<QSettings>(QSettings::IniFormat, QSettings::UserScope,
+    return std::make_unique<QSettings>(ProgramSettingsFormat(), QSettings::UserScope,
                                        id.value(id.size() - 2), id.value(id.size() - 1));
-#else
-    return std::make_unique<QSettings>(id.value(id.size() - 2), id.value(id.size() - 1));
-#endif
 }
 
 bool SettingsWorked(const QSettings& settings) { return settings.status() == QSettings::NoError; }

@@ -1,17 +1,28 @@
-#include "ui/window/console.h"
-
-#include <QByteArray>
-
-#ifdef Q_OS_WIN
 #include <io.h>
 #include <windows.h>
 
-#include <string>
-#endif
+#include <QByteArray>
+#include <QCoreApplication>
+#include <QDir>
+
+#include "ui/platform/platform.h"
 
 namespace gw {
 
-#ifdef Q_OS_WIN
+std::string LocalPath(const QString& path) { return path.toUtf8().toStdString(); }
+
+QString DisplayPath(const std::string& path) {
+    return QDir::toNativeSeparators(QString::fromUtf8(path));
+}
+
+std::string WorkingDirectory() {
+    // The C library's getcwd gives the name in the system's ANSI code page, and no name longer
+    // than MAX_PATH: a folder named in Chinese on a system with another code page, or deep
+    // below the game's folder, would have lost its pictures. Qt asks Windows for the UTF-16
+    // name, which LocalPath makes the UTF-8 the file functions take.
+    return LocalPath(QDir::currentPath());
+}
+
 namespace {
 
 // Whether the standard stream id already leads somewhere (a file, a pipe, a console).
@@ -51,13 +62,24 @@ void PrintText(std::FILE* stream, const QString& text) {
     std::fwrite(bytes.constData(), 1, static_cast<std::size_t>(bytes.size()), stream);
 }
 
-#else
-
-void PrintText(std::FILE* stream, const QString& text) {
-    const QByteArray bytes = text.toUtf8();
-    std::fwrite(bytes.constData(), 1, static_cast<std::size_t>(bytes.size()), stream);
+QStringList ProgramFontFamilies() {
+    // The Chinese fonts every Chinese Windows has, the Linux one last (Wine finds it on the
+    // host).
+    return {QStringLiteral("Microsoft YaHei"), QStringLiteral("SimSun"),
+            QStringLiteral("WenQuanYi Micro Hei")};
 }
 
-#endif
+QSettings::Format ProgramSettingsFormat() { return QSettings::IniFormat; }
+
+QString SystemRecoveryFolder() {
+    // %LOCALAPPDATA%: the machine's own folder of the user, not carried with a roaming profile.
+    const QString local = qEnvironmentVariable("LOCALAPPDATA");
+    if (local.isEmpty() || QDir::isRelativePath(local)) return {};
+    return QDir::fromNativeSeparators(local) + QStringLiteral("/grabwell-editor/recovery");
+}
+
+std::vector<std::string> ProgramPictureFolders() {
+    return {LocalPath(QCoreApplication::applicationDirPath()) + "/Items/"};
+}
 
 }  // namespace gw

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "document/platform_file.h"
+
 namespace gw {
 
 std::string ImageFolderFor(std::string_view workingDirectory) {
@@ -31,11 +33,7 @@ std::vector<std::string> PictureFolders(std::string_view imageFolder, std::strin
             folders.push_back(std::move(folder));
     };
     add(std::string(imageFolder));
-#ifdef _WIN32
-    const std::size_t slash = openFile.find_last_of("/\\");  // either separator on Windows
-#else
-    const std::size_t slash = openFile.rfind('/');
-#endif
+    const std::size_t slash = openFile.find_last_of(platform::kPathSeparators);
     if (slash != std::string_view::npos) add(std::string(openFile.substr(0, slash + 1)) + "Items/");
     for (const std::string& data : dataFolders) add(EditorDataFolder(data) + "Items/");
     return folders;

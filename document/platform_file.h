@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 // The few file-system calls whose form differs between POSIX and Windows, behind one interface
 // so that reading, stamping and recovery share their logic on both. Paths are UTF-8 on
@@ -32,6 +33,13 @@ int OpenForReading(const std::string& path, FileFacts& facts);
 // The facts of the file at path, following links; false with errno set when it cannot be
 // examined (ENOENT when it does not exist).
 bool Examine(const std::string& path, FileFacts& facts);
+
+// The characters that end a folder's name in a path: "/" on POSIX, "/" and "\" on Windows.
+#ifdef _WIN32
+inline constexpr std::string_view kPathSeparators = "/\\";
+#else
+inline constexpr std::string_view kPathSeparators = "/";
+#endif
 
 // Reads up to size bytes at the descriptor's position: the count read, 0 at the end, -1 with
 // errno set. A request beyond what one system call takes is shortened.

@@ -5,6 +5,7 @@
 #include <bit>
 #include <cassert>
 #include <cstring>
+#include <limits>
 #include <new>
 #include <utility>
 
@@ -271,6 +272,7 @@ NodeStores& ConfigTree::Stores() {
 }
 
 void ConfigTree::Changed() const {
+    ++version_;
     memoNode_ = nullptr;
     if (readRunsValid_) {
         readRunsValid_ = false;
@@ -663,13 +665,66 @@ Node* ConfigTree::NodeAt(int i) const {
     return found;
 }
 
-TextSnapshot ConfigTree::Snapshot() const {
-    TextSnapshot snapshot;
-    // Every text lies in a store of stores_ (or is empty): holding them holds every byte.
-    snapshot.memory_ = stores_;
-    ForEachTextRun([&snapshot](const TextRun& run) {
-        snapshot.runs_.emplace_back(run.begin, static_cast<std::size_t>(run.end - run.begin));
-    });
+TextSnapshot ConfigTree::Snapshot() const { return TextSnapshotCursor(*this).Take(); }
+
+TextSnapshotCursor::TextSnapshotCursor(const ConfigTree& tree) : tree_(tree) { Start(); }
+
+void TextSnapshotCursor::Start() {
+    version_ = tree_.Version();
+    snapshot_ = TextSnapshot();
+    // Every text lies in a store of the tree's stores (or is empty): holding them holds every
+    // byte.
+    snapshot_.memory_ = tree_.stores_;
+    fromRead_ = tree_.readRunsValid_;
+    readRun_ = 0;
+    next_ = fromRead_ ? nullptr : tree_.FirstChild(nullptr);
+    runBegin_ = runEnd_ = nullptr;
+    done_ = false;
+    started_ = false;
+}
+
+bool TextSnapshotCursor::Step(std::size_t nodes) {
+    if (version_ != tree_.Version()) {
+        if (started_) ++restarts_;
+        Start();
+    }
+    started_ = true;
+    if (done_) return true;
+    std::vector<std::string_view>& runs = snapshot_.runs_;
+    std::size_t left = std::max<std::size_t>(nodes, 1);
+    if (fromRead_) {
+        // Reading's runs stay until the first change, which would have started the walk over.
+        const std::vector<TextRun>& read = tree_.readRuns_;
+        for (; left && readRun_ < read.size(); --left, ++readRun_)
+            runs.emplace_back(read[readRun_].begin,
+                              static_cast<std::size_t>(read[readRun_].end - read[readRun_].begin));
+        done_ = readRun_ == read.size();
+        return done_;
+    }
+    // As ForEachTextRun walks: the texts of nodes side by side in a text as read make one run.
+    for (; left && next_; --left) {
+        const std::string_view text = next_->Text();
+        const char* begin = text.data();
+        if (!runBegin_ || !tree_.SideBySide(runEnd_, begin)) {
+            if (runBegin_)
+                runs.emplace_back(runBegin_, static_cast<std::size_t>(runEnd_ - runBegin_));
+            runBegin_ = begin;
+        }
+        runEnd_ = begin + text.size();
+        next_ = tree_.Successor(const_cast<Node*>(next_));
+    }
+    if (next_) return false;
+    if (runBegin_) runs.emplace_back(runBegin_, static_cast<std::size_t>(runEnd_ - runBegin_));
+    runBegin_ = nullptr;
+    done_ = true;
+    return true;
+}
+
+TextSnapshot TextSnapshotCursor::Take() {
+    while (!Step(std::numeric_limits<std::size_t>::max())) {
+    }
+    TextSnapshot snapshot = std::move(snapshot_);
+    Start();
     return snapshot;
 }
 

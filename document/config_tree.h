@@ -171,9 +171,46 @@ public:
     std::string Joined() const;
 
 private:
-    friend class ConfigTree;
+    friend class TextSnapshotCursor;
     std::vector<std::string_view> runs_;
     std::shared_ptr<const NodeStores> memory_;
+};
+
+// Takes a tree's TextSnapshot a slice at a time, a bounded number of nodes each, so that the
+// walk over a large document can be spread over many turns of an event loop that answers the
+// user between them. A change of the tree between two slices (ConfigTree::Version) makes the
+// next slice start the walk over: what the cursor gives is always the texts of one moment,
+// exactly what ConfigTree::Snapshot would have given then. Right after reading a file it
+// takes the runs reading found, a handful.
+class TextSnapshotCursor {
+public:
+    // Slices read the tree, which must be alive when they are taken; the cursor itself may
+    // outlive it.
+    explicit TextSnapshotCursor(const ConfigTree& tree);
+
+    // Takes the texts of up to `nodes` (at least one) more nodes, starting over first when
+    // the tree changed since the last slice. True once the snapshot is whole.
+    bool Step(std::size_t nodes);
+    // The snapshot of the tree as it is now: what the slices took, and the rest at once (all
+    // of it, when the tree changed since). The cursor starts over afterwards.
+    TextSnapshot Take();
+    // How many times a change of the tree made it start over.
+    int Restarts() const { return restarts_; }
+
+private:
+    void Start();
+
+    const ConfigTree& tree_;
+    std::uint64_t version_ = 0;       // the tree's, when the walk started
+    TextSnapshot snapshot_;           // the runs so far
+    bool fromRead_ = false;           // the tree has the runs reading found: they are taken
+    std::size_t readRun_ = 0;         // the next of them
+    const Node* next_ = nullptr;      // the next node of the walk; null at the end
+    const char* runBegin_ = nullptr;  // the run being grown, unless null
+    const char* runEnd_ = nullptr;
+    bool done_ = false;
+    bool started_ = false;  // a slice has been taken since the walk started
+    int restarts_ = 0;
 };
 
 // The configuration document: an ordered tree of byte-string lines. Walking it in pre-order
@@ -267,8 +304,12 @@ public:
     template <typename Visit>
     void ForEachTextRun(Visit&& visit, const Node* top = nullptr) const;
 
-    // The texts of every node as they are now, for reading elsewhere (TextSnapshot).
+    // The texts of every node as they are now, for reading elsewhere (TextSnapshot; in slices
+    // with TextSnapshotCursor).
     TextSnapshot Snapshot() const;
+    // Grows with every change of a text or of the tree's shape (not with Expanded flags), so
+    // that what was taken from the tree can tell whether it still shows it.
+    std::uint64_t Version() const { return version_; }
 
     // While observers hear the AfterClear that ends a reading into an empty tree (Appender)
     // and one of them WantsEntryLines: every entry line of the tree, in order, as the reader
@@ -382,6 +423,7 @@ public:
     };
 
 private:
+    friend class TextSnapshotCursor;
     Node* Resolve(Node* node) { return node ? node : &root_; }
     const Node* Resolve(const Node* node) const { return node ? node : &root_; }
     NodeStores& Stores();
@@ -418,6 +460,7 @@ private:
     // What the last reading found, until the next change.
     mutable std::vector<TextRun> readRuns_;
     mutable bool readRunsValid_ = false;
+    mutable std::uint64_t version_ = 0;  // Version(), bumped by Changed()
     // The entry lines of the last reading while ReadEntryLines shows them; afterwards the list
     // is emptied, its memory kept for the next reading (a document read again, or another of
     // its size, then costs no new pages).

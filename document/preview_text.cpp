@@ -4,6 +4,7 @@
 #include <cassert>
 #include <cstring>
 #include <iterator>
+#include <limits>
 #include <stdexcept>
 
 #include "document/config_text.h"
@@ -176,6 +177,7 @@ void PreviewText::SetText(SharedText bytes) {
 void PreviewText::SetText(SharedText bytes, DisplayLineMarks lines) {
     if (bytes.size() > kMaxTextBytes) throw EditorError("Text exceeds memo capacity");
     assert(lines == MarkDisplayLines(bytes));
+    ++version_;
     std::vector<Step>().swap(undo_);
     std::vector<Step>().swap(redo_);
     mergeTyping_ = false;
@@ -211,27 +213,51 @@ std::string PreviewText::Text() const {
 }
 
 PreviewTextSnapshot PreviewText::Snapshot() const {
-    PreviewTextSnapshot snapshot;
-    snapshot.text_ = text_;
-    if (pristine_) {
-        snapshot.pieces_.push_back({false, 0, text_.size()});
-        return snapshot;
+    return PreviewTextSnapshotCursor(*this).Take();
+}
+
+PreviewTextSnapshotCursor::PreviewTextSnapshotCursor(const PreviewText& text) : text_(text) {
+    Start();
+}
+
+void PreviewTextSnapshotCursor::Start() {
+    version_ = text_.Version();
+    snapshot_ = PreviewTextSnapshot();
+    snapshot_.text_ = text_.text_;
+    next_ = 0;
+    done_ = false;
+    started_ = false;
+}
+
+bool PreviewTextSnapshotCursor::Step(std::size_t lines) {
+    if (version_ != text_.Version()) {
+        if (started_) ++restarts_;
+        Start();
     }
-    const std::string_view text = text_.View();
-    std::vector<PreviewTextSnapshot::Piece>& pieces = snapshot.pieces_;
-    const std::size_t count = DisplayLineCount();
-    for (std::size_t i = 0; i < count; ++i) {
-        const LineRef ref = LineAt(i);
-        PreviewTextSnapshot::Piece* last = pieces.empty() ? nullptr : &pieces.back();
-        if (ref.start & kOwned) {
-            const std::string_view bytes = Bytes(ref);
+    started_ = true;
+    if (done_) return true;
+    using Piece = PreviewTextSnapshot::Piece;
+    std::vector<Piece>& pieces = snapshot_.pieces_;
+    if (text_.pristine_) {
+        pieces.push_back({false, 0, text_.text_.size()});
+        done_ = true;
+        return true;
+    }
+    const std::string_view text = text_.text_.View();
+    const std::size_t count = text_.DisplayLineCount();
+    for (std::size_t left = std::max<std::size_t>(lines, 1); left && next_ < count; --left) {
+        const PreviewText::LineRef ref = text_.LineAt(next_++);
+        Piece* last = pieces.empty() ? nullptr : &pieces.back();
+        if (ref.start & PreviewText::kOwned) {
+            // Changed lines are copied: their storage is reused as the text changes.
+            const std::string_view bytes = text_.Bytes(ref);
             if (last && last->copied) {
-                snapshot.copies_ += "\r\n";
+                snapshot_.copies_ += "\r\n";
                 last->size += 2 + bytes.size();
             } else {
-                pieces.push_back({true, snapshot.copies_.size(), bytes.size()});
+                pieces.push_back({true, snapshot_.copies_.size(), bytes.size()});
             }
-            snapshot.copies_ += bytes;
+            snapshot_.copies_ += bytes;
             continue;
         }
         // A line of the text right behind the last one, a CR LF between: the same piece.
@@ -241,6 +267,15 @@ PreviewTextSnapshot PreviewText::Snapshot() const {
         else
             pieces.push_back({false, ref.start, ref.size});
     }
+    done_ = next_ == count;
+    return done_;
+}
+
+PreviewTextSnapshot PreviewTextSnapshotCursor::Take() {
+    while (!Step(std::numeric_limits<std::size_t>::max())) {
+    }
+    PreviewTextSnapshot snapshot = std::move(snapshot_);
+    Start();
     return snapshot;
 }
 
@@ -282,6 +317,7 @@ TextPlace PreviewText::Splice(std::size_t first, std::size_t last, std::string b
         ++index;
     });
 
+    ++version_;
     std::vector<LineRef> fresh = SplitIntoLines(std::move(bytes));
     ReleaseSteps(redo_);
     const bool typing = kind == EditKind::Typing;
@@ -312,6 +348,7 @@ TextPlace PreviewText::Splice(std::size_t first, std::size_t last, std::string b
 
 bool PreviewText::ReplaceLine(std::size_t i, std::string_view bytes) {
     if (i >= LineCount()) return false;
+    ++version_;
     if (!compareLost_ && Changed()) compareLost_ = true;
     ReleaseSteps(undo_);
     ReleaseSteps(redo_);
@@ -346,6 +383,7 @@ std::optional<TextPlace> PreviewText::Redo() { return Replay(redo_, undo_, &Step
 std::optional<TextPlace> PreviewText::Replay(std::vector<Step>& from, std::vector<Step>& to,
                                              TextPlace Step::*caret) {
     if (from.empty()) return std::nullopt;
+    ++version_;
     Step step = std::move(from.back());
     from.pop_back();
     Swap(step);

@@ -60,7 +60,7 @@ public:
     std::string Joined() const;
 
 private:
-    friend class PreviewText;
+    friend class PreviewTextSnapshotCursor;
     struct Piece {
         bool copied;  // in copies_, else in text_
         std::size_t start;
@@ -69,6 +69,41 @@ private:
     SharedText text_;
     std::string copies_;         // the changed lines, one after the other
     std::vector<Piece> pieces_;  // joined by CR LF
+};
+
+class PreviewText;
+
+// Takes a PreviewText's snapshot a slice at a time, a bounded number of display lines each, so
+// that the pass over a large text's lines can be spread over many turns of an event loop that
+// answers the user between them. A change of the text between two slices
+// (PreviewText::Version) makes the next slice start the pass over: what the cursor gives is
+// always the text of one moment, exactly what PreviewText::Snapshot would have given then. A
+// text not edited since it was set is one piece, taken at once.
+class PreviewTextSnapshotCursor {
+public:
+    // Slices read the text, which must be alive when they are taken; the cursor itself may
+    // outlive it.
+    explicit PreviewTextSnapshotCursor(const PreviewText& text);
+
+    // Takes up to `lines` (at least one) more display lines, starting over first when the text
+    // changed since the last slice. True once the snapshot is whole.
+    bool Step(std::size_t lines);
+    // The snapshot of the text as it is now: what the slices took, and the rest at once (all of
+    // it, when the text changed since). The cursor starts over afterwards.
+    PreviewTextSnapshot Take();
+    // How many times a change of the text made it start over.
+    int Restarts() const { return restarts_; }
+
+private:
+    void Start();
+
+    const PreviewText& text_;
+    std::uint64_t version_ = 0;  // the text's, when the pass started
+    PreviewTextSnapshot snapshot_;
+    std::size_t next_ = 0;  // the next display line
+    bool done_ = false;
+    bool started_ = false;  // a slice has been taken since the pass started
+    int restarts_ = 0;
 };
 
 // The text of the preview area: the GBK bytes of a whole file held as display lines, the pieces
@@ -107,8 +142,11 @@ public:
     void SetText(std::string bytes) { SetText(SharedText(std::move(bytes))); }
     // The display lines joined by CR LF.
     std::string Text() const;
-    // The same, taken to be joined later or elsewhere.
+    // The same, taken to be joined later or elsewhere (in slices: PreviewTextSnapshotCursor).
     PreviewTextSnapshot Snapshot() const;
+    // Grows with every change of the text, so that what was taken from it can tell whether it
+    // still shows it.
+    std::uint64_t Version() const { return version_; }
 
     // The lines as the file counts them: the empty piece behind a final CR LF, or of the empty
     // text, is no line.
@@ -151,6 +189,8 @@ public:
     bool Changed() const;
 
 private:
+    friend class PreviewTextSnapshotCursor;
+
     // A display line: `start` is an offset into text_, or, with kOwned set, the slot in owned_
     // that holds the line's own bytes once it has been changed. Offsets into the text fit 31
     // bits, since the text is refused beyond kMaxTextBytes.
@@ -208,6 +248,7 @@ private:
     std::vector<Step> redo_;
     bool mergeTyping_ = false;  // the latest step may take the next typed character
     bool compareLost_ = false;  // ReplaceLine went over a changed text
+    std::uint64_t version_ = 0;
 };
 
 }  // namespace gw

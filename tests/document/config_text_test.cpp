@@ -18,6 +18,7 @@
 #include "document/default_document.h"
 #include "document/editor_error.h"
 #include "document/preview_text.h"
+#include "document/tree_journal.h"
 #include "support/stage_readers.h"
 #include "support/temp_folder.h"
 #include "support/tree_outline.h"
@@ -345,6 +346,95 @@ TEST(WritingConfigText, ASnapshotKeepsTheTextsOfItsMomentWhateverTheTreeDoesLate
         }
     }
     EXPECT_EQ(ConfigTree().Snapshot().Joined(), "");
+}
+
+// One random command of a few tree operations, as the editing commands make them, recorded so
+// that it can be undone and redone.
+TreeChange RandomCommand(ConfigTree& tree, TreeJournal& journal, std::mt19937& random) {
+    const auto pick = [&]() -> Node* {
+        if (tree.NodeCount() == 0) return nullptr;
+        return tree.NodeAt(static_cast<int>(random() % static_cast<unsigned>(tree.NodeCount())));
+    };
+    journal.Begin();
+    for (int k = 1 + static_cast<int>(random() % 3); k > 0; --k) {
+        Node* a = pick();
+        const std::string text = "n" + std::to_string(random() % 1000);
+        switch (random() % 6) {
+            case 0: tree.AppendChild(a, text); break;
+            case 1: tree.InsertChild(a ? tree.NodeParent(a) : nullptr, 0, text); break;
+            case 2:
+                if (tree.NodeCount() > 20) tree.RemoveNode(a);
+                break;
+            case 3:
+                if (tree.NodeCount() > 20) tree.RemoveChildren(a);
+                break;
+            case 4: tree.MoveUnder(a, pick()); break;
+            default: tree.SetNodeText(a, text); break;
+        }
+    }
+    return journal.End();
+}
+
+// A snapshot taken in slices of a few nodes is exactly what flattening gives at the moment its
+// last slice is taken, whatever happened before or between the slices: commands that insert,
+// remove, move and set texts, their undo and redo (nodes put back whole), a subtree of another
+// document put in, the document cleared and read anew (the runs reading found), a change of
+// flags only. A change between slices starts the walk over; nothing else does.
+TEST(WritingConfigText, ASnapshotInSlicesIsTheWholeTextOfTheMomentItEnds) {
+    std::string file = kBanner + "\r\n";
+    for (int i = 0; i < 150; ++i) file += "line " + std::to_string(i) + "\r\n";
+    for (unsigned seed = 1; seed <= 10; ++seed) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        std::mt19937 random(seed);
+        ConfigTree tree;
+        ParseConfigText(SharedText(std::string(file)), tree, kBannerLine);
+        TreeJournal journal(tree);
+        std::vector<TreeChange> done, undone;
+        ConfigTree other;  // subtrees from another document
+        ParseConfigText(SharedText(std::string(file)), other, kBannerLine);
+        for (int step = 0; step < 60; ++step) {
+            const std::size_t slice = 1 + random() % 7;
+            TextSnapshotCursor cursor(tree);
+            const int before = static_cast<int>(random() % 30);  // slices before the change
+            for (int i = 0; i < before; ++i) cursor.Step(slice);
+            const std::uint64_t version = tree.Version();
+            const unsigned change = random() % 10;
+            SCOPED_TRACE("step " + std::to_string(step) + ", change " + std::to_string(change));
+            if (change < 4) {
+                done.push_back(RandomCommand(tree, journal, random));
+                undone.clear();
+            } else if (change < 6 && !done.empty()) {
+                done.back().Undo(tree);
+                undone.push_back(std::move(done.back()));
+                done.pop_back();
+            } else if (change == 6 && !undone.empty()) {
+                undone.back().Redo(tree);
+                done.push_back(std::move(undone.back()));
+                undone.pop_back();
+            } else if (change == 7 && other.NodeCount() > 1) {
+                tree.InsertNode(nullptr, tree.RootCount(), other.TakeNode(other.NodeAt(1)));
+                done.clear();
+                undone.clear();
+            } else if (change == 8) {
+                done.clear();
+                undone.clear();
+                tree.ClearTree();
+                ParseConfigText(SharedText(file + "line " + std::to_string(step) + "\r\n"), tree,
+                                kBannerLine);
+                tree.ReleaseRetired();
+            } else if (tree.NodeCount()) {
+                tree.ExpandSubtree(tree.NodeAt(0));  // no change of a text
+            }
+            const bool changed = tree.Version() != version;
+            // The rest in slices, or at once.
+            if (random() % 2)
+                while (!cursor.Step(slice)) {
+                }
+            const TextSnapshot snapshot = cursor.Take();
+            ASSERT_EQ(snapshot.Joined(), PreviewTextOf(tree));
+            EXPECT_EQ(cursor.Restarts(), changed && before > 0 ? 1 : 0);
+        }
+    }
 }
 
 TEST(ReplacingAPreviewLine, ChangesThatLineAlone) {

@@ -160,6 +160,51 @@ TEST(PreviewText, ASnapshotJoinsToTheTextOfItsMoment) {
     for (const auto& [snapshot, expected] : taken) EXPECT_EQ(snapshot.Joined(), expected);
 }
 
+// A snapshot taken in slices of a few lines is exactly the text at the moment its last slice is
+// taken, whatever happened before or between the slices: the history cases' text set, their
+// edits, undo and redo, a line replaced in a text never edited (lines found from the marks) and
+// one in an edited text, a splice among lines of the text and copied ones. A change between
+// slices starts the pass over; nothing else does.
+TEST(PreviewText, ASnapshotInSlicesIsTheTextOfTheMomentItEnds) {
+    std::mt19937 random(3);
+    PreviewText text;
+    const auto around = [&](auto change) {
+        const std::size_t slice = 1 + random() % 3;
+        PreviewTextSnapshotCursor cursor(text);
+        const int before = static_cast<int>(random() % 5);
+        for (int i = 0; i < before; ++i) cursor.Step(slice);
+        const std::uint64_t version = text.Version();
+        change();
+        const bool changed = text.Version() != version;
+        if (random() % 2)
+            while (!cursor.Step(slice)) {
+            }
+        EXPECT_EQ(cursor.Take().Joined(), text.Text());
+        EXPECT_EQ(cursor.Restarts(), changed && before > 0 ? 1 : 0);
+    };
+    for (const HistoryCase& c : kHistoryCases) {
+        around([&] { text.SetText(c.text); });
+        TextPlace caret;
+        for (const Edit& edit : c.edits)
+            around([&] {
+                caret = text.Splice(edit.first, edit.last, edit.bytes, caret, edit.caretByte,
+                                    edit.kind);
+            });
+        while (text.CanUndo()) around([&] { text.Undo(); });
+        around([&] { text.Undo(); });  // nothing to undo: no change
+        while (text.CanRedo()) around([&] { text.Redo(); });
+    }
+    std::string many;
+    for (int i = 0; i < 40; ++i) many += "line " + std::to_string(i) + "\r\n";
+    around([&] { text.SetText(many); });
+    around([&] { text.ReplaceLine(2, "replaced"); });
+    around([&] { text.ReplaceLine(1, "replaced\r\nin two"); });
+    around([&] { text.Splice(0, 0, "first", {}, 0); });
+    around([&] { text.Splice(3, 5, "three lines\r\nas two", {}, 0); });
+    around([&] { text.ReplaceLine(4, "again"); });
+    around([&] { text.ReplaceLine(1000, "no such line"); });
+}
+
 TEST(PreviewText, CaretAfterAnEdit) {
     PreviewText text;
     text.SetText("ab\r\ncd");

@@ -48,8 +48,8 @@ FileCommands::FileCommands(QMainWindow& window, QTabWidget& documentPages, QStat
       recovery_(std::make_unique<RecoveryKeeper>(
           &window_, document_,
           [this] {
-              return preview_.Changed() ? RecoveryText{{}, preview_.Snapshot(), true}
-                                        : RecoveryText{document_.Tree().Snapshot(), {}, false};
+              return preview_.Changed() ? RecoverySource{nullptr, &preview_.Content()}
+                                        : RecoverySource{&document_.Tree(), nullptr};
           },
           [this] { return IsModified(); },
           [this](const QString& line) { statusBar_.showMessage(line); })) {

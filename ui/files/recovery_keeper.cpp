@@ -36,11 +36,12 @@ QString RecoveryKeeper::Folder() {
 }
 
 RecoveryKeeper::RecoveryKeeper(QObject* parent, const ConfigDocument& document,
-                               std::function<RecoveryText()> text, std::function<bool()> modified,
+                               std::function<RecoverySource()> source,
+                               std::function<bool()> modified,
                                std::function<void(const QString&)> report)
     : QObject(parent),
       document_(document),
-      text_(std::move(text)),
+      source_(std::move(source)),
       modified_(std::move(modified)),
       report_(std::move(report)),
       folder_(Folder()),
@@ -73,8 +74,15 @@ void RecoveryKeeper::DocumentChanged() {
 
 void RecoveryKeeper::Remove() {
     timer_.stop();
+    DropSnapshot();  // of work that is saved or dropped now
     WaitForWrite();
     QFile::remove(file_);
+}
+
+void RecoveryKeeper::DropSnapshot() {
+    treeCursor_.reset();
+    previewCursor_.reset();
+    taking_ = {};
 }
 
 void RecoveryKeeper::WaitForWrite() {
@@ -91,12 +99,19 @@ void RecoveryKeeper::WriteOrRemove() {
     }
     if (writer_.joinable()) writer_.join();  // it has reported: it is ending or gone
     if (!modified_()) {
+        DropSnapshot();
         QFile::remove(file_);
         return;
     }
+    std::optional<RecoveryText> taken = TakeSlice();
+    if (!taken) {
+        timer_.start(0);  // the next slice once input and paint have run
+        emit sliceTaken();
+        return;
+    }
+    RecoveryText& text = *taken;
     const QString time =
         QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-    RecoveryText text = text_();
     RecoveryCopy copy = document_.MakeRecoveryCopy({}, time.toStdString());
     writing_ = true;
     writer_ = std::thread([this, generation = generation_, file = LocalPath(file_),
@@ -122,6 +137,38 @@ void RecoveryKeeper::WriteOrRemove() {
         QMetaObject::invokeMethod(
             this, [this, generation, error] { Written(generation, error); }, Qt::QueuedConnection);
     });
+}
+
+std::optional<RecoveryText> RecoveryKeeper::TakeSlice() {
+    const RecoverySource source = source_();
+    if (!Taking()) {
+        snapshotSince_.start();
+        switched_ = false;
+    } else if (source != taking_) {
+        switched_ = true;  // typed into the preview, or the typing read into the tree, meanwhile
+    }
+    if (!Taking() || source != taking_) {
+        DropSnapshot();
+        taking_ = source;
+        if (source.preview)
+            previewCursor_.emplace(*source.preview);
+        else
+            treeCursor_.emplace(*source.tree);
+    }
+    const auto late = [this](int restarts) {
+        return (switched_ || restarts > 0) && snapshotSince_.hasExpired(delayMs_);
+    };
+    RecoveryText text;
+    if (previewCursor_) {
+        if (!previewCursor_->Step(slice_) && !late(previewCursor_->Restarts())) return std::nullopt;
+        text.preview = previewCursor_->Take();
+        text.typed = true;
+    } else {
+        if (!treeCursor_->Step(slice_) && !late(treeCursor_->Restarts())) return std::nullopt;
+        text.tree = treeCursor_->Take();
+    }
+    DropSnapshot();
+    return text;
 }
 
 void RecoveryKeeper::Written(unsigned generation, const QString& error) {

@@ -1,11 +1,14 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QLockFile>
 #include <QObject>
 #include <QString>
 #include <QTimer>
+#include <cstddef>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -17,6 +20,14 @@
 namespace gw {
 
 class ConfigDocument;
+
+// Where a copy's bytes are taken from at this moment, exactly one of the two: the tree, or the
+// preview's text while it holds typing the tree has not read yet.
+struct RecoverySource {
+    const ConfigTree* tree = nullptr;
+    const PreviewText* preview = nullptr;
+    bool operator==(const RecoverySource&) const = default;
+};
 
 // The document's bytes for a copy, as cheaply as the window's thread can take them: a snapshot
 // of the tree's texts, which the writing thread joins as flattening does; or a snapshot of the
@@ -40,17 +51,26 @@ struct RecoveryText {
 // work dropped, the window closed) waits for a running write first, so that no copy of old work
 // comes back behind it.
 //
+// Even the snapshot is a walk over every node (or preview line) once the document changed, tens
+// of milliseconds for ten million lines, so it is taken in slices of a bounded number of nodes,
+// one per turn of the event loop, input and paint running between them. A change between two
+// slices starts the walk over, so the copy is always the work of one moment, and the latest: a
+// change while slices are taken starts no turn of its own. A document that keeps changing
+// faster than its slices can be taken would never get its copy, so once a walk has been started
+// over and the copy is a whole delay late, the rest is taken in one go. Removing the copy drops
+// a snapshot in progress.
+//
 class RecoveryKeeper : public QObject {
     Q_OBJECT
 public:
     // The copies' folder: $XDG_STATE_HOME/grabwell-editor, or ~/.local/state/grabwell-editor.
     static QString Folder();
 
-    // A child of parent, found there under the object name "RecoveryKeeper". text gives the
-    // document as Save would write it; modified whether there is unsaved work;
-    // report shows a line in the status bar when a copy cannot be written.
+    // A child of parent, found there under the object name "RecoveryKeeper". source tells
+    // where the document as Save would write it stands now; modified whether there is unsaved
+    // work; report shows a line in the status bar when a copy cannot be written.
     RecoveryKeeper(QObject* parent, const ConfigDocument& document,
-                   std::function<RecoveryText()> text, std::function<bool()> modified,
+                   std::function<RecoverySource()> source, std::function<bool()> modified,
                    std::function<void(const QString&)> report);
     ~RecoveryKeeper() override;
 
@@ -76,6 +96,12 @@ public:
         delayMs_ = changeMs;
         retryMs_ = retryMs;
     }
+    // How many nodes (or preview lines) a turn takes of the snapshot: kSliceNodes, unless a
+    // test wants a small document's snapshot to take many turns.
+    static constexpr std::size_t kSliceNodes = std::size_t{1} << 16;
+    void SetSlice(std::size_t nodes) { slice_ = nodes; }
+    // Whether a snapshot is being taken in slices.
+    bool Taking() const { return treeCursor_ || previewCursor_; }
     // Whether a write is running on the keeper's thread.
     bool Writing() const { return writing_; }
     // How a copy is written, on the keeper's thread: WriteRecoveryCopy, unless a test holds the
@@ -84,19 +110,24 @@ public:
     void SetWriter(Writer writer) { write_ = std::move(writer); }
 
 signals:
+    // A slice of the snapshot has been taken and more are to come, on a later turn.
+    void sliceTaken();
     // A write of the copy has ended and been heard (ok: it succeeded); a write waited for by
     // a removal is not heard.
     void written(bool ok);
 
 private:
     void WriteOrRemove();
+    // Takes the next slice of the snapshot: the whole of it once the last slice is taken.
+    std::optional<RecoveryText> TakeSlice();
+    void DropSnapshot();
     // On the window's thread, once the write has ended: error is empty when it succeeded.
     void Written(unsigned generation, const QString& error);
     // Waits for a running write; what it reports then is not heard.
     void WaitForWrite();
 
     const ConfigDocument& document_;
-    std::function<RecoveryText()> text_;
+    std::function<RecoverySource()> source_;
     std::function<bool()> modified_;
     std::function<void(const QString&)> report_;
     Writer write_ = WriteRecoveryCopy;
@@ -106,6 +137,13 @@ private:
     QTimer timer_;
     int delayMs_;
     int retryMs_;
+    // The snapshot being taken, of taking_, since snapshotSince_.
+    RecoverySource taking_;
+    std::optional<TextSnapshotCursor> treeCursor_;
+    std::optional<PreviewTextSnapshotCursor> previewCursor_;
+    QElapsedTimer snapshotSince_;
+    std::size_t slice_ = kSliceNodes;
+    bool switched_ = false;    // the snapshot went from the tree to the preview or back
     bool failing_ = false;     // the last write failed and was reported
     std::thread writer_;       // the last write, joined before the next one starts
     bool writing_ = false;     // it has not reported yet

@@ -49,8 +49,8 @@ public:
     void SetText(SharedText bytes, DisplayLineMarks lines);
     // The display lines joined by CR LF: byte for byte the text set, with the user's changes.
     std::string Text() const;
-    // The same, taken to be joined later or elsewhere.
-    PreviewTextSnapshot Snapshot() const { return text_.Snapshot(); }
+    // The text itself, for taking it to be joined later or elsewhere (PreviewTextSnapshot).
+    const PreviewText& Content() const { return text_; }
 
     // The lines as the file counts them: the empty piece behind a final CR LF, or of the empty
     // text, is no line.

@@ -12,7 +12,7 @@ PreviewPage::PreviewPage(PreviewArea& area, ConfigDocument& document)
 
 std::string PreviewPage::Bytes() const { return area_.Text(); }
 
-PreviewTextSnapshot PreviewPage::Snapshot() const { return area_.Snapshot(); }
+const PreviewText& PreviewPage::Content() const { return area_.Content(); }
 
 SharedText PreviewPage::SaveBytes() const {
     if (flattened_ && !area_.Changed() && version_ == document_.Version()) return shown_;

@@ -22,8 +22,8 @@ public:
 
     // The bytes of the page, as the user may have changed them.
     std::string Bytes() const;
-    // The same, taken to be joined later or elsewhere (PreviewTextSnapshot).
-    PreviewTextSnapshot Snapshot() const;
+    // The text itself, for taking it to be joined later or elsewhere (PreviewTextSnapshot).
+    const PreviewText& Content() const;
     // The same for Save to write: when the page shows the document flattened, untouched, the
     // very text it shows (shared, not copied), else a copy of the page's bytes.
     SharedText SaveBytes() const;

@@ -25,6 +25,7 @@
 #include <filesystem>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "document/config_text.h"
 #include "document/default_document.h"
@@ -781,6 +782,130 @@ private slots:
         work.AppendChild(nullptr, ";=============== Held ===============");
         QCOMPARE(ReadFile(path).toStdString(), PreviewTextOf(work));
         QCOMPARE(copied, PreviewTextOf(work));
+    }
+
+    // The copy's snapshot is taken a node a turn here; the change of each row comes between two
+    // slices, after the walk has passed the nodes it changes. The copy then written holds the
+    // work as it stands after that change, to the byte; after Save or the work dropped, none
+    // is written from the snapshot that was in progress: the next copy is that of the next
+    // change.
+    void aChangeWhileTheCopyIsTakenInSlicesReachesTheCopy_data() {
+        QTest::addColumn<QString>("change");
+        QTest::newRow("旗标切换") << "toggle";
+        QTest::newRow("移动条目") << "move";
+        QTest::newRow("在预览中输入") << "typed";
+        QTest::newRow("保存") << "save";
+        QTest::newRow("不保存，打开另一个文件") << "open";
+    }
+    void aChangeWhileTheCopyIsTakenInSlicesReachesTheCopy() {
+        QFETCH(QString, change);
+        const QString path = dir.filePath("sliced.ini");
+        WriteFile(path, kFile);
+        Window w;
+        TestForm& form = *w.form;
+        auto* keeper = form.findChild<RecoveryKeeper*>(QStringLiteral("RecoveryKeeper"));
+        keeper->SetDelays(100, 500);
+        keeper->SetSlice(1);
+        w.Open(path);
+        form.OutputTree->expandAll();
+        std::vector<std::string> copies;  // the texts of the copies, as they were written
+        keeper->SetWriter([&](const std::string& file, const RecoveryCopy& copy) {
+            WriteRecoveryCopy(file, copy);
+            copies.push_back(copy.text);
+        });
+        QSignalSpy written(keeper, &RecoveryKeeper::written);
+        // Past every node of the file (15) but the group added below.
+        int slices = 0;
+        const int changeAfter = 15;
+        connect(keeper, &RecoveryKeeper::sliceTaken, keeper, [&] {
+            if (++slices != changeAfter) return;
+            QVERIFY(keeper->Taking());
+            if (change == "toggle") {
+                w.DoubleClick(w.FindNode("Pickup=1"));
+                QVERIFY(w.FindNode("Pickup=0"));
+            } else if (change == "move") {
+                form.SelectTreeNode(w.FindNode("[E]"));
+                form.OutputTreeDragOver(
+                    w.IndexOf(w.FindNode(";--------------- S2 ---------------")));
+                form.OutputTreeDragDrop();
+            } else if (change == "typed") {
+                form.PageControl1->setCurrentIndex(1);
+                QTest::keyClick(form.OutputMemo, Qt::Key_Home, Qt::ControlModifier);
+                QTest::keyClicks(form.OutputMemo, QStringLiteral(";typed"));
+            } else if (change == "save") {
+                form.MenuSave->trigger();
+                QVERIFY(!form.IsModified());
+                QVERIFY(!keeper->Taking());
+            } else {
+                w.dialogs.openAnswers.enqueue(path);
+                form.MenuOpen->trigger();
+                QCOMPARE(w.dialogs.saveChangesQuestions, 1);  // answered 不保存
+                QVERIFY(!form.IsModified());
+                QVERIFY(!keeper->Taking());
+            }
+        });
+        AddGroup(w, QStringLiteral("First"));
+        const bool kept = change != "save" && change != "open";
+        if (!kept) {
+            QTRY_VERIFY_WITH_TIMEOUT(slices >= changeAfter, 5000);
+            QCOMPARE(CopiesIn(RecoveryKeeper::Folder()), 0);
+            // Nothing comes of the snapshot that was in progress: the next copy written is
+            // that of the next change.
+            form.PageControl1->setCurrentIndex(0);
+            AddGroup(w, QStringLiteral("Next"));
+        }
+        QVERIFY(written.wait(10000));
+        QCOMPARE(written.first().first().toBool(), true);
+        QCOMPARE(slices >= changeAfter, true);
+        QCOMPARE(copies.size(), 1u);
+        const std::string work =
+            change == "typed" ? form.PreviewBytes() : PreviewTextOf(form.Tree());
+        QCOMPARE(copies.front(), work);
+        QVERIFY(work.find(change == "toggle"  ? "Pickup=0"
+                          : change == "typed" ? ";typed"
+                          : change == "move"  ? "S2 ---------------\r\n[E]"
+                                              : "Next") != std::string::npos);
+        QCOMPARE(CopiesIn(RecoveryKeeper::Folder()), 1);
+    }
+
+    // A document that changes again between every two slices of its copy's snapshot still gets
+    // its copy: once the walk has been started over and the copy is a delay late, the rest is
+    // taken at once. Here every slice is followed by a toggle, for as long as no copy is
+    // written (a bounded number, so that a keeper that never writes fails instead of hanging).
+    void aDocumentChangingBetweenEverySliceStillGetsItsCopy() {
+        const QString path = dir.filePath("busy.ini");
+        WriteFile(path, kFile);
+        Window w;
+        TestForm& form = *w.form;
+        auto* keeper = form.findChild<RecoveryKeeper*>(QStringLiteral("RecoveryKeeper"));
+        keeper->SetDelays(20, 500);
+        keeper->SetSlice(1);
+        w.Open(path);
+        form.OutputTree->expandAll();
+        std::vector<std::string> copies;
+        keeper->SetWriter([&](const std::string& file, const RecoveryCopy& copy) {
+            WriteRecoveryCopy(file, copy);
+            copies.push_back(copy.text);
+        });
+        QSignalSpy written(keeper, &RecoveryKeeper::written);
+        QAction* toggle = form.Action(QStringLiteral("TreeViewDblClickAction"));
+        int toggles = 0;
+        constexpr int kMost = 3000;
+        connect(keeper, &RecoveryKeeper::sliceTaken, keeper, [&] {
+            if (toggles == kMost || !written.isEmpty()) return;
+            toggle->trigger();
+            ++toggles;
+        });
+        w.Click(w.FindNode("Pickup=1"));
+        toggle->trigger();
+        QVERIFY(w.FindNode("Pickup=0"));
+        QTRY_VERIFY_WITH_TIMEOUT(!written.isEmpty() || toggles == kMost, 60000);
+        QVERIFY2(toggles < kMost, "no copy while the document kept changing");
+        QVERIFY(toggles > 1);
+        QVERIFY(w.FindNode(toggles % 2 ? "Pickup=1" : "Pickup=0"));  // each one a change
+        QVERIFY(!keeper->Taking());
+        QCOMPARE(copies.size(), 1u);
+        QCOMPARE(copies.front(), PreviewTextOf(form.Tree()));
     }
 
 private:

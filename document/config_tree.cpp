@@ -5,7 +5,6 @@
 #include <bit>
 #include <cassert>
 #include <cstring>
-#include <limits>
 #include <new>
 #include <utility>
 
@@ -721,7 +720,7 @@ bool TextSnapshotCursor::Step(std::size_t nodes) {
 }
 
 TextSnapshot TextSnapshotCursor::Take() {
-    while (!Step(std::numeric_limits<std::size_t>::max())) {
+    while (!Step(SIZE_MAX)) {
     }
     TextSnapshot snapshot = std::move(snapshot_);
     Start();

@@ -221,6 +221,8 @@ public:
     ~ConfigTree();
     ConfigTree(const ConfigTree&) = delete;
     ConfigTree& operator=(const ConfigTree&) = delete;
+    // It walks the nodes a slice at a time.
+    friend class TextSnapshotCursor;
 
     Node* AppendChild(Node* parent, std::string_view text);
     Node* AppendSibling(Node* anchor, std::string_view text);
@@ -423,7 +425,6 @@ public:
     };
 
 private:
-    friend class TextSnapshotCursor;
     Node* Resolve(Node* node) { return node ? node : &root_; }
     const Node* Resolve(const Node* node) const { return node ? node : &root_; }
     NodeStores& Stores();

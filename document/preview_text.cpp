@@ -4,7 +4,6 @@
 #include <cassert>
 #include <cstring>
 #include <iterator>
-#include <limits>
 #include <stdexcept>
 
 #include "document/config_text.h"
@@ -272,7 +271,7 @@ bool PreviewTextSnapshotCursor::Step(std::size_t lines) {
 }
 
 PreviewTextSnapshot PreviewTextSnapshotCursor::Take() {
-    while (!Step(std::numeric_limits<std::size_t>::max())) {
+    while (!Step(SIZE_MAX)) {
     }
     PreviewTextSnapshot snapshot = std::move(snapshot_);
     Start();

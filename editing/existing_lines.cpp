@@ -134,10 +134,16 @@ void EntryLineIndex::AddEntryLines(const std::vector<EntryLine>& lines) {
     }
 }
 
-void EntryLineIndex::Grow() {
+void EntryLineIndex::Reserve(std::size_t more) {
+    std::size_t size = slots_.size();
+    while (4 * (count_ + more) > 3 * size) size *= 2;
+    if (size != slots_.size()) Rehash(size);
+}
+
+void EntryLineIndex::Rehash(std::size_t size) {
     missed_.valid = false;
     Table old;
-    old.Assign(slots_.size() * 2);
+    old.Assign(size);
     old.Swap(slots_);
     count_ = 0;
     for (const Slot& slot : old)

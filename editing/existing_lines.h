@@ -54,6 +54,9 @@ public:
     // Asks the memory for the table's slots where line would be, ahead of the question about
     // it: a paste asks about a million lines, each a wait for memory in a large table.
     void Prefetch(std::string_view line) const;
+    // Makes room for more lines to come (a paste's entries) at once, instead of growing the
+    // table step by step, each step placing every line again.
+    void Reserve(std::size_t more);
 
 private:
     void Add(Node* node);
@@ -63,7 +66,9 @@ private:
     void Fill();
     // Entry lines as reading noted them, into a table with room for them all.
     void AddEntryLines(const std::vector<EntryLine>& lines);
-    void Grow();
+    void Grow() { Rehash(slots_.size() * 2); }
+    // Every line placed again in a table of size slots.
+    void Rehash(std::size_t size);
     // node, whose text hashes to hash, at the first free slot from that hash's home on.
     void Place(Node* node, std::size_t hash);
 

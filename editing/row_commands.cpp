@@ -316,6 +316,12 @@ RowCommands::PasteResult RowCommands::Paste(std::string_view text, std::string_v
     bool intoEntry = false;
     int moved = 0;
     const auto total = static_cast<std::size_t>(scratch.RootCount());
+    // Room for every pasted entry in the duplicate test's index at once.
+    std::size_t entries = 0;
+    scratch.ForEachChild(nullptr, [&entries](const Node* root) {
+        if (IsEntryLine(root->Text())) ++entries;
+    });
+    editor_.ReserveEntries(entries);
     for (int i = 0; i < scratch.RootCount(); ++i) {
         if (progress && i % 256 == 0 && !progress(static_cast<std::size_t>(i), total)) {
             result.stopped = true;

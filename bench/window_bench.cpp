@@ -65,8 +65,10 @@
 //
 // --paste FILE opens FILE, then for 10^3, 10^4, 10^5 and 10^6 foreign entry lines ("[Paste n]",
 // CR LF, as text on the clipboard) pastes them on a subgroup with Ctrl+V in the tree and prints
-// the milliseconds until the tree has painted, then those of the paste's undo and redo;
-// --lines N pastes N lines only. The paste runs inside ProfiledPaste, for callgrind's count
+// the milliseconds until the tree has painted, then those of the paste's undo and redo, then
+// (open_same_ms) those of Open, in the same window, of a file made of exactly the pasted lines:
+// what the paste is held against; --lines N pastes N lines only. The paste runs inside
+// ProfiledPaste, for callgrind's count
 // (--toggle-collect=ProfiledPaste).
 // --feel FILE [--runs N] and --first-open FILE: see MeasureFeel and MeasureFirstOpen.
 //
@@ -864,10 +866,22 @@ int MeasurePaste(const std::string& file, int only) {
         const int added = form.Tree().NodeCount() - before;
         const double undo = bench.UntilTreePainted([&] { form.MenuUndo->trigger(); });
         const double redo = bench.UntilTreePainted([&] { form.MenuRedo->trigger(); });
+        // The same lines as a file of their own (the clipboard's text is ASCII, so its bytes).
+        const std::filesystem::path same =
+            std::filesystem::temp_directory_path() /
+            ("window_bench_paste_" + std::to_string(QCoreApplication::applicationPid()) + ".ini");
+        {
+            QFile out(QString::fromStdString(same.string()));
+            if (!out.open(QIODevice::WriteOnly) || out.write(text.toLatin1()) < 0)
+                std::fprintf(stderr, "cannot write %s\n", same.string().c_str());
+        }
+        const double openSame = bench.Open(same.string());
+        std::filesystem::remove(same);
         std::printf(
             "{\"lines\": %d, \"nodes_added\": %d, \"paste_ms\": %.1f, \"undo_ms\": %.1f, "
-            "\"redo_ms\": %.1f, \"errors\": %lld}\n",
-            lines, added, paste, undo, redo, static_cast<long long>(bench.Errors().size()));
+            "\"redo_ms\": %.1f, \"open_same_ms\": %.1f, \"errors\": %lld}\n",
+            lines, added, paste, undo, redo, openSame,
+            static_cast<long long>(bench.Errors().size()));
         std::fflush(stdout);
     }
     return 0;

@@ -27,9 +27,11 @@ TreeChange::Record& TreeJournal::Add(Kind kind, Node* node) {
 void TreeChange::Append(TreeChange&& later) {
     const auto texts = static_cast<std::uint32_t>(texts_.size());
     const auto flags = static_cast<std::uint32_t>(flags_.size());
+    const auto runs = static_cast<std::uint32_t>(runs_.size());
     for (Record& record : later.records_) {
         if (record.kind == Kind::Text) record.detail += texts;
         if (record.kind == Kind::Expansion) record.detail += flags;
+        if (record.kind == Kind::InsertRun) record.detail += runs;
     }
     records_.insert(records_.end(), std::make_move_iterator(later.records_.begin()),
                     std::make_move_iterator(later.records_.end()));
@@ -37,9 +39,12 @@ void TreeChange::Append(TreeChange&& later) {
                   std::make_move_iterator(later.texts_.end()));
     flags_.insert(flags_.end(), std::make_move_iterator(later.flags_.begin()),
                   std::make_move_iterator(later.flags_.end()));
+    runs_.insert(runs_.end(), std::make_move_iterator(later.runs_.begin()),
+                 std::make_move_iterator(later.runs_.end()));
     later.records_.clear();
     later.texts_.clear();
     later.flags_.clear();
+    later.runs_.clear();
 }
 
 void TreeChange::Undo(ConfigTree& tree) {
@@ -47,6 +52,17 @@ void TreeChange::Undo(ConfigTree& tree) {
     for (auto record = records_.rbegin(); record != records_.rend(); ++record) {
         switch (record->kind) {
             case Kind::Insert: record->held = tree.TakeNode(record->node); break;
+            case Kind::InsertRun: {
+                // Undone in order, the tree stands as right after the run: its nodes are the
+                // children at its rows. Taken from the last, as each was put in behind the one
+                // before.
+                Run& run = runs_[record->detail];
+                run.held.resize(static_cast<std::size_t>(run.count));
+                for (int i = run.count; i-- > 0;)
+                    run.held[static_cast<std::size_t>(i)] =
+                        tree.TakeNode(tree.ChildAt(record->parent, record->row + i));
+                break;
+            }
             case Kind::Remove:
                 tree.InsertNode(record->parent, record->row, std::move(record->held));
                 break;
@@ -68,6 +84,14 @@ void TreeChange::Redo(ConfigTree& tree) {
             case Kind::Insert:
                 tree.InsertNode(record.parent, record.row, std::move(record.held));
                 break;
+            case Kind::InsertRun: {
+                Run& run = runs_[record.detail];
+                for (int i = 0; i < run.count; ++i)
+                    tree.InsertNode(record.parent, record.row + i,
+                                    std::move(run.held[static_cast<std::size_t>(i)]));
+                run.held.clear();  // its memory kept for the next undo
+                break;
+            }
             case Kind::Remove: record.held = tree.TakeNode(record.node); break;
             case Kind::Move:
                 tree.InsertNode(record.newParent, record.newRow, tree.TakeNode(record.node));
@@ -84,6 +108,9 @@ std::size_t TreeChange::HeldNodes() const {
     std::size_t held = 0;
     for (const Record& record : records_)
         if (record.held) held += static_cast<std::size_t>(record.held->SubtreeSize());
+    for (const Run& run : runs_)
+        for (const HeldNode& node : run.held)
+            if (node) held += static_cast<std::size_t>(node->SubtreeSize());
     return held;
 }
 
@@ -124,9 +151,26 @@ void TreeJournal::AfterInsert(Node* node) {
         for (const Node* up = tree_.NodeParent(node); up; up = tree_.NodeParent(up))
             if (up == openInsert_) return;
     }
+    Node* parent = tree_.NodeParent(node);
+    const int row = tree_.SiblingIndex(node);
+    // Right behind the node of the last insert, as its next sibling, with nothing else changed
+    // since: the two (and any more that follow so) are one run, a record for all of them.
+    if (openInsert_ && tree_.NodeParent(openInsert_) == parent &&
+        tree_.SiblingIndex(openInsert_) + 1 == row) {
+        TreeChange::Record& last = change_.records_.back();
+        if (last.kind == Kind::Insert) {
+            last.kind = Kind::InsertRun;
+            last.node = nullptr;
+            last.detail = static_cast<std::uint32_t>(change_.runs_.size());
+            change_.runs_.push_back({1, {}});
+        }
+        ++change_.runs_[last.detail].count;
+        openInsert_ = node;
+        return;
+    }
     TreeChange::Record& record = Add(Kind::Insert, node);
-    record.parent = tree_.NodeParent(node);
-    record.row = tree_.SiblingIndex(node);
+    record.parent = parent;
+    record.row = row;
     openInsert_ = node;
 }
 

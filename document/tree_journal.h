@@ -33,14 +33,17 @@ public:
 
 private:
     friend class TreeJournal;
-    enum class Kind : std::uint8_t { Insert, Remove, Move, Text, Expansion };
-    // One change of the tree. A paste of a million rows makes a record per row, so a record
-    // keeps only what every kind needs; the texts and flags of the other kinds lie beside.
+    // InsertRun: several nodes put in one after the other as siblings, rows row, row + 1, ...
+    // of parent, with nothing else changed between them (a paste of a million entries): one
+    // record for them all.
+    enum class Kind : std::uint8_t { Insert, InsertRun, Remove, Move, Text, Expansion };
+    // One change of the tree. A command may make many records, so a record keeps only what
+    // every kind needs; the texts and flags of the other kinds lie beside.
     struct Record {
         Kind kind = Kind::Insert;
-        int row = 0;               // Insert, Remove: where; Move: from
+        int row = 0;               // Insert, InsertRun, Remove: where (the first); Move: from
         int newRow = 0;            // Move: to
-        std::uint32_t detail = 0;  // Text: its texts_; Expansion: its flags_
+        std::uint32_t detail = 0;  // Text: its texts_; Expansion: its flags_; InsertRun: runs_
         Node* node = nullptr;
         Node* parent = nullptr;     // Insert, Remove: where; Move: from
         Node* newParent = nullptr;  // Move: to
@@ -52,9 +55,15 @@ private:
     struct Flags {
         std::vector<std::pair<Node*, bool>> before, after;
     };
+    // The nodes of an InsertRun, and while it is undone the subtrees taken out, in row order.
+    struct Run {
+        int count = 0;
+        std::vector<HeldNode> held;
+    };
     std::vector<Record> records_;
     std::vector<Texts> texts_;
     std::vector<Flags> flags_;
+    std::vector<Run> runs_;
 };
 
 // Records the changes a command makes to a tree between Begin and End. While recording, the
@@ -83,7 +92,8 @@ private:
     ConfigTree& tree_;
     bool recording_ = false;
     TreeChange change_;
-    // The node of the last insert recorded, while nothing but inserts below it has followed.
+    // The node of the last insert recorded (the last of a run), while nothing but inserts
+    // below it has followed.
     Node* openInsert_ = nullptr;
     Node* moveFrom_ = nullptr;
     int moveRow_ = 0;

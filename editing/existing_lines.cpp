@@ -6,6 +6,7 @@
 
 #include "document/config_tree.h"
 #include "document/gbk_text.h"
+#include "document/large_block.h"
 
 namespace gw {
 
@@ -25,6 +26,41 @@ namespace {
 bool Indexed(std::string_view text) { return !text.empty() && text.front() == '['; }
 
 }  // namespace
+
+void EntryLineIndex::Table::Assign(std::size_t size) {
+    if (size > capacity_) {
+        Free();
+        const std::size_t bytes = size * sizeof(Slot);
+        large_ = bytes >= kLargeBlock;
+        if (large_) {
+            data_ = static_cast<Slot*>(AllocateLargeBlock(bytes));
+            capacity_ = (bytes + kLargeBlock - 1) / kLargeBlock * kLargeBlock / sizeof(Slot);
+        } else {
+            data_ = static_cast<Slot*>(::operator new(bytes));
+            capacity_ = size;
+        }
+    }
+    size_ = size;
+    std::fill(data_, data_ + size_, Slot{nullptr, 0});
+}
+
+void EntryLineIndex::Table::Swap(Table& other) noexcept {
+    std::swap(data_, other.data_);
+    std::swap(size_, other.size_);
+    std::swap(capacity_, other.capacity_);
+    std::swap(large_, other.large_);
+}
+
+void EntryLineIndex::Table::Free() noexcept {
+    if (!data_) return;
+    if (large_)
+        FreeLargeBlock(data_, capacity_ * sizeof(Slot));
+    else
+        ::operator delete(data_);
+    data_ = nullptr;
+    size_ = capacity_ = 0;
+    large_ = false;
+}
 
 EntryLineIndex::EntryLineIndex(ConfigTree& tree, std::vector<std::string>& scratch)
     : tree_(tree), scan_(tree, scratch) {
@@ -75,8 +111,8 @@ void EntryLineIndex::Fill() {
     // The table of the document before is reused (its memory is at hand, a new one's pages
     // would each be a fault), unless it is far larger than this one needs. An empty tree is
     // one cleared to be read into: the next document is likely of the same size.
-    if (slots_.capacity() > 4 * size && tree_.NodeCount() > 0) std::vector<Slot>().swap(slots_);
-    slots_.assign(size, Slot{nullptr, 0});
+    if (slots_.Capacity() > 4 * size && tree_.NodeCount() > 0) Table().Swap(slots_);
+    slots_.Assign(size);
     count_ = 0;
     missed_.valid = false;
     if (read)
@@ -98,10 +134,17 @@ void EntryLineIndex::AddEntryLines(const std::vector<EntryLine>& lines) {
     }
 }
 
-void EntryLineIndex::Grow() {
+void EntryLineIndex::Reserve(std::size_t more) {
+    std::size_t size = slots_.size();
+    while (4 * (count_ + more) > 3 * size) size *= 2;
+    if (size != slots_.size()) Rehash(size);
+}
+
+void EntryLineIndex::Rehash(std::size_t size) {
     missed_.valid = false;
-    std::vector<Slot> old(slots_.size() * 2, Slot{nullptr, 0});
-    old.swap(slots_);
+    Table old;
+    old.Assign(size);
+    old.Swap(slots_);
     count_ = 0;
     for (const Slot& slot : old)
         if (slot.node) Place(slot.node, slot.hash);

@@ -54,6 +54,9 @@ public:
     // Asks the memory for the table's slots where line would be, ahead of the question about
     // it: a paste asks about a million lines, each a wait for memory in a large table.
     void Prefetch(std::string_view line) const;
+    // Makes room for more lines to come (a paste's entries) at once, instead of growing the
+    // table step by step, each step placing every line again.
+    void Reserve(std::size_t more);
 
 private:
     void Add(Node* node);
@@ -63,7 +66,9 @@ private:
     void Fill();
     // Entry lines as reading noted them, into a table with room for them all.
     void AddEntryLines(const std::vector<EntryLine>& lines);
-    void Grow();
+    void Grow() { Rehash(slots_.size() * 2); }
+    // Every line placed again in a table of size slots.
+    void Rehash(std::size_t size);
     // node, whose text hashes to hash, at the first free slot from that hash's home on.
     void Place(Node* node, std::size_t hash);
 
@@ -83,7 +88,35 @@ private:
         Node* node;
         std::size_t hash;
     };
-    std::vector<Slot> slots_;
+    // The slots, a power of two of them. A table of a large document is tens of megabytes
+    // asked for at random places: it lies in large pages where the system has them
+    // (AllocateLargeBlock), so that a question is one wait for memory, not one more for the
+    // page's address, and filling a new table costs a page fault per 2 MiB, not per 4 KiB.
+    class Table {
+    public:
+        Table() = default;
+        ~Table() { Free(); }
+        Table(const Table&) = delete;
+        Table& operator=(const Table&) = delete;
+        // size free slots, in the memory held already when it has room (and not far more).
+        void Assign(std::size_t size);
+        void Swap(Table& other) noexcept;
+        // The memory held, in slots.
+        std::size_t Capacity() const { return capacity_; }
+        std::size_t size() const { return size_; }
+        Slot& operator[](std::size_t i) { return data_[i]; }
+        const Slot& operator[](std::size_t i) const { return data_[i]; }
+        Slot* begin() { return data_; }
+        Slot* end() { return data_ + size_; }
+
+    private:
+        void Free() noexcept;
+        Slot* data_ = nullptr;
+        std::size_t size_ = 0;
+        std::size_t capacity_ = 0;
+        bool large_ = false;
+    };
+    Table slots_;
     std::size_t count_ = 0;
     // The last line asked about that was not there, while the table has not changed since:
     // the add command and a paste put in the very line they asked about, whose hash and free

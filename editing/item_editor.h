@@ -59,6 +59,8 @@ public:
     bool EntryStands(std::string_view entryLine) { return index_.Contains(entryLine); }
     // Readies the duplicate test of an entry line that is to be asked about soon.
     void PrefetchEntry(std::string_view entryLine) const { index_.Prefetch(entryLine); }
+    // Readies the duplicate test for count entry lines more (those of a paste).
+    void ReserveEntries(std::size_t count) { index_.Reserve(count); }
     // Quiet: the same test without a message (the paste that completes a move).
     bool AdmitEntry(std::string_view entryLine, std::string_view name, bool quiet = false);
     // Rewrites the entry of CurrentNode from the panel; moves CurrentNode from a property line

@@ -103,10 +103,13 @@ struct PastePlaces {
 // cut to their first 4,096 bytes, banner lines left out (the scratch tree's first root is the
 // banner itself).
 // Text whose line breaks are CR LF already is taken as it is, as Open takes such a file, and
-// copied once, into the text the scratch tree keeps.
+// not even copied: the scratch tree lives only while the paste reads it (every row put in the
+// document is a copy), and text outlives it, so its bytes are borrowed (16 MB not copied for a
+// million entry lines).
 void ReadPasted(std::string_view text, std::string_view banner, ConfigTree& scratch) {
-    ParseConfigText(SharedText(InNormalForm(text) ? std::string(text) : NormaliseLineBreaks(text)),
-                    scratch, banner);
+    ParseConfigText(
+        InNormalForm(text) ? SharedText(nullptr, text) : SharedText(NormaliseLineBreaks(text)),
+        scratch, banner);
 }
 
 // The row in front of an entry's closing empty line, or behind its last line.
@@ -230,6 +233,8 @@ Node* ChildWithText(const ConfigTree& tree, const Node* parent, std::string_view
 
 // The pasted text as Paste places it: read as Open reads a file, the banner and empty lines at
 // the top level left out. Each entry is ended with one empty line as it is copied (AppendCopy).
+// It may borrow the text's bytes (ReadPasted): it must not outlive the text, and no node of it
+// goes into another tree.
 struct RowCommands::PastedRows {
     ConfigTree scratch;
     PastedRows(std::string_view text, std::string_view banner) {
@@ -316,6 +321,12 @@ RowCommands::PasteResult RowCommands::Paste(std::string_view text, std::string_v
     bool intoEntry = false;
     int moved = 0;
     const auto total = static_cast<std::size_t>(scratch.RootCount());
+    // Room for every pasted entry in the duplicate test's index at once.
+    std::size_t entries = 0;
+    scratch.ForEachChild(nullptr, [&entries](const Node* root) {
+        if (IsEntryLine(root->Text())) ++entries;
+    });
+    editor_.ReserveEntries(entries);
     for (int i = 0; i < scratch.RootCount(); ++i) {
         if (progress && i % 256 == 0 && !progress(static_cast<std::size_t>(i), total)) {
             result.stopped = true;

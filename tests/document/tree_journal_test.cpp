@@ -175,6 +175,89 @@ TEST(TreeJournal, SubtreesBuiltInOneCommandAndJoinedCommandsUndoExactly) {
     }
 }
 
+// Commands that put in runs of siblings one behind the other, as a paste of many entries does
+// (one record for the run), with lines put in below the run's nodes, the last or an earlier
+// one, and rows put in, removed, moved or renamed within and around the run meanwhile, at the
+// root level too; some commands joined to the one before.
+TEST(TreeJournal, RunsOfSiblingsPutInOneAfterTheOtherUndoExactly) {
+    for (unsigned seed = 1; seed <= 60; ++seed) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        std::mt19937 random(seed);
+        ConfigTree tree;
+        AppendDefaultDocument(tree);
+        TreeJournal journal(tree);
+        std::vector<TreeChange> changes;
+        std::vector<std::vector<NodeState>> states{StateOf(tree)};
+        const auto anyNode = [&]() {
+            return tree.NodeAt(
+                static_cast<int>(random() % static_cast<unsigned>(tree.NodeCount())));
+        };
+        for (int step = 0; step < 25; ++step) {
+            journal.Begin();
+            Node* parent = random() % 4 == 0 ? nullptr : anyNode();
+            std::vector<Node*> run;  // what this command put in under parent
+            const int operations = 2 + static_cast<int>(random() % 14);
+            for (int k = 0; k < operations; ++k) {
+                const std::string text = "n" + std::to_string(random() % 1000);
+                Node* member = run.empty() ? nullptr : run[random() % run.size()];
+                switch (random() % 12) {
+                    case 7:
+                        if (member) {
+                            tree.AppendChild(member, text);
+                            break;
+                        }
+                        [[fallthrough]];
+                    case 8:
+                        if (!run.empty()) {
+                            tree.AppendChild(run.back(), text);
+                            break;
+                        }
+                        [[fallthrough]];
+                    default: run.push_back(tree.AppendChild(parent, text)); break;
+                    case 9:
+                        tree.InsertChild(
+                            parent,
+                            static_cast<int>(random() %
+                                             static_cast<unsigned>(tree.ChildCount(parent) + 1)),
+                            text);
+                        break;
+                    case 10:
+                        if (member && member != parent) {
+                            std::erase(run, member);
+                            if (random() % 2)
+                                tree.RemoveNode(member);
+                            else
+                                tree.MoveUnder(member, anyNode());
+                        }
+                        break;
+                    case 11:
+                        if (member) tree.SetNodeText(member, text);
+                        break;
+                }
+            }
+            TreeChange change = journal.End();
+            if (change.Empty()) continue;
+            if (!changes.empty() && random() % 4 == 0) {
+                changes.back().Append(std::move(change));
+                states.back() = StateOf(tree);
+            } else {
+                changes.push_back(std::move(change));
+                states.push_back(StateOf(tree));
+            }
+        }
+        for (int round = 0; round < 2; ++round) {
+            for (std::size_t i = changes.size(); i-- > 0;) {
+                changes[i].Undo(tree);
+                ASSERT_EQ(StateOf(tree), states[i]) << "after undoing change " << i;
+            }
+            for (std::size_t i = 0; i < changes.size(); ++i) {
+                changes[i].Redo(tree);
+                ASSERT_EQ(StateOf(tree), states[i + 1]) << "after redoing change " << i;
+            }
+        }
+    }
+}
+
 TEST(TreeJournal, KeepsOnlyWhatChanged) {
     ConfigTree tree;
     AppendDefaultDocument(tree);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -82,8 +83,8 @@ TEST(EntryLineIndex, AnswersAsTheScanThroughRandomChanges) {
 
 // The add command and a paste ask about a line, then put in that very line: the index then
 // places it by what the question found, unless the table changed meanwhile (another line put
-// in or taken out, the table grown). Every line stays found where the scan finds it, and gone
-// once taken out.
+// in or taken out, the table grown, or made room in for a paste's entries). Every line stays
+// found where the scan finds it, and gone once taken out.
 TEST(EntryLineIndex, PutsInTheLineJustAskedAboutAsIfAskedAnew) {
     std::mt19937 random(11);
     auto pick = [&](std::size_t n) {
@@ -92,14 +93,21 @@ TEST(EntryLineIndex, PutsInTheLineJustAskedAboutAsIfAskedAnew) {
     ConfigTree tree;
     std::vector<std::string> scratch;
     TreeLineScan scan(tree, scratch);
-    EntryLineIndex index(tree, scratch);
+    // Made anew now and then, sized for the tree as it stands, so that room made for a paste
+    // grows its table again.
+    std::optional<EntryLineIndex> made;
+    made.emplace(tree, scratch);
+    EntryLineIndex* index = &*made;
     Node* sub = tree.AppendChild(tree.AppendChild(nullptr, "G"), "S");
     const auto line = [&] { return "[Item " + std::to_string(pick(600)) + "]"; };
     for (int step = 0; step < 2000; ++step) {
+        if (step % 100 == 0) index = &made.emplace(tree, scratch);
+        if (pick(40) == 0) tree.RemoveChildren(sub);  // an empty table now and then
         const std::string asked = line();
-        if (index.Contains(asked)) continue;
-        switch (pick(4)) {
+        if (index->Contains(asked)) continue;
+        switch (pick(5)) {
             case 0: tree.AppendChild(sub, line()); break;  // another line first
+            case 2: index->Reserve(pick(3000)); break;     // room for a paste's entries
             case 1:
                 if (tree.ChildCount(sub) > 0)
                     tree.RemoveNode(
@@ -108,15 +116,15 @@ TEST(EntryLineIndex, PutsInTheLineJustAskedAboutAsIfAskedAnew) {
             default: break;
         }
         Node* added = tree.AppendChild(sub, asked);
-        ASSERT_TRUE(index.Contains(asked)) << "step " << step;
+        ASSERT_TRUE(index->Contains(asked)) << "step " << step;
         if (pick(5) == 0) {
             tree.RemoveNode(added);
-            ASSERT_EQ(index.Contains(asked), scan.Contains(asked)) << "step " << step;
+            ASSERT_EQ(index->Contains(asked), scan.Contains(asked)) << "step " << step;
         }
         if (step % 50 == 0) {
             for (int i = 0; i < 600; i += 7) {
                 const std::string probe = "[Item " + std::to_string(i) + "]";
-                ASSERT_EQ(index.Contains(probe), scan.Contains(probe)) << "step " << step;
+                ASSERT_EQ(index->Contains(probe), scan.Contains(probe)) << "step " << step;
             }
         }
     }

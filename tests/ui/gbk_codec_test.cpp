@@ -87,6 +87,14 @@ private slots:
         QTest::newRow("lead byte at the end") << Bytes({'x', 0xB1}) << "x" + Escape(0xB1);
         QTest::newRow("lead byte as trail byte")
             << Bytes({0x81, 0x81, 0x81}) << QtRoundTrip(Bytes({0x81, 0x81})).value() + Escape(0x81);
+        // Runs of eight ASCII bytes and more go over in one piece; what follows them, or stands
+        // inside their eight, is looked up as ever.
+        const std::string lines = "[Paste 12345]\r\n[Paste 12346]\r\n";
+        QTest::newRow("long ASCII runs around pairs and stray bytes")
+            << lines + Bytes({0xB1, 0xE0}) + "abcdefg" + Bytes({0xBC, 0xAD}) + "abcdefghi" +
+                   Bytes({0xFF}) + lines + "x" + Bytes({0xB1})
+            << QString::fromLatin1(lines) + QStringLiteral("编abcdefg辑abcdefghi") + Escape(0xFF) +
+                   QString::fromLatin1(lines) + "x" + Escape(0xB1);
         QTest::newRow("empty") << std::string() << QString();
     }
     void decodesExactly() {
@@ -101,6 +109,12 @@ private slots:
         QTest::addColumn<std::string>("bytes");
         QTest::newRow("Chinese and ASCII")
             << QStringLiteral("编a辑") << Bytes({0xB1, 0xE0, 'a', 0xBC, 0xAD});
+        // More bytes than characters, after a run that took one byte each: the room grows.
+        QTest::newRow("pairs after a long ASCII run")
+            << QStringLiteral("abcdefghijklmnop编辑器编辑器编辑器编辑器")
+            << "abcdefghijklmnop" +
+                   Bytes({0xB1, 0xE0, 0xBC, 0xAD, 0xC6, 0xF7, 0xB1, 0xE0, 0xBC, 0xAD, 0xC6, 0xF7,
+                          0xB1, 0xE0, 0xBC, 0xAD, 0xC6, 0xF7, 0xB1, 0xE0, 0xBC, 0xAD, 0xC6, 0xF7});
         QTest::newRow("emoji") << QStringLiteral("a😀b") << std::string("a?b");
         QTest::newRow("lone high surrogate") << QString(QChar(0xD83D)) + "b" << std::string("?b");
         QTest::newRow("high surrogate at the end")

@@ -584,6 +584,16 @@ private slots:
         // The user's collapsing is written back to the node.
         w.form->OutputTree->collapse(w.IndexOf(group));
         QVERIFY(!group->Expanded());
+        // Expanded again by the user, the rows below show as their own flags say, also where
+        // the view had them otherwise while they were hidden.
+        Node* second = tree.ChildAt(group, 1);
+        tree.SetExpanded(second, false);
+        w.form->OutputTree->expand(w.IndexOf(group));
+        QVERIFY(!w.form->OutputTree->isExpanded(w.IndexOf(second)));
+        w.form->OutputTree->collapse(w.IndexOf(group));
+        tree.SetExpanded(second, true);
+        w.form->OutputTree->expand(w.IndexOf(group));
+        QVERIFY(w.form->OutputTree->isExpanded(w.IndexOf(second)));
     }
 
 private:

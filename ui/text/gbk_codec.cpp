@@ -3,6 +3,7 @@
 #include <QtGlobal>
 #include <array>
 #include <cstdint>
+#include <cstring>
 
 #include "document/gbk_table.h"
 #include "document/gbk_text.h"
@@ -62,6 +63,33 @@ const Tables& GetTables() {
     return tables;
 }
 
+// The bytes and code units below 0x80 are ASCII on both sides, each one itself (the tables
+// say so, as built above): a run of them, eight at a time, is copied without a look-up. Texts
+// of item names are mostly such runs.
+constexpr std::uint64_t kHighBits = 0x8080808080808080u;
+
+void CopyAsciiRun(const unsigned char*& in, const unsigned char* end, char16_t*& o) {
+    while (end - in >= 8) {
+        std::uint64_t word;
+        std::memcpy(&word, in, sizeof word);
+        if (word & kHighBits) return;
+        for (int i = 0; i < 8; ++i) o[i] = in[i];
+        in += 8;
+        o += 8;
+    }
+}
+
+void CopyAsciiRun(const char16_t*& in, const char16_t* end, char*& o) {
+    while (end - in >= 8) {
+        std::uint16_t any = 0;
+        for (int i = 0; i < 8; ++i) any |= in[i];
+        if (any >= 0x80) return;
+        for (int i = 0; i < 8; ++i) o[i] = static_cast<char>(in[i]);
+        in += 8;
+        o += 8;
+    }
+}
+
 }  // namespace
 
 QString DecodeGbk(std::string_view bytes) {
@@ -76,6 +104,10 @@ QString DecodeGbk(std::string_view bytes) {
     char16_t* o = reinterpret_cast<char16_t*>(out.data());
     char16_t* limit = o + out.size();
     while (in < end) {
+        if (*in < 0x80) {
+            CopyAsciiRun(in, end, o);
+            if (in == end) break;
+        }
         const unsigned char b = *in;
         if (IsLeadByte(b)) {
             if (in + 1 < end) {
@@ -116,16 +148,30 @@ std::string EncodeGbk(QStringView text, bool* lossy) {
     const char16_t* in = text.utf16();
     const char16_t* const end = in + text.size();
 
-    // No unit gives more than two bytes.
-    std::string out(static_cast<std::size_t>(text.size()) * 2, '\0');
+    // A unit gives one byte, or two for a pair: the bytes fit in as many as there are units
+    // until a pair finds too little room, which makes room for two bytes for each unit left.
+    // A text of one-byte characters (most of a clipboard of entry lines) is thus written once,
+    // at its size, with no copy to shrink it afterwards.
+    std::string out(static_cast<std::size_t>(text.size()), '\0');
     char* o = out.data();
+    char* limit = o + out.size();
     bool lost = false;
     while (in < end) {
+        if (*in < 0x80) {
+            CopyAsciiRun(in, end, o);
+            if (in == end) break;
+        }
         const char16_t u = *in++;
         const std::uint16_t code = t.encode[u];
         if (code <= 0xFF) {
             *o++ = static_cast<char>(code);
         } else if (code != kNotEncodable) {
+            if (limit - o < (end - in) + 2) {
+                const std::size_t used = static_cast<std::size_t>(o - out.data());
+                out.resize(used + 2 * static_cast<std::size_t>(end - in) + 2);
+                o = out.data() + used;
+                limit = out.data() + out.size();
+            }
             *o++ = static_cast<char>(code >> 8);
             *o++ = static_cast<char>(code & 0xFF);
         } else if (QChar::isHighSurrogate(u) && in < end && QChar::isLowSurrogate(*in)) {

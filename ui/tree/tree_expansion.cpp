@@ -40,8 +40,16 @@ void TreeExpansion::Expanded(const QModelIndex& index, bool expanded) {
     // show as their own flags say.
     document_->SetExpanded(index, expanded);
     if (!expanded) return;
-    for (int row = 0; row < document_->rowCount(index); ++row)
-        Show(document_->index(row, 0, index));
+    // A row without children, or collapsed by its flag and in the view alike, has nothing to
+    // show: Show would leave it as it is. Passed over here, without Show's walk, since a row
+    // may have a million such children (a large paste into a subgroup).
+    const int rows = document_->rowCount(index);
+    for (int row = 0; row < rows; ++row) {
+        const QModelIndex child = document_->index(row, 0, index);
+        if (document_->rowCount(child) == 0) continue;
+        if (!document_->NodeOf(child)->Expanded() && !view_.isExpanded(child)) continue;
+        Show(child);
+    }
 }
 
 void TreeExpansion::OpenAncestors(const Node* node) {

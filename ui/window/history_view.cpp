@@ -33,7 +33,11 @@ TreePlace HistoryView::CurrentPlace() const {
     return place;
 }
 
-void HistoryView::ApplyPreviewEdits() { preview_.ApplyEdits(CurrentPlace()); }
+void HistoryView::ApplyPreviewEdits() {
+    // The place is taken only when there is typing to apply: with a million rows selected
+    // (after a large paste) it lists each of them.
+    if (preview_.Changed()) preview_.ApplyEdits(CurrentPlace());
+}
 
 void HistoryView::RestorePlace(const TreePlace& place) {
     OutputTreeView& tree = *c_.OutputTree;

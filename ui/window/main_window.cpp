@@ -814,7 +814,9 @@ void TMainForm::PasteTreeLines(const std::string& lines) {
         WidgetPorts& ports;
         ~Held() { ports.ReleaseLines(); }
     } held{*ports_};
-    ports_->HoldLines();
+    // A pasted entry line "[name]" CR LF (name + 4 bytes) is told in a line of at most name + 22
+    // bytes ("name  已经存在！   跳过！" and its line break): at most six times its bytes.
+    ports_->HoldLines(6 * lines.size());
     // A paste that runs longer than half a second shows how far it is, and keeps the window
     // painting; the dialog is modal, so nothing else can be done meanwhile but 取消.
     QElapsedTimer clock;

@@ -101,7 +101,10 @@ void WidgetPorts::AppendLine(std::string_view line) {
     held_.append(line);
 }
 
-void WidgetPorts::HoldLines() { holding_ = true; }
+void WidgetPorts::HoldLines(std::size_t expectedBytes) {
+    holding_ = true;
+    held_.reserve(expectedBytes);
+}
 
 void WidgetPorts::ReleaseLines() {
     holding_ = false;

@@ -74,8 +74,10 @@ public:
     void AppendLine(std::string_view line) override;
     // While held, lines are gathered and go into the message area at once on release, as one
     // edit: a paste of many entries writes a line for each, and the area lays itself out once
-    // instead of once per line.
-    void HoldLines();
+    // instead of once per line. expectedBytes: about how many bytes the lines will take, room
+    // made for at once (memory asked for and not written costs nothing), so that a million
+    // lines are not copied over and over as the room doubles.
+    void HoldLines(std::size_t expectedBytes = 0);
     void ReleaseLines();
     // Forgets the lines gathered so far (of a command that was taken back).
     void DiscardLines() {

@@ -405,6 +405,12 @@ int Selected(TestForm& form) { return form.OutputTree->SelectedRowCount(); }
 
 std::string ReadBytes(const std::string& path);
 
+// The commands over many rows, each in a function of its own name (see --profile-rows).
+extern "C" double ProfiledRowsDelete(Bench& bench);
+extern "C" double ProfiledRowsUndoDelete(Bench& bench);
+extern "C" double ProfiledRowsPaste(Bench& bench);
+extern "C" double ProfiledRowsUndoPaste(Bench& bench);
+
 // One round of every command on the file at path (the window's own copy).
 void RunOnce(Bench& bench, const std::string& path, const std::string& refTarget,
              const std::string& original, Figures& f) {
@@ -506,9 +512,9 @@ void RunOnce(Bench& bench, const std::string& path, const std::string& refTarget
         ShowAndSelect(form, doomed);
         const int whole = tree.NodeCount();
         f.rowsDeleted = Selected(form);
-        f.deleteRows.push_back(bench.UntilTreePainted([&] { form.DeleteButton->click(); }));
+        f.deleteRows.push_back(ProfiledRowsDelete(bench));
         f.rowsDone = f.rowsDone && tree.NodeCount() < whole;
-        f.undoDeleteRows.push_back(bench.UntilTreePainted([&] { form.MenuUndo->trigger(); }));
+        f.undoDeleteRows.push_back(ProfiledRowsUndoDelete(bench));
         f.rowsDone = f.rowsDone && tree.NodeCount() == whole && Selected(form) == f.rowsDeleted;
 
         const std::vector<Node*> entries = FirstEntries(tree, 10000);
@@ -525,9 +531,9 @@ void RunOnce(Bench& bench, const std::string& path, const std::string& refTarget
         form.OutputTree->SetAllRowsExpanded(false);
         bench.Click(sub);
         const int children = tree.ChildCount(sub);
-        f.paste.push_back(bench.UntilTreePainted([&] { form.PasteActionExecute(); }));
+        f.paste.push_back(ProfiledRowsPaste(bench));
         f.pasted = tree.ChildCount(sub) - children;
-        f.undoPaste.push_back(bench.UntilTreePainted([&] { form.MenuUndo->trigger(); }));
+        f.undoPaste.push_back(ProfiledRowsUndoPaste(bench));
         f.rowsDone = f.rowsDone && tree.ChildCount(sub) == children;
         form.OutputTree->SetAllRowsExpanded(false);
         QCoreApplication::processEvents();

@@ -392,6 +392,13 @@ private:
     Node* Unlink(Node* owner, int row);
     void Renumber(Node* parent, int from);
     void AddToSubtreeSizes(Node* from, int delta);
+    // The absolute index of root number row, and the root that holds absolute index i.
+    int RootStart(std::uint32_t row) const;
+    std::uint32_t RootHolding(int i) const;
+    // Roots row and later may have moved: their starts are summed again when asked for.
+    void ForgetRootStartsFrom(std::uint32_t row) const {
+        if (row < rootStarts_.size()) rootStarts_.resize(row);
+    }
     void Collapse(Node* node) const;
     void Changed() const;
     Node* Successor(Node* node) const;
@@ -415,6 +422,10 @@ private:
     // The last answer of NodeAt: sequential lookups (flattening) take one step each.
     mutable Node* memoNode_ = nullptr;
     mutable int memoIndex_ = 0;
+    // The absolute index of each of the first roots, summed from their subtree sizes as far as
+    // asked for and kept until a change reaches them (entry r stands on roots 0 .. r-1): finding
+    // where a root starts would otherwise cost two cache misses for every root before it.
+    mutable std::vector<int> rootStarts_;
     // What the last reading found, until the next change.
     mutable std::vector<TextRun> readRuns_;
     mutable bool readRunsValid_ = false;

@@ -385,7 +385,7 @@ void ConfigTree::Renumber(Node* parent, int from) {
 void ConfigTree::AddToSubtreeSizes(Node* from, int delta) {
     for (Node* n = from; n; n = n->parent_) {
         if (n->kids_) n->kids_->subtree = static_cast<std::uint32_t>(n->kids_->subtree + delta);
-        if (n->parent_ == &root_) ForgetRootStartsFrom(n->indexInParent_ + 1);
+        if (n->parent_ == &root_) AddToRootStarts(n->indexInParent_, delta);
     }
 }
 
@@ -616,6 +616,14 @@ int ConfigTree::AbsoluteIndex(const Node* node) const {
 }
 
 int ConfigTree::RootStart(std::uint32_t row) const {
+    if (row < rootStarts_.size()) {
+        int start = rootStarts_[row];
+        for (const RootGrowth& growth : rootGrowths_)
+            if (growth.row < row) start += growth.delta;
+        return start;
+    }
+    // Summed on from the nodes, which hold every change of size already.
+    FoldRootStarts();
     if (rootStarts_.empty()) rootStarts_.push_back(0);
     Node::Kids* roots = root_.kids_;
     while (rootStarts_.size() <= row) {
@@ -627,12 +635,41 @@ int ConfigTree::RootStart(std::uint32_t row) const {
 
 std::uint32_t ConfigTree::RootHolding(int i) const {
     // The starts summed on until one lies past i, or every root's is known.
+    FoldRootStarts();
     const std::uint32_t count = root_.kids_->count;
     if (rootStarts_.empty()) rootStarts_.push_back(0);
     while (rootStarts_.back() <= i && rootStarts_.size() < count)
         RootStart(static_cast<std::uint32_t>(rootStarts_.size()));
     const auto after = std::upper_bound(rootStarts_.begin(), rootStarts_.end(), i);
     return static_cast<std::uint32_t>(after - rootStarts_.begin() - 1);
+}
+
+void ConfigTree::ForgetRootStartsFrom(std::uint32_t row) const {
+    if (row >= rootStarts_.size()) return;
+    rootStarts_.resize(row);
+    // A change of size behind the starts kept touches none of them.
+    std::erase_if(rootGrowths_, [row](const RootGrowth& growth) { return growth.row + 1 >= row; });
+}
+
+void ConfigTree::AddToRootStarts(std::uint32_t row, int delta) const {
+    if (row + 1 >= rootStarts_.size()) return;  // no start kept behind the root
+    rootGrowths_.push_back({row, delta});
+    if (rootGrowths_.size() > kRootGrowthsHeld) FoldRootStarts();
+}
+
+void ConfigTree::FoldRootStarts() const {
+    if (rootGrowths_.empty()) return;
+    // One pass from the first root that changed, adding each change from the root behind it.
+    std::sort(rootGrowths_.begin(), rootGrowths_.end(),
+              [](const RootGrowth& a, const RootGrowth& b) { return a.row < b.row; });
+    int added = 0;
+    std::size_t next = 0;
+    for (std::size_t r = rootGrowths_.front().row + 1; r < rootStarts_.size(); ++r) {
+        while (next < rootGrowths_.size() && rootGrowths_[next].row < r)
+            added += rootGrowths_[next++].delta;
+        rootStarts_[r] += added;
+    }
+    rootGrowths_.clear();
 }
 
 Node* ConfigTree::Successor(Node* node) const {

@@ -428,7 +428,8 @@ private:
     // asked for and kept until a change reaches them (entry r stands on roots 0 .. r-1): finding
     // where a root starts would otherwise cost two cache misses for every root before it.
     mutable std::vector<int> rootStarts_;
-    // Changes of a root's size not added into the starts behind it yet, a few at a time: a
+    // Changes of a root's size not added into the starts behind it yet, up to kRootGrowthsHeld
+    // of them (a question adds those in front of its root; one sorted pass adds them all): a
     // command that removes a thousand entries near the top would otherwise have the starts of
     // every later root summed again from the nodes afterwards.
     struct RootGrowth {
@@ -436,7 +437,7 @@ private:
         int delta;
     };
     mutable std::vector<RootGrowth> rootGrowths_;
-    static constexpr std::size_t kRootGrowthsHeld = 64;
+    static constexpr std::size_t kRootGrowthsHeld = 256;
     // What the last reading found, until the next change.
     mutable std::vector<TextRun> readRuns_;
     mutable bool readRunsValid_ = false;

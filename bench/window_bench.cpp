@@ -78,6 +78,15 @@
 //   valgrind --tool=callgrind --toggle-collect=ProfiledOpen --callgrind-out-file=OUT
 //       window_bench --profile-open FILE
 //   callgrind_annotate --inclusive=yes OUT
+//
+// --profile-rows FILE [--runs N] runs the commands over many rows of --time (the delete of the
+// first 1,000 entries, the paste of the catalogue's entries on the middle subgroup, each with
+// its undo) N times (default 5), each until the tree's paint inside a function of its own
+// (ProfiledRowsDelete, ProfiledRowsUndoDelete, ProfiledRowsPaste, ProfiledRowsUndoPaste), and
+// prints their milliseconds; for callgrind's count of just those commands:
+//   valgrind --tool=callgrind --collect-atstart=no --toggle-collect='ProfiledRows*'
+//       window_bench --profile-rows FILE --runs 1
+// or for `perf record --call-graph dwarf`, whose samples those functions sort by command.
 #include <malloc.h>
 #include <sys/resource.h>
 
@@ -398,6 +407,12 @@ int Selected(TestForm& form) { return form.OutputTree->SelectedRowCount(); }
 
 std::string ReadBytes(const std::string& path);
 
+// The commands over many rows, each in a function of its own name (see --profile-rows).
+extern "C" double ProfiledRowsDelete(Bench& bench);
+extern "C" double ProfiledRowsUndoDelete(Bench& bench);
+extern "C" double ProfiledRowsPaste(Bench& bench);
+extern "C" double ProfiledRowsUndoPaste(Bench& bench);
+
 // One round of every command on the file at path (the window's own copy).
 void RunOnce(Bench& bench, const std::string& path, const std::string& refTarget,
              const std::string& original, Figures& f) {
@@ -499,9 +514,9 @@ void RunOnce(Bench& bench, const std::string& path, const std::string& refTarget
         ShowAndSelect(form, doomed);
         const int whole = tree.NodeCount();
         f.rowsDeleted = Selected(form);
-        f.deleteRows.push_back(bench.UntilTreePainted([&] { form.DeleteButton->click(); }));
+        f.deleteRows.push_back(ProfiledRowsDelete(bench));
         f.rowsDone = f.rowsDone && tree.NodeCount() < whole;
-        f.undoDeleteRows.push_back(bench.UntilTreePainted([&] { form.MenuUndo->trigger(); }));
+        f.undoDeleteRows.push_back(ProfiledRowsUndoDelete(bench));
         f.rowsDone = f.rowsDone && tree.NodeCount() == whole && Selected(form) == f.rowsDeleted;
 
         const std::vector<Node*> entries = FirstEntries(tree, 10000);
@@ -518,9 +533,9 @@ void RunOnce(Bench& bench, const std::string& path, const std::string& refTarget
         form.OutputTree->SetAllRowsExpanded(false);
         bench.Click(sub);
         const int children = tree.ChildCount(sub);
-        f.paste.push_back(bench.UntilTreePainted([&] { form.PasteActionExecute(); }));
+        f.paste.push_back(ProfiledRowsPaste(bench));
         f.pasted = tree.ChildCount(sub) - children;
-        f.undoPaste.push_back(bench.UntilTreePainted([&] { form.MenuUndo->trigger(); }));
+        f.undoPaste.push_back(ProfiledRowsUndoPaste(bench));
         f.rowsDone = f.rowsDone && tree.ChildCount(sub) == children;
         form.OutputTree->SetAllRowsExpanded(false);
         QCoreApplication::processEvents();
@@ -848,6 +863,68 @@ extern "C" __attribute__((noinline)) double ProfiledPaste(Bench& bench) {
         [&] { QTest::keyClick(form.OutputTree, Qt::Key_V, Qt::ControlModifier); });
 }
 
+// The commands over many rows of --time, each inside a function of its own name (see
+// --profile-rows at the top).
+extern "C" __attribute__((noinline)) double ProfiledRowsDelete(Bench& bench) {
+    return bench.UntilTreePainted([&] { bench.Form().DeleteButton->click(); });
+}
+extern "C" __attribute__((noinline)) double ProfiledRowsUndoDelete(Bench& bench) {
+    return bench.UntilTreePainted([&] { bench.Form().MenuUndo->trigger(); });
+}
+extern "C" __attribute__((noinline)) double ProfiledRowsPaste(Bench& bench) {
+    return bench.UntilTreePainted([&] { bench.Form().PasteActionExecute(); });
+}
+extern "C" __attribute__((noinline)) double ProfiledRowsUndoPaste(Bench& bench) {
+    return bench.UntilTreePainted([&] { bench.Form().MenuUndo->trigger(); });
+}
+
+// --profile-rows: the commands over many rows as --time runs them, runs times.
+static int ProfileRows(const std::string& file, int runs) {
+    Bench bench;
+    bench.Open(file);
+    TestForm& form = bench.Form();
+    ConfigTree& tree = form.Tree();
+    QCoreApplication::processEvents();
+    form.PageControl1->setCurrentIndex(0);
+    Node* sub = MiddleSubgroup(tree);
+    bench.Click(sub);
+    form.PageControl2->setCurrentIndex(1);
+    for (int i = 0; i < form.ItemsBox->LineCount(); ++i)
+        if (form.ItemsBox->IsEntryEnabled(i)) form.ItemsBox->SetTicked(i, true);
+    QCoreApplication::processEvents();
+    const int before = tree.ChildCount(sub);
+    form.BatchAdd->click();
+    QCoreApplication::processEvents();
+    {
+        std::vector<Node*> added;
+        for (int i = before; i < tree.ChildCount(sub); ++i) added.push_back(tree.ChildAt(sub, i));
+        form.OutputTree->SelectRows(added, added.front());
+        form.CopyActionExecute();
+        bench.Click(sub);
+    }
+    form.MenuUndo->trigger();
+    QCoreApplication::processEvents();
+    for (int r = 0; r < runs; ++r) {
+        const std::vector<Node*> doomed = FirstEntries(tree, 1000);
+        ShowAndSelect(form, doomed);
+        const double del = ProfiledRowsDelete(bench);
+        const double undoDel = ProfiledRowsUndoDelete(bench);
+        form.OutputTree->SetAllRowsExpanded(false);
+        bench.Click(sub);
+        const int children = tree.ChildCount(sub);
+        const double paste = ProfiledRowsPaste(bench);
+        const int pasted = tree.ChildCount(sub) - children;
+        const double undoPaste = ProfiledRowsUndoPaste(bench);
+        form.OutputTree->SetAllRowsExpanded(false);
+        QCoreApplication::processEvents();
+        std::printf(
+            "{\"file\": \"%s\", \"delete\": %.2f, \"undo_delete\": %.2f, \"paste\": %.2f, "
+            "\"pasted\": %d, \"undo_paste\": %.2f}\n",
+            file.c_str(), del, undoDel, paste, pasted, undoPaste);
+    }
+    return 0;
+}
+
 int MeasurePaste(const std::string& file, int only) {
     std::vector<int> sizes{1000, 10000, 100000, 1000000};
     if (only > 0) sizes = {only};
@@ -901,7 +978,7 @@ int main(int argc, char** argv) {
         const std::string arg = argv[i];
         if ((arg == "--time" || arg == "--memory" || arg == "--memory-core" ||
              arg == "--profile-open" || arg == "--paste" || arg == "--feel" ||
-             arg == "--first-open") &&
+             arg == "--first-open" || arg == "--profile-rows") &&
             i + 1 < argc) {
             mode = arg;
             file = argv[++i];
@@ -924,7 +1001,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr,
                      "usage: %s --time FILE [--runs N] [--warmup FILE] [--no-bare-memo] | "
                      "--memory FILE [--applications N] | "
-                     "--memory-core FILE | --profile-open FILE | --paste FILE [--lines N] | "
+                     "--memory-core FILE | --profile-open FILE | --profile-rows FILE [--runs N] | "
+                     "--paste FILE [--lines N] | "
                      "--feel FILE [--runs N] | --first-open FILE\n",
                      argv[0]);
         return 2;
@@ -933,6 +1011,7 @@ int main(int argc, char** argv) {
         if (mode == "--time") return TimeCommands(file, runs, warmup, bareMemo);
         if (mode == "--memory") return MeasureMemory(file, applications);
         if (mode == "--profile-open") return ProfileOpen(file);
+        if (mode == "--profile-rows") return ProfileRows(file, runs);
         if (mode == "--paste") return MeasurePaste(file, lines);
         if (mode == "--feel") return MeasureFeel(file, runs);
         if (mode == "--first-open") return MeasureFirstOpen(file);

@@ -319,6 +319,7 @@ void ConfigTree::Link(Node* owner, int row, Node* node) {
         ++kids->count;
     }
     Renumber(owner, row);
+    if (owner == &root_) ForgetRootStartsFrom(at + 1);
     AddToSubtreeSizes(owner, node->SubtreeSize());
 }
 
@@ -327,6 +328,7 @@ Node* ConfigTree::Unlink(Node* owner, int row) {
     const auto at = static_cast<std::uint32_t>(row);
     Node* node = kids->At(at);
     const int size = node->SubtreeSize();
+    if (owner == &root_) ForgetRootStartsFrom(at + 1);
     if (kids->count == 1) {
         AddToSubtreeSizes(owner, -size);
         Stores().Own().Recycle(kids);
@@ -382,8 +384,10 @@ void ConfigTree::Renumber(Node* parent, int from) {
 }
 
 void ConfigTree::AddToSubtreeSizes(Node* from, int delta) {
-    for (Node* n = from; n; n = n->parent_)
+    for (Node* n = from; n; n = n->parent_) {
         if (n->kids_) n->kids_->subtree = static_cast<std::uint32_t>(n->kids_->subtree + delta);
+        if (n->parent_ == &root_) AddToRootStarts(n->indexInParent_, delta);
+    }
 }
 
 HeldNode ConfigTree::Hold(Node* node) {
@@ -439,6 +443,7 @@ void ConfigTree::SwapRoots(DetachedRoots& roots) {
     const int held = roots.nodes_;
     roots.nodes_ = NodeCount();
     std::swap(root_.kids_, roots.roots_);
+    ForgetRootStartsFrom(0);
     std::swap(stores_, roots.stores_);
     if (Node::Kids* kids = root_.kids_) {
         for (std::uint32_t i = 0; i < kids->count; ++i) kids->At(i)->parent_ = &root_;
@@ -541,6 +546,7 @@ void ConfigTree::ClearTree() {
         retired_ = std::move(stores_);
     }
     root_.kids_ = nullptr;
+    ForgetRootStartsFrom(0);
     Changed();
     Notify([&](TreeObserver& o) { o.AfterClear(); });
 }
@@ -598,14 +604,73 @@ int ConfigTree::AbsoluteIndex(const Node* node) const {
     if (node == memoNode_) return memoIndex_;
     // Everything before a node in pre-order is its ancestors and the subtrees of the earlier
     // siblings of it and of each ancestor.
-    int index = -1;
-    for (const Node* n = node; n != &root_; n = n->parent_) {
+    // The root level's part comes from the roots' starts.
+    int index = 0;
+    const Node* n = node;
+    for (; n->parent_ != &root_; n = n->parent_) {
         ++index;
         Node::Kids* siblings = n->parent_->kids_;
         for (std::uint32_t i = 0; i < n->indexInParent_; ++i)
             index += siblings->At(i)->SubtreeSize();
     }
-    return index;
+    return index + RootStart(n->indexInParent_);
+}
+
+int ConfigTree::RootStart(std::uint32_t row) const {
+    if (row < rootStarts_.size()) {
+        int start = rootStarts_[row];
+        for (const RootGrowth& growth : rootGrowths_)
+            if (growth.row < row) start += growth.delta;
+        return start;
+    }
+    // Summed on from the nodes, which hold every change of size already.
+    FoldRootStarts();
+    if (rootStarts_.empty()) rootStarts_.push_back(0);
+    Node::Kids* roots = root_.kids_;
+    while (rootStarts_.size() <= row) {
+        const auto known = static_cast<std::uint32_t>(rootStarts_.size());
+        rootStarts_.push_back(rootStarts_.back() + roots->At(known - 1)->SubtreeSize());
+    }
+    return rootStarts_[row];
+}
+
+std::uint32_t ConfigTree::RootHolding(int i) const {
+    // The starts summed on until one lies past i, or every root's is known.
+    FoldRootStarts();
+    const std::uint32_t count = root_.kids_->count;
+    if (rootStarts_.empty()) rootStarts_.push_back(0);
+    while (rootStarts_.back() <= i && rootStarts_.size() < count)
+        RootStart(static_cast<std::uint32_t>(rootStarts_.size()));
+    const auto after = std::upper_bound(rootStarts_.begin(), rootStarts_.end(), i);
+    return static_cast<std::uint32_t>(after - rootStarts_.begin() - 1);
+}
+
+void ConfigTree::ForgetRootStartsFrom(std::uint32_t row) const {
+    if (row >= rootStarts_.size()) return;
+    rootStarts_.resize(row);
+    // A change of size behind the starts kept touches none of them.
+    std::erase_if(rootGrowths_, [row](const RootGrowth& growth) { return growth.row + 1 >= row; });
+}
+
+void ConfigTree::AddToRootStarts(std::uint32_t row, int delta) const {
+    if (row + 1 >= rootStarts_.size()) return;  // no start kept behind the root
+    rootGrowths_.push_back({row, delta});
+    if (rootGrowths_.size() > kRootGrowthsHeld) FoldRootStarts();
+}
+
+void ConfigTree::FoldRootStarts() const {
+    if (rootGrowths_.empty()) return;
+    // One pass from the first root that changed, adding each change from the root behind it.
+    std::sort(rootGrowths_.begin(), rootGrowths_.end(),
+              [](const RootGrowth& a, const RootGrowth& b) { return a.row < b.row; });
+    int added = 0;
+    std::size_t next = 0;
+    for (std::size_t r = rootGrowths_.front().row + 1; r < rootStarts_.size(); ++r) {
+        while (next < rootGrowths_.size() && rootGrowths_[next].row < r)
+            added += rootGrowths_[next++].delta;
+        rootStarts_[r] += added;
+    }
+    rootGrowths_.clear();
 }
 
 Node* ConfigTree::Successor(Node* node) const {
@@ -626,8 +691,13 @@ Node* ConfigTree::Predecessor(const Node* node) const {
 }
 
 Node* ConfigTree::Descend(int index) const {
-    // Skips whole subtrees by their sizes instead of stepping node by node.
-    const Node* n = &root_;
+    // The root from the roots' starts; below it, skips whole subtrees by their sizes instead
+    // of stepping node by node.
+    const std::uint32_t row = RootHolding(index);
+    const Node* n = root_.kids_->At(row);
+    index -= RootStart(row);
+    if (index == 0) return const_cast<Node*>(n);
+    --index;
     for (;;) {
         Node* next = nullptr;
         if (Node::Kids* kids = n->kids_) {
@@ -753,6 +823,8 @@ ConfigTree::Appender::Appender(ConfigTree& tree, SharedText kept)
       keptBegin_(kept_.data()),
       keptEnd_(kept_.data() + kept_.size()) {
     tree_.Changed();
+    // Appending adds to the subtree sizes itself, past AddToSubtreeSizes.
+    tree_.ForgetRootStartsFrom(0);
     tree_.Notify([](TreeObserver& o) { o.BeforeClear(); });
     store_.Keep(kept_);
     // The runs and the entry lines are known only when every node is new.

@@ -435,6 +435,15 @@ private:
     Node* Unlink(Node* owner, int row);
     void Renumber(Node* parent, int from);
     void AddToSubtreeSizes(Node* from, int delta);
+    // The absolute index of root number row, and the root that holds absolute index i.
+    int RootStart(std::uint32_t row) const;
+    std::uint32_t RootHolding(int i) const;
+    // Roots row and later may have moved: their starts are summed again when asked for.
+    void ForgetRootStartsFrom(std::uint32_t row) const;
+    // The subtree of root number row grew by delta nodes (shrank, when negative).
+    void AddToRootStarts(std::uint32_t row, int delta) const;
+    // Adds the pending changes of size into the starts.
+    void FoldRootStarts() const;
     void Collapse(Node* node) const;
     void Changed() const;
     Node* Successor(Node* node) const;
@@ -458,6 +467,20 @@ private:
     // The last answer of NodeAt: sequential lookups (flattening) take one step each.
     mutable Node* memoNode_ = nullptr;
     mutable int memoIndex_ = 0;
+    // The absolute index of each of the first roots, summed from their subtree sizes as far as
+    // asked for and kept until a change reaches them (entry r stands on roots 0 .. r-1): finding
+    // where a root starts would otherwise cost two cache misses for every root before it.
+    mutable std::vector<int> rootStarts_;
+    // Changes of a root's size not added into the starts behind it yet, up to kRootGrowthsHeld
+    // of them (a question adds those in front of its root; one sorted pass adds them all): a
+    // command that removes a thousand entries near the top would otherwise have the starts of
+    // every later root summed again from the nodes afterwards.
+    struct RootGrowth {
+        std::uint32_t row;
+        int delta;
+    };
+    mutable std::vector<RootGrowth> rootGrowths_;
+    static constexpr std::size_t kRootGrowthsHeld = 256;
     // What the last reading found, until the next change.
     mutable std::vector<TextRun> readRuns_;
     mutable bool readRunsValid_ = false;

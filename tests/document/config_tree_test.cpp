@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
+#include "document/config_text.h"
 #include "document/default_document.h"
+#include "document/tree_journal.h"
 #include "support/tree_outline.h"
 
 namespace gw {
@@ -193,6 +196,96 @@ TEST_F(SmallTree, ObserverHearsEveryChangeInPairs) {
 
 // Texts of every size, short and longer than the store's chunks, keep their bytes through
 // insertions, text changes, removals and a clear, and the old document's memory is given back.
+// The roots' starts behind AbsoluteIndex and NodeAt are kept from one question to the next:
+// after every kind of change (at the root level and below it, taken back and made again through
+// the journal, whole documents read, exchanged and cleared) both answer as a plain walk over the
+// nodes does. Between two changes only some nodes are asked about, so that a change meets starts
+// summed part of the way as well as all of it.
+TEST(ConfigTreeIndexes, AgreeWithTheWalkAfterEveryChange) {
+    std::mt19937 random(9);
+    auto pick = [&](int count) {
+        return static_cast<int>(random() % static_cast<unsigned>(count));
+    };
+    std::string file;
+    for (int line = 0; line < 80; ++line) {
+        const int kind = pick(4);
+        file += kind == 0   ? ";=============== g ==============="
+                : kind == 1 ? ";--------------- s ---------------"
+                : kind == 2 ? "[e]"
+                            : "k=1";
+        file += "\r\n";
+    }
+    ConfigTree tree;
+    TreeJournal journal(tree);
+    DetachedRoots other;
+    ParseConfigText(SharedText(NormaliseLineBreaks(file)), tree, "banner");
+    for (int step = 0; step < 2000; ++step) {
+        SCOPED_TRACE("step " + std::to_string(step));
+        std::vector<Node*> walk;
+        tree.ForEachInPreorder(nullptr, [&](Node* node) { walk.push_back(node); });
+        const int count = static_cast<int>(walk.size());
+        ASSERT_EQ(count, tree.NodeCount());
+        if (step % 3 == 0) {
+            for (int i = 0; i < count; ++i) {
+                ASSERT_EQ(tree.AbsoluteIndex(walk[static_cast<std::size_t>(i)]), i);
+                ASSERT_EQ(tree.NodeAt(i), walk[static_cast<std::size_t>(i)]);
+            }
+        } else {
+            for (int k = 0; k < 3 && count; ++k) {
+                const int i = pick(count);
+                if (pick(2))
+                    ASSERT_EQ(tree.AbsoluteIndex(walk[static_cast<std::size_t>(i)]), i);
+                else
+                    ASSERT_EQ(tree.NodeAt(i), walk[static_cast<std::size_t>(i)]);
+            }
+        }
+        Node* some = count ? walk[static_cast<std::size_t>(pick(count))] : nullptr;
+        Node* root = tree.RootCount() ? tree.RootAt(pick(tree.RootCount())) : nullptr;
+        const int kind = pick(10);
+        if (kind == 9) {  // a whole document, out of the journal
+            if (pick(3) == 0) {
+                tree.SwapRoots(other);
+            } else {
+                tree.ClearTree();
+                if (pick(2)) ParseConfigText(SharedText(NormaliseLineBreaks(file)), tree, "banner");
+            }
+            continue;
+        }
+        journal.Begin();
+        switch (kind) {
+            case 0: tree.AppendChild(pick(2) ? root : some, "c"); break;
+            case 1: tree.InsertChild(nullptr, pick(tree.RootCount() + 1), "r"); break;
+            case 2:
+                if (some) tree.RemoveNode(some);
+                break;
+            case 3:
+                if (root) tree.RemoveNode(root);
+                break;
+            case 4: tree.RemoveChildren(pick(2) ? root : some); break;
+            case 5:
+                if (some) tree.MoveUnder(some, pick(2) ? root : nullptr);
+                break;
+            case 6:
+                if (root) tree.MoveUnder(root, pick(2) ? nullptr : some);
+                break;
+            case 7: tree.PrependChild(pick(2) ? nullptr : some, "p"); break;
+            default: {
+                const ConfigTree::Changes changes(tree);
+                for (int row = 0; row < 5 && tree.RootCount(); ++row) {
+                    Node* r = tree.RootAt(pick(tree.RootCount()));
+                    tree.AppendChild(tree.ChildCount(r) ? tree.ChildAt(r, 0) : r, "x");
+                }
+                break;
+            }
+        }
+        TreeChange change = journal.End();
+        if (pick(3) == 0) {
+            change.Undo(tree);
+            if (pick(2)) change.Redo(tree);
+        }
+    }
+}
+
 TEST(ConfigTreeTexts, KeepTheirBytesWhateverTheirSize) {
     ConfigTree tree;
     std::vector<std::pair<Node*, std::string>> expected;

@@ -117,6 +117,52 @@ private slots:
         expectKept();
     }
 
+    // A root's expander comes from marks the model keeps in step (the view asks every root at
+    // each layout): after each change that gives a root its first child, takes its last one or
+    // adds, removes or reorders roots, every root answers as its node does.
+    void rootsHaveChildrenExactlyAsTheirNodes() {
+        ConfigTree tree;
+        AppendDefaultDocument(tree);
+        ConfigTreeModel model(tree);
+        const auto expectRootsAsNodes = [&](const char* step) {
+            for (int row = 0; row < tree.RootCount(); ++row)
+                QVERIFY2(model.hasChildren(model.index(row, 0)) ==
+                             (tree.ChildCount(tree.RootAt(row)) > 0),
+                         step);
+        };
+        expectRootsAsNodes("read");
+        Node* group = tree.NodeAt(7);
+        Node* lone = tree.AppendChild(nullptr, ";lone");
+        expectRootsAsNodes("a new root");
+        Node* child = tree.AppendChild(lone, ";child");
+        expectRootsAsNodes("its first child");
+        tree.MoveUnder(child, group);
+        expectRootsAsNodes("its last child moved away");
+        tree.MoveUnder(group, nullptr);
+        expectRootsAsNodes("a root moved to the end");
+        tree.MoveUnder(lone, group);
+        expectRootsAsNodes("a root moved under another");
+        HeldNode taken = tree.TakeNode(lone);
+        expectRootsAsNodes("taken out");
+        tree.InsertNode(nullptr, 0, std::move(taken));
+        expectRootsAsNodes("put back as the first root");
+        tree.RemoveChildren(group);
+        expectRootsAsNodes("children removed");
+        {
+            const ConfigTree::Changes changes(tree);
+            tree.AppendChild(group, ";again");
+            tree.RemoveNode(tree.RootAt(1));
+            tree.AppendChild(tree.RootAt(1), ";more");
+        }
+        expectRootsAsNodes("a run of changes");
+        DetachedRoots other;
+        tree.SwapRoots(other);
+        tree.AppendChild(nullptr, ";new");
+        expectRootsAsNodes("another document");
+        tree.SwapRoots(other);
+        expectRootsAsNodes("the document back");
+    }
+
     void indexesPointAtTheirNodesAndShowTheirText() {
         ConfigTree tree;
         AppendDefaultDocument(tree);

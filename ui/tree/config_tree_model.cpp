@@ -41,6 +41,16 @@ int ConfigTreeModel::rowCount(const QModelIndex& parent) const {
 
 int ConfigTreeModel::columnCount(const QModelIndex&) const { return 1; }
 
+bool ConfigTreeModel::hasChildren(const QModelIndex& parent) const {
+    if (!parent.isValid()) return tree_.RootCount() > 0;
+    if (parent.column() != 0) return false;
+    // A root is the node at its row of the root level: known without reading the node.
+    const Node* node = NodeOf(parent);
+    if (parent.row() < tree_.RootCount() && tree_.RootAt(parent.row()) == node)
+        return roots_.HasChildren(parent.row());
+    return tree_.ChildCount(node) > 0;
+}
+
 QVariant ConfigTreeModel::data(const QModelIndex& index, int role) const {
     if (role != Qt::DisplayRole || !index.isValid()) return {};
     return DecodeGbk(NodeOf(index)->Text());
@@ -78,11 +88,13 @@ void ConfigTreeModel::BeforeInsert(Node* parent, int row) {
     if (!bulk_ && Announces()) beginInsertRows(IndexOf(parent), row, row);
 }
 
-void ConfigTreeModel::AfterInsert(Node*) {
+void ConfigTreeModel::AfterInsert(Node* node) {
+    roots_.AfterInsert(node);
     if (!bulk_ && run_ != Run::Laid) endInsertRows();
 }
 
 void ConfigTreeModel::BeforeRemove(Node* parent, int first, int last) {
+    roots_.BeforeRemove(parent, first, last);
     if (bulk_) return;
     if (Announces()) {
         beginRemoveRows(IndexOf(parent), first, last);
@@ -100,11 +112,13 @@ void ConfigTreeModel::BeforeRemove(Node* parent, int first, int last) {
         });
 }
 
-void ConfigTreeModel::AfterRemove(Node*) {
+void ConfigTreeModel::AfterRemove(Node* parent) {
+    roots_.AfterRemove(parent);
     if (!bulk_ && run_ != Run::Laid) endRemoveRows();
 }
 
 void ConfigTreeModel::BeforeMove(Node* node, Node* newParent) {
+    roots_.BeforeMove(node, newParent);
     if (bulk_ || !Announces()) return;
     // The destination row counts the rows before the move, so moving down inside one parent
     // names the row behind the last one. Qt refuses a move that changes no place (the last
@@ -115,13 +129,15 @@ void ConfigTreeModel::BeforeMove(Node* node, Node* newParent) {
                                    tree_.ChildCount(newParent));
 }
 
-void ConfigTreeModel::AfterMove(Node*) {
+void ConfigTreeModel::AfterMove(Node* node) {
+    roots_.AfterMove(node);
     if (bulk_ || run_ == Run::Laid) return;
     if (moveAnnounced_) endMoveRows();
     moveAnnounced_ = false;
 }
 
 void ConfigTreeModel::BeforeClear() {
+    roots_.BeforeClear();
     if (bulk_) return;
     // A reset cannot happen inside a layout change: the layout ends first, the tree being
     // whole between two changes.
@@ -130,6 +146,7 @@ void ConfigTreeModel::BeforeClear() {
 }
 
 void ConfigTreeModel::AfterClear() {
+    roots_.AfterClear();
     if (!bulk_) endResetModel();
 }
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "document/config_tree.h"
+#include "editing/roots_with_children.h"
 
 namespace gw {
 
@@ -22,6 +23,8 @@ public:
     QModelIndex parent(const QModelIndex& child) const override;
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
+    // The view asks this of every root row at each layout: a root's answer comes from roots_.
+    bool hasChildren(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
 
@@ -82,6 +85,8 @@ private:
     std::vector<Node*> runExpansions_;               // expansion changes heard during the layout
 
     ConfigTree& tree_;
+    // Hears every structural change before the model tells the view of it.
+    RootsWithChildren roots_{tree_};
     bool bulk_ = false;     // BeginBulkChange: one reset at the end
     bool grouped_ = false;  // BeginGroupedChange: one run, laid out from its first change
     bool moveAnnounced_ = false;

@@ -888,11 +888,7 @@ ConfigTree::Appender::~Appender() {
     tree_.entryLinesShown_ = noteEntries_;
     tree_.Notify([](TreeObserver& o) { o.AfterClear(); });
     tree_.entryLinesShown_ = false;
-    // Kept unless it is far more than this document needed.
-    const std::size_t used = tree_.entryLines_.size();
-    tree_.entryLines_.clear();
-    if (tree_.entryLines_.capacity() > 2 * used + 4096)
-        std::vector<EntryLine>().swap(tree_.entryLines_);
+    std::vector<EntryLine>().swap(tree_.entryLines_);
 }
 
 void ConfigTree::Appender::NewRun(const char* begin, const char* end) {

@@ -452,8 +452,8 @@ private:
     mutable std::vector<TextRun> readRuns_;
     mutable bool readRunsValid_ = false;
     // The entry lines of the last reading while ReadEntryLines shows them; afterwards the list
-    // is emptied, its memory kept for the next reading (a document read again, or another of
-    // its size, then costs no new pages).
+    // and its memory are given back (16 bytes an entry line, a tenth of the file's size, that
+    // would otherwise stay for as long as the document is open).
     std::vector<EntryLine> entryLines_;
     bool entryLinesShown_ = false;
 };

@@ -213,6 +213,9 @@ public:
         return taken;
     }
 
+    // The bytes left in the chunk being filled.
+    std::size_t Left() const { return static_cast<std::size_t>(end_ - next_); }
+
     // Takes back what Take handed out last, or the end of it.
     void GiveBack(void* from, std::size_t size) {
         if (static_cast<char*>(from) + size == next_) next_ = static_cast<char*>(from);
@@ -260,6 +263,8 @@ public:
         return new (memory) Node;
     }
 
+    // How many nodes the chunk being filled still has room for.
+    std::size_t NodesLeft() const { return nodes_.Left() / sizeof(Node); }
     // Room for `count` nodes side by side, not yet made.
     Node* TakeNodes(std::size_t count) {
         return static_cast<Node*>(nodes_.Take(count * sizeof(Node), blocks_));
@@ -897,8 +902,12 @@ void ConfigTree::Appender::NewRun(const char* begin, const char* end) {
 }
 
 void ConfigTree::Appender::Refill() {
-    next_ = store_.TakeNodes(block_);
-    end_ = next_ + block_;
+    // The rest of the store's chunk first: a chunk need not hold a whole number of blocks, and a
+    // chunk backed by a large page is resident as a whole once touched.
+    const std::size_t left = store_.NodesLeft();
+    const std::size_t count = left ? std::min(left, block_) : block_;
+    next_ = store_.TakeNodes(count);
+    end_ = next_ + count;
     block_ = std::min<std::size_t>(block_ * 2, 8192);
 }
 

@@ -43,6 +43,14 @@ public:
     char* Take(std::size_t size) {
         size = ChunkSize(size);
         std::lock_guard lock(mutex_);
+        if (size < kLargeBlock) {
+            if (std::vector<char*>& warm = warm_[ClassOf(size)]; !warm.empty()) {
+                char* chunk = warm.back();
+                warm.pop_back();
+                warmBytes_ -= size;
+                return chunk;
+            }
+        }
         char* chunk = Find(size);
         if (!CommitAddressRange(chunk, size)) {
             Free(chunk, size);
@@ -53,6 +61,16 @@ public:
 
     void GiveBack(char* chunk, std::size_t size) noexcept {
         size = ChunkSize(size);
+        {
+            // A few small chunks stay as they are for the next store, as the heap keeps what
+            // is freed: a small tree made and dropped again and again pays no fresh pages.
+            std::lock_guard lock(mutex_);
+            if (size < kLargeBlock && warmBytes_ + size <= kWarmBytes) {
+                warm_[ClassOf(size)].push_back(chunk);
+                warmBytes_ += size;
+                return;
+            }
+        }
         DecommitAddressRange(chunk, size);
         std::lock_guard lock(mutex_);
         Free(chunk, size);
@@ -89,6 +107,7 @@ private:
     static constexpr std::size_t kMost = std::size_t{32} << 30;
     static_assert(kMost / 8 - 1 <= UINT32_MAX, "every offset in 8-byte steps fits a Node::Ref");
     static constexpr int kClasses = std::countr_zero(kLargeBlock / kSmallest) + 1;
+    static constexpr std::size_t kWarmBytes = std::size_t{4} << 20;
 
     NodeRange() {
         // As much as the system grants, up to kMost; one large block more for the alignment.
@@ -159,6 +178,8 @@ private:
     std::size_t size_ = 0;
     std::size_t used_ = 0;                           // from base_ on, handed out at least once
     std::array<std::vector<char*>, kClasses> free_;  // by ClassOf
+    std::array<std::vector<char*>, kClasses> warm_;  // given back, still committed
+    std::size_t warmBytes_ = 0;
     std::vector<std::pair<char*, std::size_t>> freeLarge_;  // above kLargeBlock
     std::vector<Node*> loneNodes_;
     char* loneNext_ = nullptr;

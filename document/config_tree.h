@@ -352,7 +352,13 @@ public:
             if (kids && (kids->capacity ? kids->count < kids->capacity : kids->RunEndsAt(node))) {
                 if (kids->capacity) kids->Slots()[kids->count] = Node::RefOf(node);
                 node->indexInParent_ = kids->count++;
-                for (Node* n = owner; n; n = n->Parent()) ++n->KidList()->subtree;
+                // Every node on the way up has children; the range's start read once.
+                char* const base = detail::nodeRangeBase;
+                for (Node* n = owner;;) {
+                    ++reinterpret_cast<Node::Kids*>(base + (std::size_t{n->kids_} << 3))->subtree;
+                    if (!n->parent_) break;
+                    n = reinterpret_cast<Node*>(base + (std::size_t{n->parent_} << 3));
+                }
             } else {
                 LinkLast(owner, node);
             }

@@ -48,10 +48,10 @@ private:
     // A node or a child list: its offset from detail::nodeRangeBase in 8-byte steps; 0 is none.
     using Ref = std::uint32_t;
     static Ref RefOf(const void* at) {
-        return at ? static_cast<Ref>(static_cast<std::size_t>(static_cast<const char*>(at) -
-                                                              detail::nodeRangeBase) >>
-                                     3)
-                  : 0;
+        if (!at) return 0;
+        const auto offset =
+            static_cast<std::size_t>(static_cast<const char*>(at) - detail::nodeRangeBase);
+        return static_cast<Ref>(offset >> 3);
     }
     template <typename T>
     static T* FromRef(Ref ref) {

@@ -4,7 +4,9 @@
 #include <array>
 #include <bit>
 #include <cassert>
+#include <cstdint>
 #include <cstring>
+#include <mutex>
 #include <new>
 #include <utility>
 
@@ -12,35 +14,213 @@
 
 namespace gw {
 
-static_assert(sizeof(Node) == 32, "a node per line: keep it small");
+static_assert(sizeof(Node) == 24, "a node per line: keep it small");
 
 // ---- Storage -------------------------------------------------------------------------------
 
 namespace {
 
-// A block a store took: from operator new, or (largeSize > 0) from AllocateLargeBlock.
+// The address range that every node and child list of the process lies in, so that they name
+// each other in 32 bits (Node::Ref: 8-byte steps, so 32 GiB at most). Stores take chunks of it,
+// from 64 KiB to kLargeBlock (a power of two) or a multiple of kLargeBlock for one large list,
+// and give them back when they go; memory stands behind a chunk only while a store holds it.
+// Used from every thread: a store goes on the thread that lets go of it last (a snapshot's).
+class NodeRange {
+public:
+    static NodeRange& Get() {
+        // Never destroyed: a tree in a static object may go after it.
+        static NodeRange* const range = new NodeRange;
+        return *range;
+    }
+
+    // What a chunk of at least size bytes takes.
+    static std::size_t ChunkSize(std::size_t size) {
+        if (size > kLargeBlock) return (size + kLargeBlock - 1) / kLargeBlock * kLargeBlock;
+        return std::max(kSmallest, std::bit_ceil(size));
+    }
+
+    // A chunk of ChunkSize(size) bytes with memory behind it. Throws std::bad_alloc.
+    char* Take(std::size_t size) {
+        size = ChunkSize(size);
+        std::lock_guard lock(mutex_);
+        if (size < kLargeBlock) {
+            if (std::vector<char*>& warm = warm_[ClassOf(size)]; !warm.empty()) {
+                char* chunk = warm.back();
+                warm.pop_back();
+                warmBytes_ -= size;
+                return chunk;
+            }
+        }
+        char* chunk = Find(size);
+        if (!CommitAddressRange(chunk, size)) {
+            Free(chunk, size);
+            throw std::bad_alloc();
+        }
+        return chunk;
+    }
+
+    void GiveBack(char* chunk, std::size_t size) noexcept {
+        size = ChunkSize(size);
+        {
+            // A few small chunks stay as they are for the next store, as the heap keeps what
+            // is freed: a small tree made and dropped again and again pays no fresh pages.
+            std::lock_guard lock(mutex_);
+            if (size < kLargeBlock && warmBytes_ + size <= kWarmBytes) {
+                warm_[ClassOf(size)].push_back(chunk);
+                warmBytes_ += size;
+                return;
+            }
+        }
+        DecommitAddressRange(chunk, size);
+        std::lock_guard lock(mutex_);
+        Free(chunk, size);
+    }
+
+    // Room for one node that belongs to no store: a tree's hidden root.
+    Node* TakeLoneNode() {
+        std::lock_guard lock(mutex_);
+        if (!loneNodes_.empty()) {
+            Node* node = loneNodes_.back();
+            loneNodes_.pop_back();
+            return node;
+        }
+        if (loneNext_ == loneEnd_) {
+            loneNext_ = Find(kSmallest);
+            if (!CommitAddressRange(loneNext_, kSmallest)) {
+                Free(loneNext_, kSmallest);
+                loneNext_ = loneEnd_ = nullptr;
+                throw std::bad_alloc();
+            }
+            loneEnd_ = loneNext_ + kSmallest / sizeof(Node) * sizeof(Node);
+        }
+        Node* node = reinterpret_cast<Node*>(loneNext_);
+        loneNext_ += sizeof(Node);
+        return node;
+    }
+    void GiveBackLoneNode(Node* node) {
+        std::lock_guard lock(mutex_);
+        loneNodes_.push_back(node);
+    }
+
+private:
+    static constexpr std::size_t kSmallest = std::size_t{64} << 10;
+    static constexpr std::size_t kMost = std::size_t{32} << 30;
+    static_assert(kMost / 8 - 1 <= UINT32_MAX, "every offset in 8-byte steps fits a Node::Ref");
+    static constexpr int kClasses = std::countr_zero(kLargeBlock / kSmallest) + 1;
+    static constexpr std::size_t kWarmBytes = std::size_t{4} << 20;
+
+    NodeRange() {
+        // As much as the system grants, up to kMost; one large block more for the alignment.
+        for (std::size_t size = kMost; size >= (std::size_t{256} << 20); size /= 2) {
+            if (void* range = ReserveAddressRange(size)) {
+                const auto start = reinterpret_cast<std::uintptr_t>(range);
+                const std::uintptr_t aligned =
+                    (start + kLargeBlock - 1) & ~(std::uintptr_t{kLargeBlock} - 1);
+                base_ = reinterpret_cast<char*>(aligned);
+                size_ = size - kLargeBlock;
+                break;
+            }
+        }
+        detail::nodeRangeBase = base_;
+        // The first large block stays unused, so that no chunk starts at offset 0 (no Ref 0).
+        used_ = kLargeBlock;
+    }
+
+    static int ClassOf(std::size_t size) {
+        return std::countr_zero(size) - std::countr_zero(kSmallest);
+    }
+
+    // A chunk of size bytes (a ChunkSize), not yet committed.
+    char* Find(std::size_t size) {
+        if (size > kLargeBlock) {
+            for (auto it = freeLarge_.begin(); it != freeLarge_.end(); ++it) {
+                if (it->second < size) continue;
+                char* chunk = it->first;
+                const std::size_t rest = it->second - size;
+                freeLarge_.erase(it);
+                if (rest) Free(chunk + size, rest);
+                return chunk;
+            }
+            return Fresh(size);
+        }
+        const int wanted = ClassOf(size);
+        // The smallest free chunk of this size or larger, split down to the size.
+        int from = wanted;
+        while (from < kClasses && free_[from].empty()) ++from;
+        char* chunk;
+        if (from == kClasses) {
+            chunk = Fresh(kLargeBlock);
+            from = kClasses - 1;
+        } else {
+            chunk = free_[from].back();
+            free_[from].pop_back();
+        }
+        for (int c = from; c > wanted; --c) free_[c - 1].push_back(chunk + (kSmallest << (c - 1)));
+        return chunk;
+    }
+
+    char* Fresh(std::size_t size) {
+        if (!base_ || size > size_ - used_) throw std::bad_alloc();
+        char* chunk = base_ + used_;
+        used_ += size;
+        return chunk;
+    }
+
+    void Free(char* chunk, std::size_t size) {
+        if (size > kLargeBlock)
+            freeLarge_.emplace_back(chunk, size);
+        else
+            free_[ClassOf(size)].push_back(chunk);
+    }
+
+    std::mutex mutex_;
+    char* base_ = nullptr;  // aligned to kLargeBlock
+    std::size_t size_ = 0;
+    std::size_t used_ = 0;                           // from base_ on, handed out at least once
+    std::array<std::vector<char*>, kClasses> free_;  // by ClassOf
+    std::array<std::vector<char*>, kClasses> warm_;  // given back, still committed
+    std::size_t warmBytes_ = 0;
+    std::vector<std::pair<char*, std::size_t>> freeLarge_;  // above kLargeBlock
+    std::vector<Node*> loneNodes_;
+    char* loneNext_ = nullptr;
+    char* loneEnd_ = nullptr;
+};
+
+// A block a store took: from operator new, from AllocateLargeBlock (largeSize > 0), or a chunk
+// of the node range (inRange, largeSize its size).
 struct Block {
     void* memory;
     std::size_t largeSize;
+    bool inRange = false;
 };
 
 // Hands out memory, 8-byte aligned, from chunks that grow from small to large, so that a small
 // tree costs little and a large one a few dozen chunks; chunks of kLargeBlock come from
-// AllocateLargeBlock, which may back them with large pages. Chunks are not zero-filled:
-// everything taken is written before it is read.
+// AllocateLargeBlock, which may back them with large pages, or (inRange) every chunk from the
+// node range. Chunks are not zero-filled: everything taken is written before it is read.
 class Bump {
 public:
+    explicit Bump(bool inRange) : inRange_(inRange), chunk_(inRange ? kFirstInRange : kFirst) {}
+
     void* Take(std::size_t size, std::vector<Block>& blocks) {
         size = (size + 7) & ~std::size_t{7};
         if (static_cast<std::size_t>(end_ - next_) < size) {
             if (size > kMaxChunk / 4) {  // a block of its own, leaving the chunk as it is
+                if (inRange_) {
+                    char* block = NodeRange::Get().Take(size);
+                    blocks.push_back({block, NodeRange::ChunkSize(size), true});
+                    return block;
+                }
                 void* block = ::operator new(size);
                 blocks.push_back({block, 0});
                 return block;
             }
             do chunk_ = std::min(chunk_ * 2, kMaxChunk);
             while (chunk_ < size);
-            if (chunk_ == kMaxChunk) {
+            if (inRange_) {
+                next_ = NodeRange::Get().Take(chunk_);
+                blocks.push_back({next_, chunk_, true});
+            } else if (chunk_ == kMaxChunk) {
                 next_ = static_cast<char*>(AllocateLargeBlock(chunk_));
                 blocks.push_back({next_, chunk_});
             } else {
@@ -54,6 +234,9 @@ public:
         return taken;
     }
 
+    // The bytes left in the chunk being filled.
+    std::size_t Left() const { return static_cast<std::size_t>(end_ - next_); }
+
     // Takes back what Take handed out last, or the end of it.
     void GiveBack(void* from, std::size_t size) {
         if (static_cast<char*>(from) + size == next_) next_ = static_cast<char*>(from);
@@ -61,7 +244,10 @@ public:
 
 private:
     static constexpr std::size_t kMaxChunk = kLargeBlock;
-    std::size_t chunk_ = std::size_t{1} << 11;
+    static constexpr std::size_t kFirst = std::size_t{1} << 11;
+    static constexpr std::size_t kFirstInRange = std::size_t{32} << 10;
+    bool inRange_;
+    std::size_t chunk_;
     char* next_ = nullptr;
     char* end_ = nullptr;
 };
@@ -78,7 +264,9 @@ public:
     NodeStore& operator=(const NodeStore&) = delete;
     ~NodeStore() {
         for (const Block& block : blocks_) {
-            if (block.largeSize)
+            if (block.inRange)
+                NodeRange::Get().GiveBack(static_cast<char*>(block.memory), block.largeSize);
+            else if (block.largeSize)
                 FreeLargeBlock(block.memory, block.largeSize);
             else
                 ::operator delete(block.memory);
@@ -89,13 +277,15 @@ public:
         void* memory;
         if (freeNodes_) {
             memory = freeNodes_;
-            freeNodes_ = freeNodes_->parent_;
+            freeNodes_ = freeNodes_->Parent();
         } else {
             memory = nodes_.Take(sizeof(Node), blocks_);
         }
         return new (memory) Node;
     }
 
+    // How many nodes the chunk being filled still has room for.
+    std::size_t NodesLeft() const { return nodes_.Left() / sizeof(Node); }
     // Room for `count` nodes side by side, not yet made.
     Node* TakeNodes(std::size_t count) {
         return static_cast<Node*>(nodes_.Take(count * sizeof(Node), blocks_));
@@ -104,25 +294,24 @@ public:
         if (count) nodes_.GiveBack(from, count * sizeof(Node));
     }
 
-    // A list for `slots` children (0: a run, which keeps one pointer).
+    // A list for `slots` children (0: a run, which keeps one reference).
     Node::Kids* NewKids(std::uint32_t slots) {
         const auto sizeClass = static_cast<std::uint32_t>(std::bit_width(std::max(slots, 1u) - 1));
         Node::Kids* kids = freeKids_[sizeClass];
         if (kids) {
-            freeKids_[sizeClass] = reinterpret_cast<Node::Kids*>(kids->Slots()[0]);
+            freeKids_[sizeClass] = Node::FromRef<Node::Kids>(kids->Slots()[0]);
         } else {
             kids = static_cast<Node::Kids*>(kids_.Take(
-                sizeof(Node::Kids) + sizeof(Node*) * (std::size_t{1} << sizeClass), blocks_));
+                sizeof(Node::Kids) + sizeof(Node::Ref) * (std::size_t{1} << sizeClass), blocks_));
         }
         kids->count = 0;
         kids->capacity = slots ? 1u << sizeClass : 0;
         kids->subtree = 1;
-        kids->sizeClass = sizeClass;
         return kids;
     }
 
     void Recycle(Node* node) {
-        node->parent_ = freeNodes_;
+        node->SetParent(freeNodes_);
         freeNodes_ = node;
     }
 
@@ -130,8 +319,9 @@ public:
     void RecycleSubtree(Node* top);
 
     void Recycle(Node::Kids* kids) {
-        kids->Slots()[0] = reinterpret_cast<Node*>(freeKids_[kids->sizeClass]);
-        freeKids_[kids->sizeClass] = kids;
+        const std::uint32_t sizeClass = kids->SizeClass();
+        kids->Slots()[0] = Node::RefOf(freeKids_[sizeClass]);
+        freeKids_[sizeClass] = kids;
     }
 
     const char* CopyText(std::string_view text) {
@@ -162,9 +352,11 @@ public:
 
 private:
     std::vector<Block> blocks_;
-    Bump nodes_;  // apart from the lists, so that nodes made one after the other lie side by side
-    Bump kids_;
-    Bump texts_;
+    // Nodes apart from the lists, so that nodes made one after the other lie side by side; both
+    // in the node range.
+    Bump nodes_{true};
+    Bump kids_{true};
+    Bump texts_{false};
     Node* freeNodes_ = nullptr;  // linked through parent_
     std::array<Node::Kids*, 33> freeKids_{};
     std::vector<SharedText> kept_;
@@ -200,7 +392,7 @@ void NodeStore::RecycleSubtree(Node* top) {
     while (!pending.empty()) {
         Node* node = pending.back();
         pending.pop_back();
-        if (Node::Kids* kids = node->kids_) {
+        if (Node::Kids* kids = node->KidList()) {
             for (std::uint32_t i = 0; i < kids->count; ++i) pending.push_back(kids->At(i));
             Recycle(kids);
         }
@@ -232,13 +424,13 @@ void HeldNode::Drop() {
 }
 
 DetachedRoots::DetachedRoots(DetachedRoots&& other) noexcept
-    : roots_(std::exchange(other.roots_, nullptr)),
+    : roots_(std::exchange(other.roots_, 0)),
       stores_(std::move(other.stores_)),
       nodes_(std::exchange(other.nodes_, 0)) {}
 
 DetachedRoots& DetachedRoots::operator=(DetachedRoots&& other) noexcept {
     if (this != &other) {
-        roots_ = std::exchange(other.roots_, nullptr);
+        roots_ = std::exchange(other.roots_, 0);
         stores_ = std::move(other.stores_);
         nodes_ = std::exchange(other.nodes_, 0);
     }
@@ -249,9 +441,9 @@ DetachedRoots::~DetachedRoots() = default;
 
 // ---- The tree ------------------------------------------------------------------------------
 
-ConfigTree::ConfigTree() = default;
+ConfigTree::ConfigTree() : root_(new (NodeRange::Get().TakeLoneNode()) Node) {}
 
-ConfigTree::~ConfigTree() = default;
+ConfigTree::~ConfigTree() { NodeRange::Get().GiveBackLoneNode(root_); }
 
 void ConfigTree::AddObserver(TreeObserver* observer) { observers_.push_back(observer); }
 
@@ -283,29 +475,30 @@ Node* ConfigTree::NewNode(Node* owner, std::string_view text, bool copy) {
     Node* node = Stores().Own().NewNode();
     node->text_ = copy ? Stores().Own().CopyText(text) : text.data();
     node->size_ = static_cast<std::uint32_t>(text.size());
-    node->parent_ = owner;
+    node->SetParent(owner);
     return node;
 }
 
 Node::Kids* ConfigTree::Relist(Node* owner, std::uint32_t slots) {
     // The children copied into a list of slots, in place of the old list or run.
-    Node::Kids* kids = owner->kids_;
+    Node::Kids* kids = owner->KidList();
     Node::Kids* listed = Stores().Own().NewKids(slots);
     listed->count = kids->count;
     listed->subtree = kids->subtree;
-    for (std::uint32_t i = 0; i < kids->count; ++i) listed->Slots()[i] = kids->At(i);
+    for (std::uint32_t i = 0; i < kids->count; ++i) listed->Slots()[i] = Node::RefOf(kids->At(i));
     Stores().Own().Recycle(kids);
-    owner->kids_ = listed;
+    owner->SetKids(listed);
     return listed;
 }
 
 void ConfigTree::Link(Node* owner, int row, Node* node) {
-    Node::Kids* kids = owner->kids_;
+    Node::Kids* kids = owner->KidList();
     const auto at = static_cast<std::uint32_t>(row);
-    node->parent_ = owner;
+    node->SetParent(owner);
     if (!kids) {
-        kids = owner->kids_ = Stores().Own().NewKids(0);
-        kids->Slots()[0] = node;
+        kids = Stores().Own().NewKids(0);
+        owner->SetKids(kids);
+        kids->Slots()[0] = Node::RefOf(node);
         kids->count = 1;
     } else if (!kids->capacity && at == kids->count && kids->RunEndsAt(node)) {
         ++kids->count;  // the run goes on
@@ -313,43 +506,43 @@ void ConfigTree::Link(Node* owner, int row, Node* node) {
         kids = Relist(owner, std::max<std::uint32_t>(4, kids->count * 2));  // room to grow
     }
     if (kids->capacity) {
-        Node** slots = kids->Slots();
-        std::memmove(slots + at + 1, slots + at, sizeof(Node*) * (kids->count - at));
-        slots[at] = node;
+        Node::Ref* slots = kids->Slots();
+        std::memmove(slots + at + 1, slots + at, sizeof(Node::Ref) * (kids->count - at));
+        slots[at] = Node::RefOf(node);
         ++kids->count;
     }
     Renumber(owner, row);
-    if (owner == &root_) ForgetRootStartsFrom(at + 1);
+    if (owner == root_) ForgetRootStartsFrom(at + 1);
     AddToSubtreeSizes(owner, node->SubtreeSize());
 }
 
 Node* ConfigTree::Unlink(Node* owner, int row) {
-    Node::Kids* kids = owner->kids_;
+    Node::Kids* kids = owner->KidList();
     const auto at = static_cast<std::uint32_t>(row);
     Node* node = kids->At(at);
     const int size = node->SubtreeSize();
-    if (owner == &root_) ForgetRootStartsFrom(at + 1);
+    if (owner == root_) ForgetRootStartsFrom(at + 1);
     if (kids->count == 1) {
         AddToSubtreeSizes(owner, -size);
         Stores().Own().Recycle(kids);
-        owner->kids_ = nullptr;
+        owner->SetKids(nullptr);
     } else {
         if (!kids->capacity) {
             if (at == 0) {
-                ++kids->Slots()[0];  // the run now starts one node later
+                kids->Slots()[0] = Node::RefOf(kids->At(1));  // the run now starts one node later
             } else if (at + 1 != kids->count) {
                 kids = Relist(owner, kids->count);  // out of the middle of a run
             }
         }
         if (kids->capacity) {
-            Node** slots = kids->Slots();
-            std::memmove(slots + at, slots + at + 1, sizeof(Node*) * (kids->count - at - 1));
+            Node::Ref* slots = kids->Slots();
+            std::memmove(slots + at, slots + at + 1, sizeof(Node::Ref) * (kids->count - at - 1));
         }
         --kids->count;
         Renumber(owner, row);
         AddToSubtreeSizes(owner, -size);
     }
-    node->parent_ = nullptr;
+    node->SetParent(nullptr);
     return node;
 }
 
@@ -377,16 +570,17 @@ Node* ConfigTree::PrependChild(Node* parent, std::string_view text) {
 }
 
 void ConfigTree::Renumber(Node* parent, int from) {
-    Node::Kids* kids = parent->kids_;
+    Node::Kids* kids = parent->KidList();
     if (!kids) return;
     for (auto i = static_cast<std::uint32_t>(from); i < kids->count; ++i)
         kids->At(i)->indexInParent_ = i;
 }
 
 void ConfigTree::AddToSubtreeSizes(Node* from, int delta) {
-    for (Node* n = from; n; n = n->parent_) {
-        if (n->kids_) n->kids_->subtree = static_cast<std::uint32_t>(n->kids_->subtree + delta);
-        if (n->parent_ == &root_) AddToRootStarts(n->indexInParent_, delta);
+    for (Node* n = from; n; n = n->Parent()) {
+        if (Node::Kids* kids = n->KidList())
+            kids->subtree = static_cast<std::uint32_t>(kids->subtree + delta);
+        if (n->Parent() == root_) AddToRootStarts(n->indexInParent_, delta);
     }
 }
 
@@ -410,7 +604,7 @@ HeldNode ConfigTree::TakeNode(Node* node) {
     Node* parent = NodeParent(node);
     const int row = SiblingIndex(node);
     Notify([&](TreeObserver& o) { o.BeforeRemove(parent, row, row); });
-    Unlink(node->parent_, row);
+    Unlink(node->Parent(), row);
     Changed();
     Notify([&](TreeObserver& o) { o.AfterRemove(parent); });
     return Hold(node);
@@ -434,7 +628,7 @@ void ConfigTree::InsertNode(Node* parent, int row, HeldNode held) {
     Changed();
     Notify([&](TreeObserver& o) { o.AfterInsert(node); });
     // The view shows an inserted subtree collapsed until told its flags.
-    if (node->kids_) Notify([&](TreeObserver& o) { o.ExpansionChanged(node); });
+    if (node->KidList()) Notify([&](TreeObserver& o) { o.ExpansionChanged(node); });
 }
 
 void ConfigTree::SwapRoots(DetachedRoots& roots) {
@@ -442,11 +636,11 @@ void ConfigTree::SwapRoots(DetachedRoots& roots) {
     Notify([&](TreeObserver& o) { o.BeforeClear(); });
     const int held = roots.nodes_;
     roots.nodes_ = NodeCount();
-    std::swap(root_.kids_, roots.roots_);
+    std::swap(root_->kids_, roots.roots_);
     ForgetRootStartsFrom(0);
     std::swap(stores_, roots.stores_);
-    if (Node::Kids* kids = root_.kids_) {
-        for (std::uint32_t i = 0; i < kids->count; ++i) kids->At(i)->parent_ = &root_;
+    if (Node::Kids* kids = root_->KidList()) {
+        for (std::uint32_t i = 0; i < kids->count; ++i) kids->At(i)->SetParent(root_);
         assert(kids->subtree == static_cast<std::uint32_t>(held) + 1);
     }
     (void)held;
@@ -465,13 +659,13 @@ void ConfigTree::RemoveChildren(Node* node) {
     const int count = ChildCount(node);
     if (count > 0) {
         Notify([&](TreeObserver& o) { o.BeforeRemove(node, 0, count - 1); });
-        Node::Kids* kids = node->kids_;
+        Node::Kids* kids = node->KidList();
         std::vector<Node*> gone(count);
         for (int i = 0; i < count; ++i) gone[i] = kids->At(static_cast<std::uint32_t>(i));
         AddToSubtreeSizes(node, -(node->SubtreeSize() - 1));
         Stores().Own().Recycle(kids);
-        node->kids_ = nullptr;
-        for (Node* child : gone) child->parent_ = nullptr;
+        node->SetKids(nullptr);
+        for (Node* child : gone) child->SetParent(nullptr);
         Changed();
         Notify([&](TreeObserver& o) { o.AfterRemove(node); });
         // As if removed one by one from the front.
@@ -503,10 +697,10 @@ void ConfigTree::MoveUnder(Node* node, Node* target) {
         return;
     }
     Changed();
-    Node* oldParent = node->parent_;
+    Node* oldParent = node->Parent();
     Notify([&](TreeObserver& o) {
         o.BeforeExpansionChange(node, true);
-        if (oldParent != &root_) o.BeforeExpansionChange(oldParent, false);
+        if (oldParent != root_) o.BeforeExpansionChange(oldParent, false);
         if (target) o.BeforeExpansionChange(target, false);
         o.BeforeMove(node, target);
     });
@@ -515,13 +709,13 @@ void ConfigTree::MoveUnder(Node* node, Node* target) {
     Link(owner, ChildCount(target), node);
     // The moved subtree is shown collapsed; a parent left without children shows as a leaf.
     Collapse(node);
-    if (oldParent != &root_ && !oldParent->kids_) oldParent->expanded_ = false;
+    if (oldParent != root_ && !oldParent->KidList()) oldParent->expanded_ = false;
     if (target) target->expanded_ = true;
     Changed();
     Notify([&](TreeObserver& o) {
         o.AfterMove(node);
         o.ExpansionChanged(node);
-        if (oldParent != &root_) o.ExpansionChanged(oldParent);
+        if (oldParent != root_) o.ExpansionChanged(oldParent);
         if (target) o.ExpansionChanged(target);
     });
 }
@@ -545,7 +739,7 @@ void ConfigTree::ClearTree() {
         stores_->Retire();
         retired_ = std::move(stores_);
     }
-    root_.kids_ = nullptr;
+    root_->SetKids(nullptr);
     ForgetRootStartsFrom(0);
     Changed();
     Notify([&](TreeObserver& o) { o.AfterClear(); });
@@ -566,12 +760,12 @@ void ConfigTree::SetExpanded(Node* node, bool expanded) {
 
 int ConfigTree::NodeLevel(const Node* node) const {
     int level = 0;
-    for (const Node* n = node->parent_; n && n != &root_; n = n->parent_) ++level;
+    for (const Node* n = node->Parent(); n && n != root_; n = n->Parent()) ++level;
     return level;
 }
 
 Node* ConfigTree::NodeParent(const Node* node) const {
-    return node->parent_ == &root_ ? nullptr : node->parent_;
+    return node->Parent() == root_ ? nullptr : node->Parent();
 }
 
 int ConfigTree::SiblingIndex(const Node* node) const {
@@ -579,23 +773,23 @@ int ConfigTree::SiblingIndex(const Node* node) const {
 }
 
 int ConfigTree::ChildCount(const Node* node) const {
-    const Node::Kids* kids = Resolve(node)->kids_;
+    const Node::Kids* kids = Resolve(node)->KidList();
     return kids ? static_cast<int>(kids->count) : 0;
 }
 
 Node* ConfigTree::ChildAt(const Node* node, int i) const {
-    return Resolve(node)->kids_->At(static_cast<std::uint32_t>(i));
+    return Resolve(node)->KidList()->At(static_cast<std::uint32_t>(i));
 }
 
 Node* ConfigTree::FirstChild(const Node* node) const {
-    Node::Kids* kids = Resolve(node)->kids_;
+    Node::Kids* kids = Resolve(node)->KidList();
     return kids && kids->count ? kids->At(0) : nullptr;
 }
 
-int ConfigTree::NodeCount() const { return root_.SubtreeSize() - 1; }
+int ConfigTree::NodeCount() const { return root_->SubtreeSize() - 1; }
 
 bool ConfigTree::IsDescendant(const Node* node, const Node* ancestor) const {
-    for (const Node* n = node->parent_; n && n != &root_; n = n->parent_)
+    for (const Node* n = node->Parent(); n && n != root_; n = n->Parent())
         if (n == ancestor) return true;
     return false;
 }
@@ -607,9 +801,9 @@ int ConfigTree::AbsoluteIndex(const Node* node) const {
     // The root level's part comes from the roots' starts.
     int index = 0;
     const Node* n = node;
-    for (; n->parent_ != &root_; n = n->parent_) {
+    for (; n->Parent() != root_; n = n->Parent()) {
         ++index;
-        Node::Kids* siblings = n->parent_->kids_;
+        Node::Kids* siblings = n->Parent()->KidList();
         for (std::uint32_t i = 0; i < n->indexInParent_; ++i)
             index += siblings->At(i)->SubtreeSize();
     }
@@ -626,7 +820,7 @@ int ConfigTree::RootStart(std::uint32_t row) const {
     // Summed on from the nodes, which hold every change of size already.
     FoldRootStarts();
     if (rootStarts_.empty()) rootStarts_.push_back(0);
-    Node::Kids* roots = root_.kids_;
+    Node::Kids* roots = root_->KidList();
     while (rootStarts_.size() <= row) {
         const auto known = static_cast<std::uint32_t>(rootStarts_.size());
         rootStarts_.push_back(rootStarts_.back() + roots->At(known - 1)->SubtreeSize());
@@ -637,7 +831,7 @@ int ConfigTree::RootStart(std::uint32_t row) const {
 std::uint32_t ConfigTree::RootHolding(int i) const {
     // The starts summed on until one lies past i, or every root's is known.
     FoldRootStarts();
-    const std::uint32_t count = root_.kids_->count;
+    const std::uint32_t count = root_->KidList()->count;
     if (rootStarts_.empty()) rootStarts_.push_back(0);
     while (rootStarts_.back() <= i && rootStarts_.size() < count)
         RootStart(static_cast<std::uint32_t>(rootStarts_.size()));
@@ -674,9 +868,9 @@ void ConfigTree::FoldRootStarts() const {
 }
 
 Node* ConfigTree::Successor(Node* node) const {
-    if (node->kids_ && node->kids_->count) return node->kids_->At(0);
-    for (Node* n = node; n != &root_; n = n->parent_) {
-        Node::Kids* siblings = n->parent_->kids_;
+    if (node->KidList() && node->KidList()->count) return node->KidList()->At(0);
+    for (Node* n = node; n != root_; n = n->Parent()) {
+        Node::Kids* siblings = n->Parent()->KidList();
         const std::uint32_t next = n->indexInParent_ + 1u;
         if (next < siblings->count) return siblings->At(next);
     }
@@ -684,9 +878,9 @@ Node* ConfigTree::Successor(Node* node) const {
 }
 
 Node* ConfigTree::Predecessor(const Node* node) const {
-    if (node->indexInParent_ == 0) return node->parent_ == &root_ ? nullptr : node->parent_;
-    Node* n = node->parent_->kids_->At(node->indexInParent_ - 1);
-    while (n->kids_ && n->kids_->count) n = n->kids_->At(n->kids_->count - 1);
+    if (node->indexInParent_ == 0) return node->Parent() == root_ ? nullptr : node->Parent();
+    Node* n = node->Parent()->KidList()->At(node->indexInParent_ - 1);
+    while (n->KidList() && n->KidList()->count) n = n->KidList()->At(n->KidList()->count - 1);
     return n;
 }
 
@@ -694,13 +888,13 @@ Node* ConfigTree::Descend(int index) const {
     // The root from the roots' starts; below it, skips whole subtrees by their sizes instead
     // of stepping node by node.
     const std::uint32_t row = RootHolding(index);
-    const Node* n = root_.kids_->At(row);
+    const Node* n = root_->KidList()->At(row);
     index -= RootStart(row);
     if (index == 0) return const_cast<Node*>(n);
     --index;
     for (;;) {
         Node* next = nullptr;
-        if (Node::Kids* kids = n->kids_) {
+        if (Node::Kids* kids = n->KidList()) {
             for (std::uint32_t i = 0; i < kids->count; ++i) {
                 Node* child = kids->At(i);
                 const int size = child->SubtreeSize();
@@ -833,7 +1027,7 @@ ConfigTree::Appender::Appender(ConfigTree& tree, SharedText kept)
         inOrder_ && std::any_of(tree_.observers_.begin(), tree_.observers_.end(),
                                 [](const TreeObserver* o) { return o->WantsEntryLines(); });
     tree_.entryLines_.clear();
-    path_[0] = &tree_.root_;
+    path_[0] = tree_.root_;
 }
 
 ConfigTree::Appender::~Appender() {
@@ -846,11 +1040,7 @@ ConfigTree::Appender::~Appender() {
     tree_.entryLinesShown_ = noteEntries_;
     tree_.Notify([](TreeObserver& o) { o.AfterClear(); });
     tree_.entryLinesShown_ = false;
-    // Kept unless it is far more than this document needed.
-    const std::size_t used = tree_.entryLines_.size();
-    tree_.entryLines_.clear();
-    if (tree_.entryLines_.capacity() > 2 * used + 4096)
-        std::vector<EntryLine>().swap(tree_.entryLines_);
+    std::vector<EntryLine>().swap(tree_.entryLines_);
 }
 
 void ConfigTree::Appender::NewRun(const char* begin, const char* end) {
@@ -859,13 +1049,17 @@ void ConfigTree::Appender::NewRun(const char* begin, const char* end) {
 }
 
 void ConfigTree::Appender::Refill() {
-    next_ = store_.TakeNodes(block_);
-    end_ = next_ + block_;
+    // The rest of the store's chunk first: a chunk need not hold a whole number of blocks, and a
+    // chunk backed by a large page is resident as a whole once touched.
+    const std::size_t left = store_.NodesLeft();
+    const std::size_t count = left ? std::min(left, block_) : block_;
+    next_ = store_.TakeNodes(count);
+    end_ = next_ + count;
     block_ = std::min<std::size_t>(block_ * 2, 8192);
 }
 
 void ConfigTree::Appender::LinkLast(Node* owner, Node* node) {
-    tree_.Link(owner, owner->kids_ ? static_cast<int>(owner->kids_->count) : 0, node);
+    tree_.Link(owner, owner->KidList() ? static_cast<int>(owner->KidList()->count) : 0, node);
 }
 
 Node* ConfigTree::Appender::PrependCopy(Node* parent, std::string_view text) {

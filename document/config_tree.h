@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -19,45 +20,74 @@ class ConfigTree;
 class NodeStore;
 class NodeStores;
 
+namespace detail {
+// The start of the address range that every node and child list of the process lies in, set
+// before the first node is made: they name each other by their offset from it in 8-byte steps,
+// in 32 bits, which keeps a node at 24 bytes.
+inline char* nodeRangeBase = nullptr;
+}  // namespace detail
+
 // One line of the configuration file. Nodes are made and changed only through ConfigTree, which
 // keeps the derived bookkeeping in step. A document holds a node per line, often a million of
 // them, so a node is a compact record from its document's store: its text is a span of bytes
 // kept by the store (the text as read, or an append-only buffer for texts set later), and its
-// children are a list of its own, allocated once it has any.
+// children are a list of its own, allocated once it has any. Its parent and its list are named
+// by 32-bit references into the process's node range.
 class Node {
 public:
     std::string_view Text() const { return {text_, size_}; }
     bool Expanded() const { return expanded_; }
     // This node and all its descendants, kept exact also while the node is out of any tree.
-    int SubtreeSize() const { return kids_ ? static_cast<int>(kids_->subtree) : 1; }
+    int SubtreeSize() const { return kids_ ? static_cast<int>(KidList()->subtree) : 1; }
 
 private:
     friend class ConfigTree;
     friend class NodeStore;
     friend class DetachedRoots;
 
+    // A node or a child list: its offset from detail::nodeRangeBase in 8-byte steps; 0 is none.
+    using Ref = std::uint32_t;
+    static Ref RefOf(const void* at) {
+        if (!at) return 0;
+        const auto offset =
+            static_cast<std::size_t>(static_cast<const char*>(at) - detail::nodeRangeBase);
+        return static_cast<Ref>(offset >> 3);
+    }
+    template <typename T>
+    static T* FromRef(Ref ref) {
+        return ref ? reinterpret_cast<T*>(detail::nodeRangeBase + (std::size_t{ref} << 3))
+                   : nullptr;
+    }
+
     // The children of a node, allocated when it gets its first one. Either a run (capacity 0):
     // the children are `count` nodes side by side in memory from slot 0 on, as reading a file
-    // makes the lines of an entry, so they need no list of pointers; or `capacity` slots, the
-    // first `count` pointing at the children in order.
+    // makes the lines of an entry, so they need no list of references; or `capacity` slots (a
+    // power of two), the first `count` naming the children in order.
     struct Kids {
         std::uint32_t count;
         std::uint32_t capacity;
-        std::uint32_t subtree;    // the parent and all its descendants
-        std::uint32_t sizeClass;  // the block holds 2^sizeClass slots
-        Node** Slots() { return reinterpret_cast<Node**>(this + 1); }
-        Node* At(std::uint32_t i) { return capacity ? Slots()[i] : Slots()[0] + i; }
-        // Whether node lies in memory right behind the last child of the run.
-        bool RunEndsAt(const Node* node) {
-            return reinterpret_cast<std::uintptr_t>(node) ==
-                   reinterpret_cast<std::uintptr_t>(Slots()[0]) + count * sizeof(Node);
+        std::uint32_t subtree;  // the parent and all its descendants
+        Ref* Slots() { return reinterpret_cast<Ref*>(this + 1); }
+        // The block holds 2^SizeClass() slots.
+        std::uint32_t SizeClass() const {
+            return capacity ? static_cast<std::uint32_t>(std::countr_zero(capacity)) : 0;
         }
+        Node* At(std::uint32_t i) {
+            return capacity ? FromRef<Node>(Slots()[i]) : FromRef<Node>(Slots()[0]) + i;
+        }
+        // Whether node lies in memory right behind the last child of the run.
+        bool RunEndsAt(const Node* node) { return FromRef<Node>(Slots()[0]) + count == node; }
     };
 
+    Node* Parent() const { return FromRef<Node>(parent_); }
+    void SetParent(const Node* parent) { parent_ = RefOf(parent); }
+    Kids* KidList() const { return FromRef<Kids>(kids_); }
+    void SetKids(const Kids* kids) { kids_ = RefOf(kids); }
+
     const char* text_ = "";
-    Node* parent_ = nullptr;  // the tree's hidden root for a root node
-    Kids* kids_ = nullptr;
     std::uint32_t size_ = 0;
+    Ref parent_ = 0;  // the tree's hidden root for a root node
+    Ref kids_ = 0;
     // Kept exact so that sibling lookups take one step; shares its word with the flag.
     std::uint32_t indexInParent_ : 31 = 0;
     std::uint32_t expanded_ : 1 = 0;
@@ -139,7 +169,7 @@ public:
 
 private:
     friend class ConfigTree;
-    Node::Kids* roots_ = nullptr;
+    Node::Ref roots_ = 0;  // the list of the roots
     std::shared_ptr<NodeStores> stores_;
     int nodes_ = 0;
 };
@@ -289,12 +319,13 @@ public:
     // list directly.
     template <typename Visit>
     void ForEachChild(const Node* node, Visit&& visit) const {
-        Node::Kids* kids = Resolve(node)->kids_;
+        Node::Kids* kids = Resolve(node)->KidList();
         if (!kids) return;
         if (kids->capacity) {
-            for (std::uint32_t i = 0; i < kids->count; ++i) visit(kids->Slots()[i]);
+            for (std::uint32_t i = 0; i < kids->count; ++i)
+                visit(Node::FromRef<Node>(kids->Slots()[i]));
         } else {
-            Node* const first = kids->Slots()[0];
+            Node* const first = kids->At(0);
             for (std::uint32_t i = 0; i < kids->count; ++i) visit(first + i);
         }
     }
@@ -352,19 +383,25 @@ public:
         // The last child of parent (null: the last root); text lies inside the kept bytes.
         // Inline: reading calls it for every line.
         Node* Append(Node* parent, std::string_view text) {
-            Node* owner = parent ? parent : &tree_.root_;
+            Node* owner = parent ? parent : tree_.root_;
             if (next_ == end_) Refill();
             Node* node = new (next_++) Node;
             node->text_ = text.data();
             node->size_ = static_cast<std::uint32_t>(text.size());
-            node->parent_ = owner;
+            node->SetParent(owner);
             // Behind the last child: a run goes on when the node lies right behind it, a list
             // of slots when it has room; anything else the tree's own linking does.
-            Node::Kids* kids = owner->kids_;
+            Node::Kids* kids = owner->KidList();
             if (kids && (kids->capacity ? kids->count < kids->capacity : kids->RunEndsAt(node))) {
-                if (kids->capacity) kids->Slots()[kids->count] = node;
+                if (kids->capacity) kids->Slots()[kids->count] = Node::RefOf(node);
                 node->indexInParent_ = kids->count++;
-                for (Node* n = owner; n; n = n->parent_) ++n->kids_->subtree;
+                // Every node on the way up has children; the range's start read once.
+                char* const base = detail::nodeRangeBase;
+                for (Node* n = owner;;) {
+                    ++reinterpret_cast<Node::Kids*>(base + (std::size_t{n->kids_} << 3))->subtree;
+                    if (!n->parent_) break;
+                    n = reinterpret_cast<Node*>(base + (std::size_t{n->parent_} << 3));
+                }
             } else {
                 LinkLast(owner, node);
             }
@@ -425,8 +462,8 @@ public:
     };
 
 private:
-    Node* Resolve(Node* node) { return node ? node : &root_; }
-    const Node* Resolve(const Node* node) const { return node ? node : &root_; }
+    Node* Resolve(Node* node) { return node ? node : root_; }
+    const Node* Resolve(const Node* node) const { return node ? node : root_; }
     NodeStores& Stores();
     Node* NewNode(Node* owner, std::string_view text, bool copy);
     Node* Insert(Node* parent, int row, std::string_view text);
@@ -453,7 +490,9 @@ private:
     // in one text kept as read.
     bool SideBySide(const char* end, const char* begin) const;
 
-    Node root_;  // hidden: its children are the roots
+    // Hidden: its children are the roots. It lies in the node range like every node, so that
+    // they can name it.
+    Node* const root_;
     template <typename Call>
     void Notify(Call&& call) {
         for (TreeObserver* observer : observers_) call(*observer);
@@ -486,8 +525,8 @@ private:
     mutable bool readRunsValid_ = false;
     mutable std::uint64_t version_ = 0;  // Version(), bumped by Changed()
     // The entry lines of the last reading while ReadEntryLines shows them; afterwards the list
-    // is emptied, its memory kept for the next reading (a document read again, or another of
-    // its size, then costs no new pages).
+    // and its memory are given back (16 bytes an entry line, a tenth of the file's size, that
+    // would otherwise stay for as long as the document is open).
     std::vector<EntryLine> entryLines_;
     bool entryLinesShown_ = false;
 };
@@ -503,16 +542,16 @@ void ConfigTree::ForEachInPreorder(const Node* top, Visit&& visit) const {
     std::vector<Level> levels;
     if (top) {
         visit(const_cast<Node*>(top));
-        if (top->kids_ && top->kids_->count) levels.push_back({top->kids_, 0});
-    } else if (root_.kids_ && root_.kids_->count) {
-        levels.push_back({root_.kids_, 0});
+        if (top->kids_ && top->KidList()->count) levels.push_back({top->KidList(), 0});
+    } else if (root_->kids_ && root_->KidList()->count) {
+        levels.push_back({root_->KidList(), 0});
     }
     while (!levels.empty()) {
         Level& level = levels.back();
         Node* node = level.kids->At(level.next);
         if (++level.next == level.kids->count) levels.pop_back();
         visit(node);
-        if (node->kids_ && node->kids_->count) levels.push_back({node->kids_, 0});
+        if (node->kids_ && node->KidList()->count) levels.push_back({node->KidList(), 0});
     }
 }
 
@@ -523,12 +562,13 @@ void ConfigTree::ForEachInPreorderPruned(Visit&& visit) const {
         std::uint32_t next;
     };
     std::vector<Level> levels;
-    if (root_.kids_ && root_.kids_->count) levels.push_back({root_.kids_, 0});
+    if (root_->kids_ && root_->KidList()->count) levels.push_back({root_->KidList(), 0});
     while (!levels.empty()) {
         Level& level = levels.back();
         Node* node = level.kids->At(level.next);
         if (++level.next == level.kids->count) levels.pop_back();
-        if (visit(node) && node->kids_ && node->kids_->count) levels.push_back({node->kids_, 0});
+        if (visit(node) && node->kids_ && node->KidList()->count)
+            levels.push_back({node->KidList(), 0});
     }
 }
 

@@ -3,7 +3,9 @@
 #include <cstdint>
 #include <new>
 
-#if defined(__linux__)
+#if defined(_WIN32)
+#include <windows.h>
+#else
 #include <sys/mman.h>
 #endif
 
@@ -50,6 +52,44 @@ void* AllocateLargeBlock(std::size_t size) {
 
 void FreeLargeBlock(void* block, std::size_t) noexcept {
     ::operator delete (block, std::align_val_t{kLargeBlock});
+}
+
+#endif
+
+#if defined(_WIN32)
+
+void* ReserveAddressRange(std::size_t size) noexcept {
+    return VirtualAlloc(nullptr, size, MEM_RESERVE, PAGE_NOACCESS);
+}
+
+bool CommitAddressRange(void* at, std::size_t size) noexcept {
+    return VirtualAlloc(at, size, MEM_COMMIT, PAGE_READWRITE) != nullptr;
+}
+
+void DecommitAddressRange(void* at, std::size_t size) noexcept {
+    VirtualFree(at, size, MEM_DECOMMIT);
+}
+
+#else
+
+void* ReserveAddressRange(std::size_t size) noexcept {
+    // No access and no reservation of swap: the range costs address space only.
+    void* range =
+        mmap(nullptr, size, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    return range == MAP_FAILED ? nullptr : range;
+}
+
+bool CommitAddressRange(void* at, std::size_t size) noexcept {
+    if (mprotect(at, size, PROT_READ | PROT_WRITE) != 0) return false;
+#ifdef MADV_HUGEPAGE
+    if (size >= kLargeBlock) (void)madvise(at, size, MADV_HUGEPAGE);
+#endif
+    return true;
+}
+
+void DecommitAddressRange(void* at, std::size_t size) noexcept {
+    // A fresh inaccessible mapping in place: the pages and their accounting go at once.
+    (void)mmap(at, size, PROT_NONE, MAP_FIXED | MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
 }
 
 #endif

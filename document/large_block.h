@@ -17,4 +17,14 @@ void* AllocateLargeBlock(std::size_t size);
 // Gives back a block from AllocateLargeBlock(size).
 void FreeLargeBlock(void* block, std::size_t size) noexcept;
 
+// Address space held for later use without memory behind it, so that everything placed in it
+// can be named by its offset from the start: reserved once, never given back. Null when the
+// system refuses (too little address space, a limit on it).
+void* ReserveAddressRange(std::size_t size) noexcept;
+// Puts memory behind [at, at + size) of a reserved range (both multiples of 64 KiB), asking for
+// large pages when the part is kLargeBlock or more; false when the system has none to give.
+bool CommitAddressRange(void* at, std::size_t size) noexcept;
+// Takes the memory behind [at, at + size) back; the addresses stay reserved.
+void DecommitAddressRange(void* at, std::size_t size) noexcept;
+
 }  // namespace gw

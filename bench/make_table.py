@@ -429,6 +429,7 @@ def main(argv):
                 ("stall_toggle", "longest event-loop stall in the 4 s after a toggle", "reported"),
                 ("stall_type", "longest event-loop stall in the 4 s after a typed preview character",
                  "reported"),
+                ("stall_idle", "reference: longest stall in 4 s with no change at all", ""),
                 ("key_down", "key to paint: Down on the tree", "reported"),
                 ("key_toggle", "key to paint: a flag toggle", "reported"),
                 ("key_type", "key to paint: a character typed in the preview", "reported")):

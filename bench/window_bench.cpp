@@ -788,14 +788,17 @@ void PrintList(const char* name, const std::vector<double>& values, bool last = 
 // the paint of the tree for Down on the tree, for the toggle of a flag line (the double-click
 // command), then the longest stall of the event loop in the 4 s after that toggle (the
 // recovery copy is written in them); the same for one character typed at the end of the
-// preview, to the preview's paint, and the stall after it.
+// preview, to the preview's paint, and the stall after it. Before the runs, once Open has
+// settled, the longest stall in 4 s with no change at all: what the machine itself adds.
 int MeasureFeel(const std::string& file, int runs) {
     Bench bench;
     const std::string copy = CopyNextTo(file, ".window-feel.ini");
     TestForm& form = bench.Form();
     bench.Open(copy);
-    std::vector<double> down, toggle, toggleStall, type, typeStall;
+    std::vector<double> idleStall, down, toggle, toggleStall, type, typeStall;
     const int flagLine = form.Tree().AbsoluteIndex(ClickFlagLine(bench));
+    LongestStall(2000);  // what Open left to do (freeing the old document, the check) settles
+    idleStall.push_back(LongestStall(4000));
     for (int r = 0; r < runs; ++r) {
         form.PageControl1->setCurrentIndex(0);
         // Found again each run: the typing of the run before, applied, read the preview's text
@@ -820,6 +823,7 @@ int MeasureFeel(const std::string& file, int runs) {
     }
     std::filesystem::remove(copy);
     std::printf("{\"file\": \"%s\", \"runs\": %d,\n", file.c_str(), runs);
+    PrintList("stall_idle", idleStall);
     PrintList("key_down", down);
     PrintList("key_toggle", toggle);
     PrintList("stall_toggle", toggleStall);

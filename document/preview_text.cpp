@@ -244,6 +244,7 @@ void PreviewText::SetText(SharedText bytes, DisplayLineMarks lines) {
     marks_ = std::move(lines.starts_);
     marks_.shrink_to_fit();
     markedLines_ = lines.lines_;
+    baseLines_ = markedLines_;
     widestBytes_ = lines.widest_;
     std::vector<Chunk>().swap(chunks_);
     chunks_.reserve((markedLines_ + chunkLines_ - 1) / chunkLines_);
@@ -436,6 +437,7 @@ bool PreviewText::ReplaceLine(std::size_t i, std::string_view bytes) {
     ReleaseSteps(redo_);
     mergeTyping_ = false;
     for (const LineRef& ref : Exchange(i, 1, SplitIntoLines(std::string(bytes)))) ReleaseLine(ref);
+    if (!compareLost_) baseLines_ = lineCount_;
     ReleaseUnused();
     return true;
 }
@@ -462,6 +464,9 @@ std::optional<TextPlace> PreviewText::Replay(std::vector<Step>& from, std::vecto
 bool PreviewText::Changed() const {
     if (compareLost_) return true;
     if (undo_.empty()) return false;
+    // A line break can be no part of a display line, so texts of different line counts differ:
+    // after a paste of many lines that answers without a look at them.
+    if (lineCount_ != baseLines_) return true;
 
     // The text now is the text compared with, changed by the steps of undo_ in turn; lines
     // outside every step's reach are the same lines. The lines the steps reached, in today's

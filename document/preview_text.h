@@ -190,9 +190,9 @@ public:
     std::optional<TextPlace> Redo();
 
     // Whether the text differs, byte for byte, from the text last set (with every ReplaceLine
-    // since applied to it). Costs in proportion to the lines the recorded steps touched. After
-    // a ReplaceLine on a changed text the old text is no longer known; the text then counts as
-    // changed until the next SetText.
+    // since applied to it). Costs nothing when the line counts differ, else in proportion to the
+    // lines the recorded steps touched. After a ReplaceLine on a changed text the old text is no
+    // longer known; the text then counts as changed until the next SetText.
     bool Changed() const;
 
 private:
@@ -268,8 +268,9 @@ private:
 
     std::vector<Step> undo_;  // from the text Changed() compares with to the text now
     std::vector<Step> redo_;
-    bool mergeTyping_ = false;  // the latest step may take the next typed character
-    bool compareLost_ = false;  // ReplaceLine went over a changed text
+    bool mergeTyping_ = false;   // the latest step may take the next typed character
+    bool compareLost_ = false;   // ReplaceLine went over a changed text
+    std::size_t baseLines_ = 1;  // the display lines of the text Changed() compares with
     std::uint64_t version_ = 0;
 };
 

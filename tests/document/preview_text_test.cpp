@@ -340,6 +340,14 @@ TEST(PreviewText, ChangedComparesTheBytes) {
     EXPECT_FALSE(text.Changed());
     text.Redo();
     EXPECT_TRUE(text.Changed());
+    // A line replaced by two: the text compared with has both, so an edit that puts back the
+    // same bytes is no change, and one that joins two lines is.
+    text.SetText("ab\r\ncd");
+    ASSERT_TRUE(text.ReplaceLine(0, "a\r\nb"));
+    text.Splice(1, 1, "b", {1, 1}, 1);
+    EXPECT_FALSE(text.Changed());
+    text.Splice(1, 2, "bcd", {1, 1}, 1);
+    EXPECT_TRUE(text.Changed());
     // Only the empty text is set; a line added and removed is no change.
     text.SetText("");
     text.Splice(0, 0, "\r\n", {0, 0}, 2);

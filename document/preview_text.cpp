@@ -98,6 +98,15 @@ void PreviewText::AppendChunkLines(const Chunk& chunk, std::vector<LineRef>& out
     }
 }
 
+std::string_view PreviewText::Stretch(const Chunk& chunk) const {
+    assert(!chunk.listed);
+    const std::string_view text = text_.View();
+    const std::size_t start = marks_[chunk.from / kMarkEvery];
+    const std::size_t next = chunk.from + chunk.count;  // a multiple of kMarkEvery if any
+    const std::size_t end = next < markedLines_ ? marks_[next / kMarkEvery] - 2 : text.size();
+    return text.substr(start, end - start);
+}
+
 void PreviewText::CountChunks(std::size_t from) {
     chunkStarts_.resize(chunks_.size());
     std::size_t line = from ? chunkStarts_[from - 1] + chunks_[from - 1].count : 0;
@@ -262,13 +271,7 @@ void PreviewText::SetText(SharedText bytes, DisplayLineMarks lines) {
 std::string PreviewText::Text() const {
     if (pristine_) return std::string(text_.View());
     // An unlisted chunk is one stretch of the text: its lines with the breaks between them.
-    const std::string_view text = text_.View();
-    const auto stretch = [&](const Chunk& chunk) {
-        const std::size_t start = marks_[chunk.from / kMarkEvery];
-        const std::size_t next = chunk.from + chunk.count;  // a multiple of kMarkEvery if any
-        const std::size_t end = next < markedLines_ ? marks_[next / kMarkEvery] - 2 : text.size();
-        return text.substr(start, end - start);
-    };
+    const auto stretch = [this](const Chunk& chunk) { return Stretch(chunk); };
     std::size_t size = 0;  // a break behind every line and chunk: two bytes too many
     for (const Chunk& chunk : chunks_) {
         if (!chunk.listed) {
@@ -329,7 +332,27 @@ bool PreviewTextSnapshotCursor::Step(std::size_t lines) {
     }
     const std::string_view text = text_.text_.View();
     const std::size_t count = text_.DisplayLineCount();
-    for (std::size_t left = std::max<std::size_t>(lines, 1); left && next_ < count; --left) {
+    // A line of the text right behind the last piece, a CR LF between, joins that piece.
+    const auto addFromText = [&](std::size_t start, std::size_t size) {
+        Piece* last = pieces.empty() ? nullptr : &pieces.back();
+        const std::size_t end = last ? last->start + last->size : 0;
+        if (last && !last->copied && start == end + 2 && text.substr(end, 2) == "\r\n")
+            last->size += 2 + size;
+        else
+            pieces.push_back({false, start, size});
+    };
+    for (std::size_t left = std::max<std::size_t>(lines, 1); left && next_ < count;) {
+        // A chunk no edit has touched is one stretch of the text, taken at once when it fits.
+        const std::size_t c = text_.ChunkOf(next_);
+        const PreviewText::Chunk& chunk = text_.chunks_[c];
+        if (!chunk.listed && text_.chunkStarts_[c] == next_ && chunk.count <= left) {
+            const std::string_view stretch = text_.Stretch(chunk);
+            addFromText(static_cast<std::size_t>(stretch.data() - text.data()), stretch.size());
+            next_ += chunk.count;
+            left -= chunk.count;
+            continue;
+        }
+        --left;
         const PreviewText::LineRef ref = text_.LineAt(next_++);
         Piece* last = pieces.empty() ? nullptr : &pieces.back();
         if (ref.start & PreviewText::kOwned) {
@@ -344,12 +367,7 @@ bool PreviewTextSnapshotCursor::Step(std::size_t lines) {
             snapshot_.copies_ += bytes;
             continue;
         }
-        // A line of the text right behind the last one, a CR LF between: the same piece.
-        const std::size_t end = last ? last->start + last->size : 0;
-        if (last && !last->copied && ref.start == end + 2 && text.substr(end, 2) == "\r\n")
-            last->size += 2 + ref.size;
-        else
-            pieces.push_back({false, ref.start, ref.size});
+        addFromText(ref.start, ref.size);
     }
     done_ = next_ == count;
     return done_;

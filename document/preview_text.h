@@ -236,6 +236,8 @@ private:
     // Appends the lines of chunk c to `out`, listing them from the text when the chunk is not
     // listed.
     void AppendChunkLines(const Chunk& chunk, std::vector<LineRef>& out) const;
+    // The bytes of an unlisted chunk's lines with the breaks between them.
+    std::string_view Stretch(const Chunk& chunk) const;
     void CountChunks(std::size_t from);
     LineRef NewOwnedLine(std::string bytes);
     void ReleaseLine(const LineRef& ref);

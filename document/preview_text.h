@@ -233,7 +233,7 @@ private:
     LineRef LineAt(std::size_t i) const;
     LineRef MarkedLine(std::size_t i) const;
     std::size_t ChunkOf(std::size_t i) const;
-    // Appends the lines of chunk c to `out`, listing them from the text when the chunk is not
+    // Appends the chunk's lines to `out`, found from the marks when the chunk is not
     // listed.
     void AppendChunkLines(const Chunk& chunk, std::vector<LineRef>& out) const;
     // The bytes of an unlisted chunk's lines with the breaks between them.

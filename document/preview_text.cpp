@@ -36,8 +36,11 @@ DisplayLineMarks MarkDisplayLines(std::string_view text) {
     return marks;
 }
 
-PreviewText::PreviewText() {
+PreviewText::PreviewText(std::size_t chunkLines) : chunkLines_(chunkLines) {
+    assert(chunkLines >= kMarkEvery && chunkLines % kMarkEvery == 0);
     marks_.push_back(0);
+    chunks_.push_back({1, 0, false, {}});
+    chunkStarts_.push_back(0);
     refsIntoText_ = 1;
 }
 
@@ -49,9 +52,20 @@ std::string_view PreviewText::Bytes(const LineRef& ref) const {
 }
 
 PreviewText::LineRef PreviewText::LineAt(std::size_t i) const {
-    if (listed_) return lines_.at(i);
-    if (i >= markedLines_) throw std::out_of_range("PreviewText: no such line");
-    return MarkedLine(i);
+    if (i >= lineCount_) throw std::out_of_range("PreviewText: no such line");
+    const std::size_t c = ChunkOf(i);
+    const Chunk& chunk = chunks_[c];
+    const std::size_t k = i - chunkStarts_[c];
+    return chunk.listed ? chunk.refs[k] : MarkedLine(chunk.from + k);
+}
+
+std::size_t PreviewText::ChunkOf(std::size_t i) const {
+    // Lines asked for one after the other lie in the chunk found last or the one behind it.
+    for (std::size_t c = lastChunk_; c < chunks_.size() && c <= lastChunk_ + 1; ++c) {
+        if (chunkStarts_[c] <= i && i < chunkStarts_[c] + chunks_[c].count) return lastChunk_ = c;
+    }
+    const auto after = std::upper_bound(chunkStarts_.begin(), chunkStarts_.end(), i);
+    return lastChunk_ = static_cast<std::size_t>(after - chunkStarts_.begin()) - 1;
 }
 
 PreviewText::LineRef PreviewText::MarkedLine(std::size_t i) const {
@@ -67,25 +81,41 @@ PreviewText::LineRef PreviewText::MarkedLine(std::size_t i) const {
     lastLine_ = i;
     lastRef_ = {static_cast<std::uint32_t>(start),
                 static_cast<std::uint32_t>(LineEnd(bytes, start) - start)};
-    if (!replaced_.empty()) {
-        const auto at =
-            std::lower_bound(replaced_.begin(), replaced_.end(), i,
-                             [](const auto& entry, std::size_t n) { return entry.first < n; });
-        if (at != replaced_.end() && at->first == i) return at->second;
-    }
     return lastRef_;
 }
 
-void PreviewText::ListLines() {
-    if (listed_) return;
-    lines_.reserve(markedLines_);
-    ForEachDisplayLine(text_.View(), [this](std::size_t start, std::size_t size) {
-        lines_.push_back({static_cast<std::uint32_t>(start), static_cast<std::uint32_t>(size)});
-    });
-    for (const auto& [line, ref] : replaced_) lines_[line] = ref;
-    std::vector<std::pair<std::size_t, LineRef>>().swap(replaced_);
-    std::vector<std::uint32_t>().swap(marks_);
-    listed_ = true;
+void PreviewText::AppendChunkLines(const Chunk& chunk, std::vector<LineRef>& out) const {
+    if (chunk.listed) {
+        out.insert(out.end(), chunk.refs.begin(), chunk.refs.end());
+        return;
+    }
+    const std::string_view bytes = text_.View();
+    std::size_t start = marks_[chunk.from / kMarkEvery];
+    for (std::size_t k = 0; k < chunk.count; ++k) {
+        const std::size_t end = LineEnd(bytes, start);
+        out.push_back({static_cast<std::uint32_t>(start), static_cast<std::uint32_t>(end - start)});
+        start = end + 2;
+    }
+}
+
+std::string_view PreviewText::Stretch(const Chunk& chunk) const {
+    assert(!chunk.listed);
+    const std::string_view text = text_.View();
+    const std::size_t start = marks_[chunk.from / kMarkEvery];
+    const std::size_t next = chunk.from + chunk.count;  // a multiple of kMarkEvery if any
+    const std::size_t end = next < markedLines_ ? marks_[next / kMarkEvery] - 2 : text.size();
+    return text.substr(start, end - start);
+}
+
+void PreviewText::CountChunks(std::size_t from) {
+    chunkStarts_.resize(chunks_.size());
+    std::size_t line = from ? chunkStarts_[from - 1] + chunks_[from - 1].count : 0;
+    for (std::size_t c = from; c < chunks_.size(); ++c) {
+        chunkStarts_[c] = line;
+        line += chunks_[c].count;
+    }
+    lineCount_ = line;
+    lastChunk_ = 0;
 }
 
 PreviewText::LineRef PreviewText::NewOwnedLine(std::string bytes) {
@@ -121,8 +151,8 @@ void PreviewText::ReleaseSteps(std::vector<Step>& steps) {
 
 void PreviewText::ReleaseUnused() {
     // Give memory back once nothing refers to it any more.
-    // Unlisted lines are found in the text, even those replaced since.
-    if (refsIntoText_ == 0 && listed_) text_ = SharedText();
+    // Unlisted lines are found in the text, and count among the references into it.
+    if (refsIntoText_ == 0) text_ = SharedText();
     if (freeSlots_.size() == owned_.size()) {
         std::vector<std::string>().swap(owned_);
         std::vector<std::size_t>().swap(freeSlots_);
@@ -146,15 +176,51 @@ std::vector<PreviewText::LineRef> PreviewText::SplitIntoLines(std::string bytes)
 
 std::vector<PreviewText::LineRef> PreviewText::Exchange(std::size_t first, std::size_t count,
                                                         std::vector<LineRef> fresh) {
-    const auto at = lines_.begin() + static_cast<std::ptrdiff_t>(first);
+    assert(count > 0 && first + count <= lineCount_);
+    // The chunks the lines lie in are joined into one list of lines, which takes the exchange
+    // and is cut into chunks again when it has grown long.
+    const std::size_t c0 = ChunkOf(first);
+    const std::size_t c1 = ChunkOf(first + count - 1);
+    std::vector<LineRef> joined;
+    if (chunks_[c0].listed)
+        joined = std::move(chunks_[c0].refs);
+    else
+        AppendChunkLines(chunks_[c0], joined);
+    for (std::size_t c = c0 + 1; c <= c1; ++c) AppendChunkLines(chunks_[c], joined);
+
+    const auto at = joined.begin() + static_cast<std::ptrdiff_t>(first - chunkStarts_[c0]);
     const auto end = at + static_cast<std::ptrdiff_t>(count);
     std::vector<LineRef> out(at, end);
     const std::size_t common = std::min(count, fresh.size());
     std::copy_n(fresh.begin(), common, at);
     if (fresh.size() > count)
-        lines_.insert(end, fresh.begin() + static_cast<std::ptrdiff_t>(common), fresh.end());
+        joined.insert(end, fresh.begin() + static_cast<std::ptrdiff_t>(common), fresh.end());
     else
-        lines_.erase(at + static_cast<std::ptrdiff_t>(common), end);
+        joined.erase(at + static_cast<std::ptrdiff_t>(common), end);
+
+    std::vector<Chunk> made;
+    if (joined.size() <= 2 * chunkLines_) {
+        if (!joined.empty()) made.push_back({joined.size(), 0, true, std::move(joined)});
+    } else {
+        for (std::size_t from = 0; from < joined.size();) {
+            const std::size_t left = joined.size() - from;
+            const std::size_t take = left < 2 * chunkLines_ ? left : chunkLines_;
+            const auto piece = joined.begin() + static_cast<std::ptrdiff_t>(from);
+            made.push_back(
+                {take, 0, true,
+                 std::vector<LineRef>(piece, piece + static_cast<std::ptrdiff_t>(take))});
+            from += take;
+        }
+    }
+    const auto firstChunk = chunks_.begin() + static_cast<std::ptrdiff_t>(c0);
+    if (made.size() == 1 && c0 == c1) {
+        *firstChunk = std::move(made.front());
+    } else {
+        chunks_.erase(firstChunk, firstChunk + static_cast<std::ptrdiff_t>(c1 - c0 + 1));
+        chunks_.insert(chunks_.begin() + static_cast<std::ptrdiff_t>(c0),
+                       std::make_move_iterator(made.begin()), std::make_move_iterator(made.end()));
+    }
+    CountChunks(c0);
     pristine_ = false;
     return out;
 }
@@ -182,15 +248,20 @@ void PreviewText::SetText(SharedText bytes, DisplayLineMarks lines) {
     mergeTyping_ = false;
     compareLost_ = false;
     text_ = std::move(bytes);
-    listed_ = false;
-    std::vector<LineRef>().swap(lines_);
-    std::vector<std::pair<std::size_t, LineRef>>().swap(replaced_);
     std::vector<std::string>().swap(owned_);
     std::vector<std::size_t>().swap(freeSlots_);
     marks_ = std::move(lines.starts_);
     marks_.shrink_to_fit();
     markedLines_ = lines.lines_;
+    baseLines_ = markedLines_;
     widestBytes_ = lines.widest_;
+    std::vector<Chunk>().swap(chunks_);
+    chunks_.reserve((markedLines_ + chunkLines_ - 1) / chunkLines_);
+    for (std::size_t from = 0; from < markedLines_; from += chunkLines_)
+        chunks_.push_back({std::min(chunkLines_, markedLines_ - from), from, false, {}});
+    chunkStarts_.clear();
+    chunkStarts_.shrink_to_fit();
+    CountChunks(0);
     lastLine_ = 0;
     lastRef_ = MarkedLine(0);
     refsIntoText_ = markedLines_;
@@ -199,14 +270,31 @@ void PreviewText::SetText(SharedText bytes, DisplayLineMarks lines) {
 
 std::string PreviewText::Text() const {
     if (pristine_) return std::string(text_.View());
-    const std::size_t count = DisplayLineCount();
-    std::size_t size = 2 * (count - 1);
-    for (std::size_t i = 0; i < count; ++i) size += LineAt(i).size;
+    // An unlisted chunk is one stretch of the text: its lines with the breaks between them.
+    const auto stretch = [this](const Chunk& chunk) { return Stretch(chunk); };
+    std::size_t size = 0;  // a break behind every line and chunk: two bytes too many
+    for (const Chunk& chunk : chunks_) {
+        if (!chunk.listed) {
+            size += stretch(chunk).size() + 2;
+            continue;
+        }
+        for (const LineRef& ref : chunk.refs) size += ref.size + 2;
+    }
     std::string out;
     out.reserve(size);
-    for (std::size_t i = 0; i < count; ++i) {
-        if (i) out += "\r\n";
-        out += Bytes(LineAt(i));
+    bool first = true;
+    for (const Chunk& chunk : chunks_) {
+        if (!chunk.listed) {
+            if (!first) out += "\r\n";
+            out += stretch(chunk);
+            first = false;
+            continue;
+        }
+        for (const LineRef& ref : chunk.refs) {
+            if (!first) out += "\r\n";
+            out += Bytes(ref);
+            first = false;
+        }
     }
     return out;
 }
@@ -244,7 +332,27 @@ bool PreviewTextSnapshotCursor::Step(std::size_t lines) {
     }
     const std::string_view text = text_.text_.View();
     const std::size_t count = text_.DisplayLineCount();
-    for (std::size_t left = std::max<std::size_t>(lines, 1); left && next_ < count; --left) {
+    // A line of the text right behind the last piece, a CR LF between, joins that piece.
+    const auto addFromText = [&](std::size_t start, std::size_t size) {
+        Piece* last = pieces.empty() ? nullptr : &pieces.back();
+        const std::size_t end = last ? last->start + last->size : 0;
+        if (last && !last->copied && start == end + 2 && text.substr(end, 2) == "\r\n")
+            last->size += 2 + size;
+        else
+            pieces.push_back({false, start, size});
+    };
+    for (std::size_t left = std::max<std::size_t>(lines, 1); left && next_ < count;) {
+        // A chunk no edit has touched is one stretch of the text, taken at once when it fits.
+        const std::size_t c = text_.ChunkOf(next_);
+        const PreviewText::Chunk& chunk = text_.chunks_[c];
+        if (!chunk.listed && text_.chunkStarts_[c] == next_ && chunk.count <= left) {
+            const std::string_view stretch = text_.Stretch(chunk);
+            addFromText(static_cast<std::size_t>(stretch.data() - text.data()), stretch.size());
+            next_ += chunk.count;
+            left -= chunk.count;
+            continue;
+        }
+        --left;
         const PreviewText::LineRef ref = text_.LineAt(next_++);
         Piece* last = pieces.empty() ? nullptr : &pieces.back();
         if (ref.start & PreviewText::kOwned) {
@@ -259,12 +367,7 @@ bool PreviewTextSnapshotCursor::Step(std::size_t lines) {
             snapshot_.copies_ += bytes;
             continue;
         }
-        // A line of the text right behind the last one, a CR LF between: the same piece.
-        const std::size_t end = last ? last->start + last->size : 0;
-        if (last && !last->copied && ref.start == end + 2 && text.substr(end, 2) == "\r\n")
-            last->size += 2 + ref.size;
-        else
-            pieces.push_back({false, ref.start, ref.size});
+        addFromText(ref.start, ref.size);
     }
     done_ = next_ == count;
     return done_;
@@ -301,8 +404,7 @@ std::size_t PreviewText::LineCount() const {
 
 TextPlace PreviewText::Splice(std::size_t first, std::size_t last, std::string bytes,
                               TextPlace caretBefore, std::size_t caretByte, EditKind kind) {
-    ListLines();
-    assert(first <= last && last < lines_.size());
+    assert(first <= last && last < lineCount_);
     // The caret's line and byte offset among the new lines. A caret between the CR and the LF
     // of a break goes to the start of the line behind it.
     std::size_t index = 0;
@@ -352,23 +454,8 @@ bool PreviewText::ReplaceLine(std::size_t i, std::string_view bytes) {
     ReleaseSteps(undo_);
     ReleaseSteps(redo_);
     mergeTyping_ = false;
-    if (!listed_ && bytes.find("\r\n") == std::string_view::npos) {
-        // The line count stays: the new line goes beside the marks, nothing is listed.
-        const LineRef fresh = NewOwnedLine(std::string(bytes));
-        ReleaseLine(MarkedLine(i));
-        const auto at =
-            std::lower_bound(replaced_.begin(), replaced_.end(), i,
-                             [](const auto& entry, std::size_t n) { return entry.first < n; });
-        if (at != replaced_.end() && at->first == i)
-            at->second = fresh;
-        else
-            replaced_.insert(at, {i, fresh});
-        pristine_ = false;
-    } else {
-        ListLines();
-        for (const LineRef& ref : Exchange(i, 1, SplitIntoLines(std::string(bytes))))
-            ReleaseLine(ref);
-    }
+    for (const LineRef& ref : Exchange(i, 1, SplitIntoLines(std::string(bytes)))) ReleaseLine(ref);
+    if (!compareLost_) baseLines_ = lineCount_;
     ReleaseUnused();
     return true;
 }
@@ -395,6 +482,9 @@ std::optional<TextPlace> PreviewText::Replay(std::vector<Step>& from, std::vecto
 bool PreviewText::Changed() const {
     if (compareLost_) return true;
     if (undo_.empty()) return false;
+    // A line break can be no part of a display line, so texts of different line counts differ:
+    // after a paste of many lines that answers without a look at them.
+    if (lineCount_ != baseLines_) return true;
 
     // The text now is the text compared with, changed by the steps of undo_ in turn; lines
     // outside every step's reach are the same lines. The lines the steps reached, in today's
@@ -407,9 +497,10 @@ bool PreviewText::Changed() const {
     }
 
     // Undo the steps on a copy of that stretch only, then compare it byte for byte.
-    const auto from = lines_.begin() + static_cast<std::ptrdiff_t>(low);
-    const auto to = lines_.begin() + static_cast<std::ptrdiff_t>(high);
-    std::vector<LineRef> before(from, to);
+    std::vector<LineRef> now;
+    now.reserve(high - low);
+    for (std::size_t i = low; i < high; ++i) now.push_back(LineAt(i));
+    std::vector<LineRef> before = now;
     for (auto step = undo_.rbegin(); step != undo_.rend(); ++step) {
         const auto at = before.begin() + static_cast<std::ptrdiff_t>(step->first - low);
         const auto end = at + static_cast<std::ptrdiff_t>(step->count);
@@ -422,7 +513,7 @@ bool PreviewText::Changed() const {
             before.erase(at + static_cast<std::ptrdiff_t>(common), end);
     }
     if (before.size() != high - low) return true;
-    return !std::equal(before.begin(), before.end(), from, [this](LineRef a, LineRef b) {
+    return !std::equal(before.begin(), before.end(), now.begin(), [this](LineRef a, LineRef b) {
         return a.size == b.size && Bytes(a) == Bytes(b);
     });
 }

@@ -111,10 +111,12 @@ private:
 // taking a text costs one pass over its bytes, and an edit, an undo or a redo costs in
 // proportion to the lines it touches.
 //
-// The text set is not copied: it may be the very bytes the document was read from. Until the
-// user edits it, lines are found from a mark every kMarkEvery lines (the start of that line),
-// a few bytes for a whole file; the first edit lists every line, each referring into the text
-// (eight bytes a line), and only a changed line gets storage of its own. Memory goes back once
+// The text set is not copied: it may be the very bytes the document was read from. The display
+// lines are held in chunks of about kChunkLines lines each. A chunk no edit has touched finds
+// its lines from a mark every kMarkEvery lines (the start of that line), a few bytes for a whole
+// file; the first edit inside a chunk lists that chunk's lines, each referring into the text
+// (eight bytes a line), so an edit costs the lines it touches and a chunk or two, not a pass
+// over the whole text. Only a changed line gets storage of its own. Memory goes back once
 // nothing refers to it.
 //
 // The history records every user edit as the lines it took out (kept by reference, never
@@ -131,7 +133,12 @@ public:
     // What kind of user edit a Splice is: typed text may join the step before it.
     enum class EditKind { Typing, Other };
 
-    PreviewText();
+    // The display lines a chunk holds when it is made: a multiple of DisplayLineMarks::kEvery.
+    static constexpr std::size_t kChunkLines = 4096;
+
+    // chunkLines (a multiple of DisplayLineMarks::kEvery) sets the chunks' size; tests make it
+    // small so that a short text spans many chunks.
+    explicit PreviewText(std::size_t chunkLines = kChunkLines);
 
     // Replaces the whole text and clears the history. Throws EditorError beyond kMaxTextBytes,
     // changing nothing.
@@ -152,7 +159,7 @@ public:
     // text, is no line.
     std::size_t LineCount() const;
     // The pieces between CR LF breaks, the one behind the last break included: never zero.
-    std::size_t DisplayLineCount() const { return listed_ ? lines_.size() : markedLines_; }
+    std::size_t DisplayLineCount() const { return lineCount_; }
     // Display line i < DisplayLineCount(), without its break; valid until the text changes.
     // Lines asked for one after the other are found in one step each.
     std::string_view DisplayLine(std::size_t i) const { return Bytes(LineAt(i)); }
@@ -183,9 +190,9 @@ public:
     std::optional<TextPlace> Redo();
 
     // Whether the text differs, byte for byte, from the text last set (with every ReplaceLine
-    // since applied to it). Costs in proportion to the lines the recorded steps touched. After
-    // a ReplaceLine on a changed text the old text is no longer known; the text then counts as
-    // changed until the next SetText.
+    // since applied to it). Costs nothing when the line counts differ, else in proportion to the
+    // lines the recorded steps touched. After a ReplaceLine on a changed text the old text is no
+    // longer known; the text then counts as changed until the next SetText.
     bool Changed() const;
 
 private:
@@ -213,10 +220,25 @@ private:
         TextPlace after;
     };
 
+    // A run of display lines. Unlisted, they are lines [from, from + count) of text_, found
+    // from the marks (from is a multiple of kMarkEvery); listed, they are `refs`.
+    struct Chunk {
+        std::size_t count = 0;
+        std::size_t from = 0;
+        bool listed = false;
+        std::vector<LineRef> refs;
+    };
+
     std::string_view Bytes(const LineRef& ref) const;
     LineRef LineAt(std::size_t i) const;
     LineRef MarkedLine(std::size_t i) const;
-    void ListLines();
+    std::size_t ChunkOf(std::size_t i) const;
+    // Appends the chunk's lines to `out`, found from the marks when the chunk is not
+    // listed.
+    void AppendChunkLines(const Chunk& chunk, std::vector<LineRef>& out) const;
+    // The bytes of an unlisted chunk's lines with the breaks between them.
+    std::string_view Stretch(const Chunk& chunk) const;
+    void CountChunks(std::size_t from);
     LineRef NewOwnedLine(std::string bytes);
     void ReleaseLine(const LineRef& ref);
     void ReleaseSteps(std::vector<Step>& steps);
@@ -229,13 +251,15 @@ private:
     void Swap(Step& step);
 
     SharedText text_;  // the text last set
-    // Once listed: the display lines, into text_ or owned_. Before that: where every
-    // kMarkEvery-th line starts, the lines ReplaceLine has put in, and the line found last.
-    bool listed_ = false;
-    std::vector<LineRef> lines_;
+    std::size_t chunkLines_;
+    // The display lines, chunk after chunk, and the first display line of each chunk.
+    std::vector<Chunk> chunks_;
+    std::vector<std::size_t> chunkStarts_;
+    std::size_t lineCount_ = 1;
+    mutable std::size_t lastChunk_ = 0;  // the chunk found last
+    // Where every kMarkEvery-th line of text_ starts, and the line of text_ found last.
     std::vector<std::uint32_t> marks_;
     std::size_t markedLines_ = 1;
-    std::vector<std::pair<std::size_t, LineRef>> replaced_;  // by line
     mutable std::size_t lastLine_ = 0;
     mutable LineRef lastRef_{0, 0};
     std::vector<std::string> owned_;  // the bytes of changed lines
@@ -246,8 +270,9 @@ private:
 
     std::vector<Step> undo_;  // from the text Changed() compares with to the text now
     std::vector<Step> redo_;
-    bool mergeTyping_ = false;  // the latest step may take the next typed character
-    bool compareLost_ = false;  // ReplaceLine went over a changed text
+    bool mergeTyping_ = false;   // the latest step may take the next typed character
+    bool compareLost_ = false;   // ReplaceLine went over a changed text
+    std::size_t baseLines_ = 1;  // the display lines of the text Changed() compares with
     std::uint64_t version_ = 0;
 };
 

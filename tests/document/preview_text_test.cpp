@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -339,6 +340,14 @@ TEST(PreviewText, ChangedComparesTheBytes) {
     EXPECT_FALSE(text.Changed());
     text.Redo();
     EXPECT_TRUE(text.Changed());
+    // A line replaced by two: the text compared with has both, so an edit that puts back the
+    // same bytes is no change, and one that joins two lines is.
+    text.SetText("ab\r\ncd");
+    ASSERT_TRUE(text.ReplaceLine(0, "a\r\nb"));
+    text.Splice(1, 1, "b", {1, 1}, 1);
+    EXPECT_FALSE(text.Changed());
+    text.Splice(1, 2, "bcd", {1, 1}, 1);
+    EXPECT_TRUE(text.Changed());
     // Only the empty text is set; a line added and removed is no change.
     text.SetText("");
     text.Splice(0, 0, "\r\n", {0, 0}, 2);
@@ -383,7 +392,7 @@ TEST(PreviewText, LongTextByMarksThenListed) {
         pieces[i] = "new " + std::to_string(i);
     }
     for (std::size_t i = 0; i < pieces.size(); ++i) ASSERT_EQ(preview.DisplayLine(i), pieces[i]);
-    // The first edit lists every line; the replaced ones stay.
+    // The first edit lists the lines of its chunk; the replaced ones stay.
     preview.Splice(70, 70, "typed", {70, 0}, 5);
     pieces[70] = "typed";
     for (std::size_t i = 0; i < pieces.size(); ++i) ASSERT_EQ(preview.DisplayLine(i), pieces[i]);
@@ -428,6 +437,124 @@ TEST(PreviewText, RandomEditsUndoAndRedo) {
         ASSERT_EQ(Lines(text), states[i]) << i;
     }
     EXPECT_FALSE(text.CanRedo());
+}
+
+// The lines held in chunks: a random walk of edits (a few lines, or hundreds across chunks),
+// undos, redos, ReplaceLine and snapshots over a text of many chunks, against the text as a
+// plain list of lines. After every step each line, the count, the whole text and Changed()
+// must be those of the list; every snapshot must still join to the text of its moment at the
+// end, and a snapshot taken in slices around a change to the text at its end.
+TEST(PreviewText, ChunkedLinesFollowAPlainListOfLines) {
+    struct Walk {
+        std::size_t chunkLines;
+        std::size_t lines;
+        int steps;
+    };
+    for (const Walk walk : {Walk{64, 1500, 1500}, Walk{PreviewText::kChunkLines, 10000, 150}}) {
+        SCOPED_TRACE(walk.chunkLines);
+        std::mt19937 random(static_cast<unsigned>(walk.chunkLines));
+        const auto randomLine = [&] {
+            std::string out(random() % 9, ' ');
+            for (char& c : out) c = "ab\r\n\xFF\x81 "[random() % 7];
+            if (out.find("\r\n") != out.npos) out = "x";  // a break would make two lines
+            return out;
+        };
+        using Model = std::vector<std::string>;
+        const auto join = [](const Model& lines) {
+            std::string out;
+            for (std::size_t i = 0; i < lines.size(); ++i) out += (i ? "\r\n" : "") + lines[i];
+            return out;
+        };
+        Model model;
+        for (std::size_t i = 0; i < walk.lines; ++i) model.push_back(randomLine());
+        PreviewText text(walk.chunkLines);
+        text.SetText(join(model));
+
+        Model base = model;  // what Changed() compares with
+        bool baseLost = false;
+        std::vector<Model> undo, redo;
+        std::vector<std::pair<PreviewTextSnapshot, std::string>> snapshots;
+        std::optional<PreviewTextSnapshotCursor> cursor;
+        for (int step = 0; step < walk.steps; ++step) {
+            SCOPED_TRACE(step);
+            if (cursor && random() % 2) cursor->Step(1 + random() % 200);
+            const unsigned what = random() % 20;
+            if (what < 10) {
+                // An edit: a few lines, or now and then hundreds, by a few lines or many.
+                const std::size_t first = random() % model.size();
+                const std::size_t most = random() % 8 ? 4 : 3 * walk.chunkLines;
+                const std::size_t last =
+                    first + random() % std::min<std::size_t>(model.size() - first, most);
+                Model fresh(random() % 8 ? 1 + random() % 3 : random() % (4 * walk.chunkLines));
+                if (fresh.empty()) fresh.emplace_back();
+                for (std::string& line : fresh) line = randomLine();
+                const std::string bytes = join(fresh);
+                text.Splice(first, last, bytes, {first, 0}, random() % (bytes.size() + 1));
+                undo.push_back(model);
+                redo.clear();
+                model.erase(model.begin() + static_cast<std::ptrdiff_t>(first),
+                            model.begin() + static_cast<std::ptrdiff_t>(last) + 1);
+                model.insert(model.begin() + static_cast<std::ptrdiff_t>(first), fresh.begin(),
+                             fresh.end());
+            } else if (what < 14) {
+                ASSERT_EQ(text.Undo().has_value(), !undo.empty());
+                if (!undo.empty()) {
+                    redo.push_back(model);
+                    model = undo.back();
+                    undo.pop_back();
+                }
+            } else if (what < 17) {
+                ASSERT_EQ(text.Redo().has_value(), !redo.empty());
+                if (!redo.empty()) {
+                    undo.push_back(model);
+                    model = redo.back();
+                    redo.pop_back();
+                }
+            } else if (what < 18) {
+                // A line replaced, now and then by several.
+                const std::size_t i = random() % (model.size() + 1);
+                Model fresh(random() % 4 ? 1 : 2 + random() % 3);
+                for (std::string& line : fresh) line = randomLine();
+                const bool isLine = i < text.LineCount();
+                ASSERT_EQ(text.ReplaceLine(i, join(fresh)), isLine);
+                if (isLine) {
+                    if (model != base) baseLost = true;
+                    model.erase(model.begin() + static_cast<std::ptrdiff_t>(i));
+                    model.insert(model.begin() + static_cast<std::ptrdiff_t>(i), fresh.begin(),
+                                 fresh.end());
+                    base = model;
+                    undo.clear();
+                    redo.clear();
+                }
+            } else if (what < 19) {
+                snapshots.emplace_back(text.Snapshot(), join(model));
+            } else if (cursor) {
+                EXPECT_EQ(cursor->Take().Joined(), join(model));
+                cursor.reset();
+            } else {
+                cursor.emplace(text);
+            }
+
+            ASSERT_EQ(text.DisplayLineCount(), model.size());
+            for (std::size_t i = 0; i < model.size(); ++i)
+                ASSERT_EQ(text.DisplayLine(i), model[i]) << i;
+            for (int k = 0; k < 20; ++k) {
+                const std::size_t i = random() % model.size();
+                ASSERT_EQ(text.DisplayLine(i), model[i]) << i;
+            }
+            ASSERT_EQ(text.Text(), join(model));
+            ASSERT_EQ(text.Changed(), baseLost || model != base);
+        }
+        for (const auto& [snapshot, joined] : snapshots) EXPECT_EQ(snapshot.Joined(), joined);
+        while (!undo.empty()) {
+            ASSERT_TRUE(text.Undo());
+            model = undo.back();
+            undo.pop_back();
+            ASSERT_EQ(text.Text(), join(model));
+        }
+        EXPECT_FALSE(text.CanUndo());
+        EXPECT_EQ(text.Changed(), baseLost || model != base);
+    }
 }
 
 }  // namespace

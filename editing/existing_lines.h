@@ -76,7 +76,8 @@ private:
     void Grow() { Rehash(slots_.size() * 2); }
     // Every line placed again in a table of size slots.
     void Rehash(std::size_t size);
-    // node, whose text hashes to hash, at the first free slot from that hash's home on.
+    // The node of that number, whose text's kept hash is hash, at the first free slot from that
+    // hash's home on.
     void Place(std::uint32_t node, std::uint32_t hash);
 
     void AfterInsert(Node* node) override;
@@ -98,6 +99,7 @@ private:
         std::uint32_t node;
         std::uint32_t hash;
     };
+    static_assert(sizeof(Slot) == 8);
     // The slots, a power of two of them. A table of a large document is tens of megabytes
     // asked for at random places: it lies in large pages where the system has them
     // (AllocateLargeBlock), so that a question is one wait for memory, not one more for the

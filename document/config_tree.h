@@ -289,6 +289,12 @@ public:
     bool HasRetired() const { return retired_ != nullptr; }
     void ReleaseRetired();
 
+    // A number of 32 bits that names a node of any tree of the process for as long as the node
+    // exists, for a table that keeps many nodes in half the room of pointers; 0 names none.
+    // NodeWithNumber(NodeNumber(node)) == node, null included.
+    static std::uint32_t NodeNumber(const Node* node) { return Node::RefOf(node); }
+    static Node* NodeWithNumber(std::uint32_t number) { return Node::FromRef<Node>(number); }
+
     int NodeLevel(const Node* node) const;
     Node* NodeParent(const Node* node) const;
     int SiblingIndex(const Node* node) const;

@@ -41,7 +41,7 @@ void EntryLineIndex::Table::Assign(std::size_t size) {
         }
     }
     size_ = size;
-    std::fill(data_, data_ + size_, Slot{nullptr, 0});
+    std::fill(data_, data_ + size_, Slot{0, 0});
 }
 
 void EntryLineIndex::Table::Swap(Table& other) noexcept {
@@ -73,10 +73,11 @@ EntryLineIndex::~EntryLineIndex() { tree_.RemoveObserver(this); }
 bool EntryLineIndex::Contains(std::string_view line) {
     if (!Indexed(line)) return scan_.Contains(line);
     const std::size_t mask = slots_.size() - 1;
-    const std::size_t hash = gbk::FoldedHash(line);
+    const std::uint32_t hash = KeptHash(gbk::FoldedHash(line));
     std::size_t at = hash & mask;
     for (; slots_[at].node; at = (at + 1) & mask)
-        if (slots_[at].hash == hash && gbk::EqualsIgnoringCase(slots_[at].node->Text(), line))
+        if (slots_[at].hash == hash &&
+            gbk::EqualsIgnoringCase(ConfigTree::NodeWithNumber(slots_[at].node)->Text(), line))
             return true;
     missed_.valid = true;
     missed_.text.assign(line);
@@ -86,7 +87,8 @@ bool EntryLineIndex::Contains(std::string_view line) {
 }
 
 void EntryLineIndex::Prefetch(std::string_view line) const {
-    if (Indexed(line)) __builtin_prefetch(&slots_[gbk::FoldedHash(line) & (slots_.size() - 1)]);
+    if (Indexed(line))
+        __builtin_prefetch(&slots_[KeptHash(gbk::FoldedHash(line)) & (slots_.size() - 1)]);
 }
 
 void EntryLineIndex::Fill() {
@@ -129,8 +131,9 @@ void EntryLineIndex::AddEntryLines(const std::vector<EntryLine>& lines) {
     const std::size_t mask = slots_.size() - 1;
     const std::size_t count = lines.size();
     for (std::size_t i = 0; i < count; ++i) {
-        if (i + kAhead < count) __builtin_prefetch(&slots_[lines[i + kAhead].foldedHash & mask], 1);
-        Place(lines[i].node, lines[i].foldedHash);
+        if (i + kAhead < count)
+            __builtin_prefetch(&slots_[KeptHash(lines[i + kAhead].foldedHash) & mask], 1);
+        Place(ConfigTree::NodeNumber(lines[i].node), KeptHash(lines[i].foldedHash));
     }
 }
 
@@ -154,18 +157,19 @@ void EntryLineIndex::Add(Node* node) {
     const std::string_view text = node->Text();
     if (!Indexed(text)) return;
     const bool asked = missed_.valid && text == missed_.text;
-    const std::size_t hash = asked ? missed_.hash : gbk::FoldedHash(text);
+    const std::uint32_t hash = asked ? missed_.hash : KeptHash(gbk::FoldedHash(text));
+    const std::uint32_t number = ConfigTree::NodeNumber(node);
     if (4 * (count_ + 1) > 3 * slots_.size()) Grow();  // which forgets the free slot
     if (asked && missed_.valid) {
         missed_.valid = false;
-        slots_[missed_.slot] = Slot{node, hash};
+        slots_[missed_.slot] = Slot{number, hash};
         ++count_;
         return;
     }
-    Place(node, hash);
+    Place(number, hash);
 }
 
-void EntryLineIndex::Place(Node* node, std::size_t hash) {
+void EntryLineIndex::Place(std::uint32_t node, std::uint32_t hash) {
     missed_.valid = false;
     const std::size_t mask = slots_.size() - 1;
     std::size_t at = hash & mask;
@@ -178,18 +182,19 @@ void EntryLineIndex::Remove(const Node* node) {
     if (!Indexed(node->Text())) return;
     missed_.valid = false;
     const std::size_t mask = slots_.size() - 1;
-    std::size_t at = gbk::FoldedHash(node->Text()) & mask;
-    while (slots_[at].node && slots_[at].node != node) at = (at + 1) & mask;
+    const std::uint32_t number = ConfigTree::NodeNumber(node);
+    std::size_t at = KeptHash(gbk::FoldedHash(node->Text())) & mask;
+    while (slots_[at].node && slots_[at].node != number) at = (at + 1) & mask;
     if (!slots_[at].node) return;
     // Take it out and move up the nodes behind it that would no longer be found.
-    slots_[at] = Slot{nullptr, 0};
+    slots_[at] = Slot{0, 0};
     --count_;
     for (std::size_t next = (at + 1) & mask; slots_[next].node; next = (next + 1) & mask) {
         const std::size_t home = slots_[next].hash & mask;
         // The node at next may move to the gap when its home does not lie in (at, next].
         if (((next - home) & mask) >= ((next - at) & mask)) {
             slots_[at] = slots_[next];
-            slots_[next] = Slot{nullptr, 0};
+            slots_[next] = Slot{0, 0};
             at = next;
         }
     }
@@ -222,7 +227,7 @@ void EntryLineIndex::BeforeRemove(Node* parent, int first, int last) {
 }
 
 void EntryLineIndex::BeforeClear() {
-    std::fill(slots_.begin(), slots_.end(), Slot{nullptr, 0});
+    std::fill(slots_.begin(), slots_.end(), Slot{0, 0});
     count_ = 0;
     missed_.valid = false;
 }

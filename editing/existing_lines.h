@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -39,10 +40,10 @@ private:
 // (no copies), and kept up to date through the tree's observer: every insertion, removal and
 // text change adds or takes out its nodes; a newly read document is filled in from the entry
 // lines its reader noted with their hashes, and after any other clear the index is filled again
-// in one walk. A question then costs a few probes of the table alone: each slot keeps its node's
-// hash beside it, so only a node whose hash matches is read (in a large document every other
-// node read would be a wait for memory, several per question). A line that does not start with
-// "[" is answered by the scan.
+// in one walk. A question then costs a few probes of the table alone: each slot keeps 32 bits of
+// its node's hash beside it, so only a node whose bits match is read (in a large document every
+// other node read would be a wait for memory, several per question), and its text then tells
+// whether the line is there. A line that does not start with "[" is answered by the scan.
 class EntryLineIndex final : public ExistingLines, private TreeObserver {
 public:
     EntryLineIndex(ConfigTree& tree, std::vector<std::string>& scratch);
@@ -58,6 +59,12 @@ public:
     // table step by step, each step placing every line again.
     void Reserve(std::size_t more);
 
+    // The 32 bits of a text's folded hash (gbk::FoldedHash) that the table keeps and places
+    // the text by: two texts that share them are told apart by their bytes alone.
+    static std::uint32_t KeptHash(std::size_t foldedHash) {
+        return static_cast<std::uint32_t>(foldedHash);
+    }
+
 private:
     void Add(Node* node);
     void Remove(const Node* node);
@@ -69,8 +76,9 @@ private:
     void Grow() { Rehash(slots_.size() * 2); }
     // Every line placed again in a table of size slots.
     void Rehash(std::size_t size);
-    // node, whose text hashes to hash, at the first free slot from that hash's home on.
-    void Place(Node* node, std::size_t hash);
+    // The node of that number, whose text's kept hash is hash, at the first free slot from that
+    // hash's home on.
+    void Place(std::uint32_t node, std::uint32_t hash);
 
     void AfterInsert(Node* node) override;
     void BeforeRemove(Node* parent, int first, int last) override;
@@ -83,11 +91,15 @@ private:
     ConfigTree& tree_;
     TreeLineScan scan_;
     // Open addressing with linear probing: each node at the first free slot from its text's
-    // hash on, with that hash; a null node is a free slot. At most three slots in four are taken.
+    // kept hash on, with that hash; node 0 is a free slot. At most three slots in four are
+    // taken. A slot is 8 bytes, the node named by its number (ConfigTree::NodeNumber): a
+    // document of 10^7 lines has 2^21 slots. The kept hash has room for the home of any table:
+    // a tree has fewer than 2^31 nodes, so a table has at most 2^32 slots.
     struct Slot {
-        Node* node;
-        std::size_t hash;
+        std::uint32_t node;
+        std::uint32_t hash;
     };
+    static_assert(sizeof(Slot) == 8);
     // The slots, a power of two of them. A table of a large document is tens of megabytes
     // asked for at random places: it lies in large pages where the system has them
     // (AllocateLargeBlock), so that a question is one wait for memory, not one more for the
@@ -124,7 +136,7 @@ private:
     struct Missed {
         bool valid = false;
         std::string text;
-        std::size_t hash = 0;
+        std::uint32_t hash = 0;
         std::size_t slot = 0;
     } missed_;
 };

@@ -2,13 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <optional>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "document/config_text.h"
 #include "document/config_tree.h"
+#include "document/gbk_text.h"
 #include "document/shared_text.h"
 
 namespace gw {
@@ -16,13 +20,8 @@ namespace {
 
 // The index must answer exactly as the full scan does, whatever happens to the tree between two
 // questions: random insertions, removals, renames, moves, clears and texts read into the tree,
-// over texts that differ only in letter case or in the trail byte of a two-byte character.
-TEST(EntryLineIndex, AnswersAsTheScanThroughRandomChanges) {
-    const std::string kLong = "[" + std::string(kMaxLineBytes, 'G') + "]";
-    const std::vector<std::string> texts{
-        "[Gold]",       "[gold]",     "[GOLD]",     "[Gold] ", "[config]",
-        "[\x81\x41]",   "[\x81\x61]", "[\xB1\xE0]", "[]",      "Gold",
-        "Code=\"gld\"", ";[Gold]",    "",           kLong,     kLong.substr(0, kMaxLineBytes)};
+// over the given texts.
+void AnswerAsTheScanThroughRandomChanges(const std::vector<std::string>& texts) {
     std::mt19937 random(7);
     auto pick = [&](std::size_t n) {
         return std::uniform_int_distribution<std::size_t>(0, n - 1)(random);
@@ -79,6 +78,37 @@ TEST(EntryLineIndex, AnswersAsTheScanThroughRandomChanges) {
             }
         }
     }
+}
+
+// Texts that differ only in letter case or in the trail byte of a two-byte character.
+TEST(EntryLineIndex, AnswersAsTheScanThroughRandomChanges) {
+    const std::string kLong = "[" + std::string(kMaxLineBytes, 'G') + "]";
+    AnswerAsTheScanThroughRandomChanges({"[Gold]", "[gold]", "[GOLD]", "[Gold] ", "[config]",
+                                         "[\x81\x41]", "[\x81\x61]", "[\xB1\xE0]", "[]", "Gold",
+                                         "Code=\"gld\"", ";[Gold]", "", kLong,
+                                         kLong.substr(0, kMaxLineBytes)});
+}
+
+// The table keeps 32 bits of each hash: among half a million entry lines some pairs share them,
+// and so share their place in a table of any size. Each such line, in two spellings, must be
+// told apart from its partner by its text, when put in, read, taken out or renamed.
+TEST(EntryLineIndex, TellsApartLinesThatShareTheirKeptHash) {
+    std::vector<std::pair<std::uint32_t, int>> kept;
+    for (int i = 0; i < (1 << 19); ++i) {
+        const std::string line = "[item " + std::to_string(i) + "]";
+        kept.emplace_back(EntryLineIndex::KeptHash(gbk::FoldedHash(line)), i);
+    }
+    std::sort(kept.begin(), kept.end());
+    std::vector<std::string> texts{"[other]"};
+    for (std::size_t i = 1; i < kept.size() && texts.size() < 1 + 4 * 4; ++i) {
+        if (kept[i].first != kept[i - 1].first) continue;
+        for (const int n : {kept[i - 1].second, kept[i].second}) {
+            texts.push_back("[item " + std::to_string(n) + "]");
+            texts.push_back("[ITEM " + std::to_string(n) + "]");
+        }
+    }
+    ASSERT_EQ(texts.size(), 1u + 4 * 4) << "too few lines share their kept hash";
+    AnswerAsTheScanThroughRandomChanges(texts);
 }
 
 // The add command and a paste ask about a line, then put in that very line: the index then

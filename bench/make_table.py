@@ -406,6 +406,10 @@ def main(argv):
         [mark(mem_ratio(n, "rss_after", memory), 5) for n in sizes], "≤ 5")
     row("private memory after Open / file size", "",
         [mark(mem_ratio(n, "private_after", memory), 3) for n in sizes], "≤ 3")
+    # Library pages count as private only while no other program maps them, so the figure above
+    # moves with what else runs; the memory that is the program's alone is the anonymous part.
+    row("anonymous memory after Open / file size", "",
+        [mark(mem_ratio(n, "anonymous_after", memory), 3) for n in sizes], "≤ 3")
     for key, label, goal in (("rss_toggles", "peak RSS after 1,000 toggles / after Open",
                               "about 1 (kilobytes added)"),
                              ("rss_preview_edits", "peak RSS after 20 preview edits applied / after Open",

@@ -405,6 +405,18 @@ void ShowAndSelect(TestForm& form, const std::vector<Node*>& rows) {
 
 int Selected(TestForm& form) { return form.OutputTree->SelectedRowCount(); }
 
+// Copies the children of parent from row `first` on, as 复制 does with them selected; then
+// parent alone is selected.
+void CopyChildrenFrom(Bench& bench, Node* parent, int first) {
+    TestForm& form = bench.Form();
+    const ConfigTree& tree = form.Tree();
+    std::vector<Node*> rows;
+    for (int i = first; i < tree.ChildCount(parent); ++i) rows.push_back(tree.ChildAt(parent, i));
+    form.OutputTree->SelectRows(rows, rows.front());
+    form.CopyActionExecute();
+    bench.Click(parent);
+}
+
 std::string ReadBytes(const std::string& path);
 
 // The commands over many rows, each in a function of its own name (see --profile-rows).
@@ -462,14 +474,7 @@ void RunOnce(Bench& bench, const std::string& path, const std::string& refTarget
     f.undoneRedone = f.undoneRedone && tree.ChildCount(sub) == before;
     f.redoBatchAdd.push_back(bench.UntilTreePainted([&] { form.MenuRedo->trigger(); }));
     f.undoneRedone = f.undoneRedone && tree.ChildCount(sub) == before + f.added;
-    {
-        // The added entries copied, to be pasted again further on.
-        std::vector<Node*> added;
-        for (int i = before; i < tree.ChildCount(sub); ++i) added.push_back(tree.ChildAt(sub, i));
-        form.OutputTree->SelectRows(added, added.front());
-        form.CopyActionExecute();
-        bench.Click(sub);
-    }
+    CopyChildrenFrom(bench, sub, before);  // to be pasted again further on
     form.MenuUndo->trigger();
     QCoreApplication::processEvents();
     if (tree.ChildCount(sub) != before) throw std::runtime_error("undo kept the added entries");
@@ -899,13 +904,7 @@ static int ProfileRows(const std::string& file, int runs) {
     const int before = tree.ChildCount(sub);
     form.BatchAdd->click();
     QCoreApplication::processEvents();
-    {
-        std::vector<Node*> added;
-        for (int i = before; i < tree.ChildCount(sub); ++i) added.push_back(tree.ChildAt(sub, i));
-        form.OutputTree->SelectRows(added, added.front());
-        form.CopyActionExecute();
-        bench.Click(sub);
-    }
+    CopyChildrenFrom(bench, sub, before);
     form.MenuUndo->trigger();
     QCoreApplication::processEvents();
     for (int r = 0; r < runs; ++r) {

@@ -38,6 +38,42 @@ std::vector<NodeState> StateOf(const ConfigTree& tree) {
     return state;
 }
 
+// The steps of a history as a journal made them, each with the tree it left.
+struct Steps {
+    explicit Steps(ConfigTree& tree) : states{StateOf(tree)}, tree_(tree) {}
+
+    // The command just ended: a step of its own, or joined to the step before (as a cut and the
+    // paste that moves its rows make one). An empty one is no step.
+    void Keep(TreeChange change, bool join) {
+        if (change.Empty()) return;
+        if (join && !changes.empty()) {
+            changes.back().Append(std::move(change));
+            states.back() = StateOf(tree_);
+        } else {
+            changes.push_back(std::move(change));
+            states.push_back(StateOf(tree_));
+        }
+    }
+
+    // Takes every step back, then makes them again, checking the whole tree after each one.
+    void UndoAllRedoAll() {
+        for (std::size_t i = changes.size(); i-- > 0;) {
+            changes[i].Undo(tree_);
+            ASSERT_EQ(StateOf(tree_), states[i]) << "after undoing change " << i;
+        }
+        for (std::size_t i = 0; i < changes.size(); ++i) {
+            changes[i].Redo(tree_);
+            ASSERT_EQ(StateOf(tree_), states[i + 1]) << "after redoing change " << i;
+        }
+    }
+
+    std::vector<TreeChange> changes;
+    std::vector<std::vector<NodeState>> states;  // before the first step, then after each
+
+private:
+    ConfigTree& tree_;
+};
+
 // One random command: a few tree operations, as the editing commands make them.
 void RandomCommand(ConfigTree& tree, std::mt19937& random) {
     auto pick = [&]() -> Node* {
@@ -73,8 +109,9 @@ TEST(TreeJournal, UndoAndRedoGiveBackTheExactTrees) {
         ConfigTree tree;
         AppendDefaultDocument(tree);
         TreeJournal journal(tree);
-        std::vector<TreeChange> changes;
-        std::vector<std::vector<NodeState>> states{StateOf(tree)};
+        Steps steps(tree);
+        std::vector<TreeChange>& changes = steps.changes;
+        std::vector<std::vector<NodeState>>& states = steps.states;
         for (int step = 0; step < 40; ++step) {
             journal.Begin();
             RandomCommand(tree, random);
@@ -93,14 +130,7 @@ TEST(TreeJournal, UndoAndRedoGiveBackTheExactTrees) {
                 }
             }
         }
-        for (std::size_t i = changes.size(); i-- > 0;) {
-            changes[i].Undo(tree);
-            ASSERT_EQ(StateOf(tree), states[i]) << "after undoing change " << i;
-        }
-        for (std::size_t i = 0; i < changes.size(); ++i) {
-            changes[i].Redo(tree);
-            ASSERT_EQ(StateOf(tree), states[i + 1]) << "after redoing change " << i;
-        }
+        steps.UndoAllRedoAll();
     }
 }
 
@@ -114,8 +144,9 @@ TEST(TreeJournal, SubtreesBuiltInOneCommandAndJoinedCommandsUndoExactly) {
         ConfigTree tree;
         AppendDefaultDocument(tree);
         TreeJournal journal(tree);
-        std::vector<TreeChange> changes;
-        std::vector<std::vector<NodeState>> states{StateOf(tree)};
+        Steps steps(tree);
+        std::vector<TreeChange>& changes = steps.changes;
+        std::vector<std::vector<NodeState>>& states = steps.states;
         for (int step = 0; step < 30; ++step) {
             journal.Begin();
             Node* built = nullptr;  // the top of what this command put in, or null
@@ -152,24 +183,10 @@ TEST(TreeJournal, SubtreesBuiltInOneCommandAndJoinedCommandsUndoExactly) {
                     default: built = nullptr; break;
                 }
             }
-            TreeChange change = journal.End();
-            if (change.Empty()) continue;
-            if (!changes.empty() && random() % 4 == 0) {
-                changes.back().Append(std::move(change));
-                states.back() = StateOf(tree);
-            } else {
-                changes.push_back(std::move(change));
-                states.push_back(StateOf(tree));
-            }
+            steps.Keep(journal.End(), random() % 4 == 0);
         }
-        for (std::size_t i = changes.size(); i-- > 0;) {
-            changes[i].Undo(tree);
-            ASSERT_EQ(StateOf(tree), states[i]) << "after undoing change " << i;
-        }
-        for (std::size_t i = 0; i < changes.size(); ++i) {
-            changes[i].Redo(tree);
-            ASSERT_EQ(StateOf(tree), states[i + 1]) << "after redoing change " << i;
-        }
+        steps.UndoAllRedoAll();
+        ASSERT_FALSE(HasFatalFailure());
         for (std::size_t i = changes.size(); i-- > 0;) changes[i].Undo(tree);
         ASSERT_EQ(StateOf(tree), states.front()) << "after undoing all again";
     }
@@ -186,8 +203,7 @@ TEST(TreeJournal, RunsOfSiblingsPutInOneAfterTheOtherUndoExactly) {
         ConfigTree tree;
         AppendDefaultDocument(tree);
         TreeJournal journal(tree);
-        std::vector<TreeChange> changes;
-        std::vector<std::vector<NodeState>> states{StateOf(tree)};
+        Steps steps(tree);
         const auto anyNode = [&]() {
             return tree.NodeAt(
                 static_cast<int>(random() % static_cast<unsigned>(tree.NodeCount())));
@@ -235,26 +251,9 @@ TEST(TreeJournal, RunsOfSiblingsPutInOneAfterTheOtherUndoExactly) {
                         break;
                 }
             }
-            TreeChange change = journal.End();
-            if (change.Empty()) continue;
-            if (!changes.empty() && random() % 4 == 0) {
-                changes.back().Append(std::move(change));
-                states.back() = StateOf(tree);
-            } else {
-                changes.push_back(std::move(change));
-                states.push_back(StateOf(tree));
-            }
+            steps.Keep(journal.End(), random() % 4 == 0);
         }
-        for (int round = 0; round < 2; ++round) {
-            for (std::size_t i = changes.size(); i-- > 0;) {
-                changes[i].Undo(tree);
-                ASSERT_EQ(StateOf(tree), states[i]) << "after undoing change " << i;
-            }
-            for (std::size_t i = 0; i < changes.size(); ++i) {
-                changes[i].Redo(tree);
-                ASSERT_EQ(StateOf(tree), states[i + 1]) << "after redoing change " << i;
-            }
-        }
+        for (int round = 0; round < 2 && !HasFatalFailure(); ++round) steps.UndoAllRedoAll();
     }
 }
 

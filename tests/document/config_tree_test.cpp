@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -9,6 +11,7 @@
 #include "document/config_text.h"
 #include "document/default_document.h"
 #include "document/tree_journal.h"
+#include "support/random_tree_changes.h"
 #include "support/tree_outline.h"
 
 namespace gw {
@@ -203,18 +206,10 @@ TEST_F(SmallTree, ObserverHearsEveryChangeInPairs) {
 // summed part of the way as well as all of it.
 TEST(ConfigTreeIndexes, AgreeWithTheWalkAfterEveryChange) {
     std::mt19937 random(9);
-    auto pick = [&](int count) {
+    const std::function<int(int)> pick = [&](int count) {
         return static_cast<int>(random() % static_cast<unsigned>(count));
     };
-    std::string file;
-    for (int line = 0; line < 80; ++line) {
-        const int kind = pick(4);
-        file += kind == 0   ? ";=============== g ==============="
-                : kind == 1 ? ";--------------- s ---------------"
-                : kind == 2 ? "[e]"
-                            : "k=1";
-        file += "\r\n";
-    }
+    const std::string file = test::RandomLayout(80, pick);
     ConfigTree tree;
     TreeJournal journal(tree);
     DetachedRoots other;
@@ -239,49 +234,11 @@ TEST(ConfigTreeIndexes, AgreeWithTheWalkAfterEveryChange) {
                     ASSERT_EQ(tree.NodeAt(i), walk[static_cast<std::size_t>(i)]);
             }
         }
-        Node* some = count ? walk[static_cast<std::size_t>(pick(count))] : nullptr;
-        Node* root = tree.RootCount() ? tree.RootAt(pick(tree.RootCount())) : nullptr;
-        const int kind = pick(10);
-        if (kind == 9) {  // a whole document, out of the journal
-            if (pick(3) == 0) {
-                tree.SwapRoots(other);
-            } else {
-                tree.ClearTree();
-                if (pick(2)) ParseConfigText(SharedText(NormaliseLineBreaks(file)), tree, "banner");
-            }
-            continue;
-        }
-        journal.Begin();
-        switch (kind) {
-            case 0: tree.AppendChild(pick(2) ? root : some, "c"); break;
-            case 1: tree.InsertChild(nullptr, pick(tree.RootCount() + 1), "r"); break;
-            case 2:
-                if (some) tree.RemoveNode(some);
-                break;
-            case 3:
-                if (root) tree.RemoveNode(root);
-                break;
-            case 4: tree.RemoveChildren(pick(2) ? root : some); break;
-            case 5:
-                if (some) tree.MoveUnder(some, pick(2) ? root : nullptr);
-                break;
-            case 6:
-                if (root) tree.MoveUnder(root, pick(2) ? nullptr : some);
-                break;
-            case 7: tree.PrependChild(pick(2) ? nullptr : some, "p"); break;
-            default: {
-                const ConfigTree::Changes changes(tree);
-                for (int row = 0; row < 5 && tree.RootCount(); ++row) {
-                    Node* r = tree.RootAt(pick(tree.RootCount()));
-                    tree.AppendChild(tree.ChildCount(r) ? tree.ChildAt(r, 0) : r, "x");
-                }
-                break;
-            }
-        }
-        TreeChange change = journal.End();
-        if (pick(3) == 0) {
-            change.Undo(tree);
-            if (pick(2)) change.Redo(tree);
+        std::optional<TreeChange> change =
+            test::RandomRootLevelChange(tree, journal, pick, file, other);
+        if (change && pick(3) == 0) {
+            change->Undo(tree);
+            if (pick(2)) change->Redo(tree);
         }
     }
 }

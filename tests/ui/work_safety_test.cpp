@@ -784,6 +784,22 @@ private slots:
         QCOMPARE(copied, PreviewTextOf(work));
     }
 
+    // Opens path in w with every row shown, its keeper taking a copy's snapshot a node a turn,
+    // `delay` ms after a change; every copy is written as usual and its text kept in copies.
+    static RecoveryKeeper* OpenWithCopiesInSlices(Window& w, const QString& path, int delay,
+                                                  std::vector<std::string>& copies) {
+        auto* keeper = w.form->findChild<RecoveryKeeper*>(QStringLiteral("RecoveryKeeper"));
+        keeper->SetDelays(delay, 500);
+        keeper->SetSlice(1);
+        w.Open(path);
+        w.form->OutputTree->expandAll();
+        keeper->SetWriter([&copies](const std::string& file, const RecoveryCopy& copy) {
+            WriteRecoveryCopy(file, copy);
+            copies.push_back(copy.text);
+        });
+        return keeper;
+    }
+
     // The copy's snapshot is taken a node a turn here; the change of each row comes between two
     // slices, after the walk has passed the nodes it changes. The copy then written holds the
     // work as it stands after that change, to the byte; after Save or the work dropped, none
@@ -803,16 +819,8 @@ private slots:
         WriteFile(path, kFile);
         Window w;
         TestForm& form = *w.form;
-        auto* keeper = form.findChild<RecoveryKeeper*>(QStringLiteral("RecoveryKeeper"));
-        keeper->SetDelays(100, 500);
-        keeper->SetSlice(1);
-        w.Open(path);
-        form.OutputTree->expandAll();
         std::vector<std::string> copies;  // the texts of the copies, as they were written
-        keeper->SetWriter([&](const std::string& file, const RecoveryCopy& copy) {
-            WriteRecoveryCopy(file, copy);
-            copies.push_back(copy.text);
-        });
+        RecoveryKeeper* keeper = OpenWithCopiesInSlices(w, path, 100, copies);
         QSignalSpy written(keeper, &RecoveryKeeper::written);
         // Past every node of the file (15) but the group added below.
         int slices = 0;
@@ -877,16 +885,8 @@ private slots:
         WriteFile(path, kFile);
         Window w;
         TestForm& form = *w.form;
-        auto* keeper = form.findChild<RecoveryKeeper*>(QStringLiteral("RecoveryKeeper"));
-        keeper->SetDelays(20, 500);
-        keeper->SetSlice(1);
-        w.Open(path);
-        form.OutputTree->expandAll();
         std::vector<std::string> copies;
-        keeper->SetWriter([&](const std::string& file, const RecoveryCopy& copy) {
-            WriteRecoveryCopy(file, copy);
-            copies.push_back(copy.text);
-        });
+        RecoveryKeeper* keeper = OpenWithCopiesInSlices(w, path, 20, copies);
         QSignalSpy written(keeper, &RecoveryKeeper::written);
         QAction* toggle = form.Action(QStringLiteral("TreeViewDblClickAction"));
         int toggles = 0;

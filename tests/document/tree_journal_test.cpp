@@ -74,6 +74,21 @@ private:
     ConfigTree& tree_;
 };
 
+// Runs a random history on the default document once for each seed 1..seeds, with a journal
+// and the steps it makes; stops at the first fatal failure.
+void ForEachSeed(unsigned seeds,
+                 const std::function<void(std::mt19937&, ConfigTree&, TreeJournal&, Steps&)>& run) {
+    for (unsigned seed = 1; seed <= seeds && !::testing::Test::HasFatalFailure(); ++seed) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        std::mt19937 random(seed);
+        ConfigTree tree;
+        AppendDefaultDocument(tree);
+        TreeJournal journal(tree);
+        Steps steps(tree);
+        run(random, tree, journal, steps);
+    }
+}
+
 // One random command: a few tree operations, as the editing commands make them.
 void RandomCommand(ConfigTree& tree, std::mt19937& random) {
     auto pick = [&]() -> Node* {
@@ -103,13 +118,7 @@ void RandomCommand(ConfigTree& tree, std::mt19937& random) {
 }
 
 TEST(TreeJournal, UndoAndRedoGiveBackTheExactTrees) {
-    for (unsigned seed = 1; seed <= 20; ++seed) {
-        SCOPED_TRACE("seed " + std::to_string(seed));
-        std::mt19937 random(seed);
-        ConfigTree tree;
-        AppendDefaultDocument(tree);
-        TreeJournal journal(tree);
-        Steps steps(tree);
+    ForEachSeed(20, [](std::mt19937& random, ConfigTree& tree, TreeJournal& journal, Steps& steps) {
         std::vector<TreeChange>& changes = steps.changes;
         std::vector<std::vector<NodeState>>& states = steps.states;
         for (int step = 0; step < 40; ++step) {
@@ -131,20 +140,14 @@ TEST(TreeJournal, UndoAndRedoGiveBackTheExactTrees) {
             }
         }
         steps.UndoAllRedoAll();
-    }
+    });
 }
 
 // Commands that build below what they have just put in, as a paste copies an entry with its
 // lines, then change things there (a move, a removal, a text, a flag) or elsewhere; and
 // commands joined to the one before, as a cut and the paste that moves its rows make one step.
 TEST(TreeJournal, SubtreesBuiltInOneCommandAndJoinedCommandsUndoExactly) {
-    for (unsigned seed = 1; seed <= 40; ++seed) {
-        SCOPED_TRACE("seed " + std::to_string(seed));
-        std::mt19937 random(seed);
-        ConfigTree tree;
-        AppendDefaultDocument(tree);
-        TreeJournal journal(tree);
-        Steps steps(tree);
+    ForEachSeed(40, [](std::mt19937& random, ConfigTree& tree, TreeJournal& journal, Steps& steps) {
         std::vector<TreeChange>& changes = steps.changes;
         std::vector<std::vector<NodeState>>& states = steps.states;
         for (int step = 0; step < 30; ++step) {
@@ -189,7 +192,7 @@ TEST(TreeJournal, SubtreesBuiltInOneCommandAndJoinedCommandsUndoExactly) {
         ASSERT_FALSE(HasFatalFailure());
         for (std::size_t i = changes.size(); i-- > 0;) changes[i].Undo(tree);
         ASSERT_EQ(StateOf(tree), states.front()) << "after undoing all again";
-    }
+    });
 }
 
 // Commands that put in runs of siblings one behind the other, as a paste of many entries does
@@ -197,13 +200,7 @@ TEST(TreeJournal, SubtreesBuiltInOneCommandAndJoinedCommandsUndoExactly) {
 // one, and rows put in, removed, moved or renamed within and around the run meanwhile, at the
 // root level too; some commands joined to the one before.
 TEST(TreeJournal, RunsOfSiblingsPutInOneAfterTheOtherUndoExactly) {
-    for (unsigned seed = 1; seed <= 60; ++seed) {
-        SCOPED_TRACE("seed " + std::to_string(seed));
-        std::mt19937 random(seed);
-        ConfigTree tree;
-        AppendDefaultDocument(tree);
-        TreeJournal journal(tree);
-        Steps steps(tree);
+    ForEachSeed(60, [](std::mt19937& random, ConfigTree& tree, TreeJournal& journal, Steps& steps) {
         const auto anyNode = [&]() {
             return tree.NodeAt(
                 static_cast<int>(random() % static_cast<unsigned>(tree.NodeCount())));
@@ -254,7 +251,7 @@ TEST(TreeJournal, RunsOfSiblingsPutInOneAfterTheOtherUndoExactly) {
             steps.Keep(journal.End(), random() % 4 == 0);
         }
         for (int round = 0; round < 2 && !HasFatalFailure(); ++round) steps.UndoAllRedoAll();
-    }
+    });
 }
 
 TEST(TreeJournal, KeepsOnlyWhatChanged) {
